@@ -1,0 +1,85 @@
+// The input snapshot of one frame: touches, keys and the pointer. Front ends (the desktop window, the
+// headless runner, tests) queue events; the runtime turns them into the snapshot at the start of a frame.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class Key {
+    Unknown, Escape, Space, Enter, Tab, Backspace, LeftShift, RightShift, LeftCtrl,
+    Up, Down, Left, Right,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    F1, F2, F3, F4,
+    Count
+};
+
+// "escape", "g", "space", "up", "1", "f1"...; nullopt for an unknown name.
+std::optional<Key> key_from_name(std::string_view name);
+std::string key_name(Key k);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+std::optional<TouchPhase> touch_phase_from_name(std::string_view name);
+
+struct Touch {
+    int finger_id = 0;
+    Vec2 position{0.0f};
+    Vec2 delta_position{0.0f}; // movement since last frame
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
+
+class Input {
+public:
+    // Queries, valid for the current frame.
+    bool get_key_down(Key k) const { return down_[idx(k)]; }
+    bool get_key_up(Key k) const { return up_[idx(k)]; }
+    bool get_key(Key k) const { return held_[idx(k)]; }
+    int touch_count() const { return static_cast<int>(touches_.size()); }
+    const Touch& get_touch(int i) const { return touches_.at(i); }
+    const std::vector<Touch>& touches() const { return touches_; }
+    Vec2 pointer_position() const { return pointer_; }
+    Vec2 pointer_delta() const { return pointer_delta_; }
+    bool get_mouse_button(MouseButton b) const { return mouse_held_[static_cast<int>(b)]; }
+    bool get_mouse_button_down(MouseButton b) const { return mouse_down_[static_cast<int>(b)]; }
+    float scroll_delta() const { return scroll_; }
+    // Analogue axes a front end may set (-1..1), e.g. "Horizontal", "Vertical" from a gamepad or keys.
+    float axis(std::string_view name) const;
+
+    // Feeding, from front ends; takes effect at the next begin_frame.
+    void queue_key_down(Key k);         // goes down (and stays held until queue_key_up)
+    void queue_key_up(Key k);
+    void queue_key_tap(Key k);          // down this frame, up the next
+    void queue_touch(const Touch& t);   // raw touch for the next frame
+    void queue_pointer(Vec2 position);
+    void queue_mouse_button(MouseButton b, bool down);
+    void queue_scroll(float delta);
+    void set_axis(std::string name, float value);
+
+    // Called by the runtime at the start of each frame.
+    void begin_frame();
+
+private:
+    static int idx(Key k) { return static_cast<int>(k); }
+    static constexpr int kKeys = static_cast<int>(Key::Count);
+    std::array<bool, kKeys> down_{}, up_{}, held_{};
+    std::vector<std::pair<Key, bool>> queued_keys_;
+    std::vector<Key> release_next_;
+    std::vector<Touch> touches_, queued_touches_;
+    Vec2 pointer_{0.0f}, pointer_delta_{0.0f};
+    std::optional<Vec2> queued_pointer_;
+    std::array<bool, 3> mouse_held_{}, mouse_down_{};
+    std::vector<std::pair<int, bool>> queued_mouse_;
+    float scroll_ = 0.0f, queued_scroll_ = 0.0f;
+    std::vector<std::pair<std::string, float>> axes_;
+};
+
+} // namespace engine

@@ -1,0 +1,73 @@
+// Base of everything a scene owns (objects and components) and the weak reference the game holds them by.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+namespace engine {
+
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    Object() : id_(next_id()) {}
+    virtual ~Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // True once the object was actually destroyed (end of frame or scene unload); its references read empty.
+    bool is_destroyed() const { return destroyed_; }
+    // True from the moment destruction was requested until it happens.
+    bool is_pending_destroy() const { return pending_destroy_ || destroyed_; }
+    std::uint64_t instance_id() const { return id_; }
+
+protected:
+    friend class Scene;
+    friend class GameObject;
+    friend class Runtime;
+    bool destroyed_ = false;
+    bool pending_destroy_ = false;
+
+private:
+    static std::uint64_t next_id() {
+        static std::uint64_t n = 0;
+        return ++n;
+    }
+    std::uint64_t id_;
+};
+
+// A weak reference: empty when unset, when its target was destroyed, or when the target no longer exists.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* raw) {
+        if (raw) ptr_ = std::static_pointer_cast<T>(static_cast<Object*>(raw)->shared_from_this());
+    }
+    Ref(T& raw) : Ref(&raw) {}
+    Ref(const std::shared_ptr<T>& p) : ptr_(p) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : ptr_(std::static_pointer_cast<T>(other.lock())) {}
+
+    T* get() const {
+        auto s = ptr_.lock();
+        if (!s || static_cast<const Object*>(s.get())->is_destroyed()) return nullptr;
+        return s.get(); // the scene keeps the target alive for the rest of the frame
+    }
+    std::shared_ptr<T> lock() const {
+        auto s = ptr_.lock();
+        if (!s || static_cast<const Object*>(s.get())->is_destroyed()) return {};
+        return s;
+    }
+    explicit operator bool() const { return get() != nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    void reset() { ptr_.reset(); }
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+
+private:
+    std::weak_ptr<T> ptr_;
+};
+
+} // namespace engine

@@ -1,0 +1,183 @@
+// The runtime: clocks, input, random source, store, scenes and the frame loop that drives every hook.
+//
+// One frame, in this order:
+//   1. input snapshot
+//   2. fixed steps of 0.02 s of game time: fixed hooks, then each scene system (physics step, trigger
+//      enter/stay/exit, particle contacts)
+//   3. first-frame hooks (start) of behaviours that became live
+//   4. every-frame hooks (update)
+//   5. due delayed calls
+//   6. sequences resumed (waits for seconds, next frame, conditions)
+//   7. late hooks (late_update), then each scene system's frame step
+//   8. drawing (desktop only)
+//   9. end-of-frame waits
+//  10. destruction of objects and components marked during the frame
+//  11. a requested scene switch
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Sequence.h"
+#include "engine/core/Store.h"
+#include "engine/core/Time.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+// A scene being loaded in the background. Progress climbs to 0.9 and holds there until activation is allowed.
+class AsyncLoad {
+public:
+    float progress() const { return progress_; }
+    bool is_done() const { return done_; }
+    bool allow_scene_activation = true;
+    int build_index() const { return index_; }
+
+private:
+    friend class Runtime;
+    int index_ = 0;
+    float progress_ = 0.0f;
+    bool done_ = false;
+};
+
+class Runtime {
+public:
+    explicit Runtime(std::uint64_t seed = 1);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime of this thread; exactly one exists at a time.
+    static Runtime& current();
+    static Runtime* current_ptr();
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    // The saved progress store; an in-memory one until the app sets another.
+    Store& store() { return *store_; }
+    void set_store(std::shared_ptr<Store> s);
+
+    // Scenes by build index: 0 is the menu, level n is n + 1.
+    void register_scene(int build_index, std::string name, SceneBuilder builder);
+    bool has_scene(int build_index) const { return builders_.count(build_index) != 0; }
+    // Replaces the scene after the current frame (or at once when no frame is running).
+    void load_scene(int build_index);
+    std::shared_ptr<AsyncLoad> load_scene_async(int build_index);
+    Scene& scene() { return *scene_; }
+    Scene& persistent_scene() { return *persistent_; }
+    int scene_build_index() const { return scene_->build_index(); }
+    // Keeps an object (and its children) alive across later scene loads.
+    void dont_destroy_on_load(GameObject& root);
+
+    // Across the active and the persistent scene.
+    GameObject* find(std::string_view name) const;
+    GameObject* find_with_tag(std::string_view tag) const;
+    GameObject* find_any(std::string_view name) const;
+    template <class T>
+    T* find_object_of_type(bool include_inactive = false) const {
+        if (T* t = scene_->find_object_of_type<T>(include_inactive)) return t;
+        return persistent_->find_object_of_type<T>(include_inactive);
+    }
+
+    // Runs one frame of dt real seconds.
+    void frame(float dt);
+    void run_frames(int n, float dt) {
+        for (int i = 0; i < n; ++i) frame(dt);
+    }
+    bool in_frame() const { return in_frame_; }
+    void set_draw_hook(std::function<void()> draw) { draw_ = std::move(draw); }
+    // Called after each fixed step's systems ran; tests and the runner use it to watch the physics.
+    void set_time_scale(float s) { time_.time_scale = s < 0.0f ? 0.0f : s; }
+
+    // Calls f, logging instead of throwing; the frame goes on after a fault.
+    template <class F>
+    void guarded(const char* what, F&& f);
+
+private:
+    friend class Behaviour;
+    friend class Component;
+    friend class GameObject;
+    friend class Scene;
+    friend struct Sequence::ChildAwaiter;
+
+    struct DelayedCall {
+        Ref<Behaviour> owner;
+        Behaviour* raw;
+        CallKey key;
+        std::function<void()> fn;
+        double due;
+        float rate; // < 0: once
+        std::uint64_t order;
+        bool cancelled = false;
+    };
+    struct Running {
+        Ref<Behaviour> owner;
+        Behaviour* raw;
+        Sequence::Handle handle;
+        std::shared_ptr<SequenceState> state;
+    };
+
+    void behaviour_live(Behaviour& b, bool live);
+    void schedule(Behaviour& b, const CallKey& key, std::function<void()> fn, float delay, float rate);
+    void cancel(Behaviour& b, const CallKey& key);
+    void cancel_all(Behaviour& b);
+    bool has_scheduled(const Behaviour& b, const CallKey& key) const;
+    SequenceHandle start_sequence(Behaviour& owner, Sequence seq);
+    std::shared_ptr<SequenceState> start_sequence_handle(Behaviour& owner, Sequence::Handle h);
+    void stop_sequences(Behaviour& b);
+    bool resume(Running& r); // false once finished
+    void forget_behaviour(Behaviour& b);
+
+    void run_fixed_steps();
+    void run_starts();
+    void run_updates();
+    void run_late_updates();
+    void run_delayed_calls();
+    void run_sequences(bool end_of_frame);
+    void apply_scene_switch();
+    void switch_to(int build_index);
+    void compact_behaviours();
+
+    Time time_;
+    Input input_;
+    Random random_;
+    std::shared_ptr<Store> store_;
+    std::map<int, std::pair<std::string, SceneBuilder>> builders_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> scene_;
+    int requested_scene_ = -1;
+    std::shared_ptr<AsyncLoad> async_;
+    bool in_frame_ = false;
+    std::function<void()> draw_;
+
+    std::vector<Behaviour*> live_;          // update order: the order behaviours became live
+    std::vector<Behaviour*> start_queue_;
+    std::vector<DelayedCall> calls_;
+    std::uint64_t call_order_ = 0;
+    std::vector<Running> running_;
+    bool live_dirty_ = false;
+};
+
+template <class F>
+void Runtime::guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log(std::string("fault in ") + what + ": " + e.what());
+    } catch (...) {
+        log(std::string("fault in ") + what);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,25 @@
+// The saved progress store's interface: ints, floats and texts by case-sensitive key.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Store {
+public:
+    virtual ~Store() = default;
+    // Reading a missing key, or a key written with another kind, yields the default.
+    virtual int get_int(std::string_view key, int def = 0) = 0;
+    virtual float get_float(std::string_view key, float def = 0.0f) = 0;
+    virtual std::string get_string(std::string_view key, std::string_view def = "") = 0;
+    // Each write is durable when it returns; writing the value a key already holds does nothing.
+    virtual void set_int(std::string_view key, int value) = 0;
+    virtual void set_float(std::string_view key, float value) = 0;
+    virtual void set_string(std::string_view key, std::string_view value) = 0;
+    virtual bool has_key(std::string_view key) = 0;
+    virtual void delete_key(std::string_view key) = 0;
+    virtual void delete_all() = 0;
+};
+
+} // namespace engine
