@@ -72,7 +72,7 @@ private:
     static constexpr int kKeys = static_cast<int>(Key::Count);
     std::array<bool, kKeys> down_{}, up_{}, held_{};
     std::vector<std::pair<Key, bool>> queued_keys_;
-    std::vector<Key> release_next_;
+    std::vector<Key> release_next_, pending_release_;
     std::vector<Touch> touches_, queued_touches_;
     Vec2 pointer_{0.0f}, pointer_delta_{0.0f};
     std::optional<Vec2> queued_pointer_;

@@ -94,6 +94,7 @@ private:
     void destroy_pending();
     void destroy_all();
     void mark_destroy(GameObject& obj);
+    static void end_component(Runtime& rt, Component& c);
     void adopt(std::shared_ptr<GameObject> obj); // moves an object tree here from another scene
 
     Runtime* rt_;

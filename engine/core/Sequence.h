@@ -65,18 +65,21 @@ public:
     bool valid() const { return static_cast<bool>(h_); }
 
     // Awaiting a sequence inside another starts it under the same owner and waits until it ends.
-    struct ChildAwaiter {
-        Sequence child;
-        std::shared_ptr<SequenceState> state;
-        bool await_ready();
-        void await_suspend(Handle parent);
-        void await_resume() {}
-    };
-    ChildAwaiter operator co_await() && { return ChildAwaiter{std::move(*this), nullptr}; }
+    struct ChildAwaiter;
+    ChildAwaiter operator co_await() &&;
 
 private:
     Handle h_;
 };
+
+struct Sequence::ChildAwaiter {
+    Sequence child;
+    std::shared_ptr<SequenceState> state;
+    bool await_ready();
+    bool await_suspend(Handle parent);
+    void await_resume() {}
+};
+inline Sequence::ChildAwaiter Sequence::operator co_await() && { return ChildAwaiter{std::move(*this), nullptr}; }
 
 // A started sequence: ask whether it ended, or stop it.
 class SequenceHandle {

@@ -59,6 +59,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class Scene;
     void detach_from_parent();
     void touch();
     Vec3 local_position_{0.0f};

@@ -1,0 +1,127 @@
+// Turning queued front-end events into one frame's input snapshot.
+#include "engine/core/Input.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace engine {
+
+namespace {
+struct KeyName {
+    Key key;
+    const char* name;
+};
+constexpr KeyName kNames[] = {
+    {Key::Escape, "escape"}, {Key::Space, "space"}, {Key::Enter, "enter"}, {Key::Tab, "tab"},
+    {Key::Backspace, "backspace"}, {Key::LeftShift, "shift"}, {Key::RightShift, "rshift"},
+    {Key::LeftCtrl, "ctrl"}, {Key::Up, "up"}, {Key::Down, "down"}, {Key::Left, "left"}, {Key::Right, "right"},
+    {Key::F1, "f1"}, {Key::F2, "f2"}, {Key::F3, "f3"}, {Key::F4, "f4"},
+};
+} // namespace
+
+std::optional<Key> key_from_name(std::string_view name) {
+    std::string n(name);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (n == "back" || n == "esc") n = "escape";
+    if (n == "return") n = "enter";
+    for (auto& k : kNames)
+        if (n == k.name) return k.key;
+    if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') return static_cast<Key>(static_cast<int>(Key::A) + (n[0] - 'a'));
+    if (n.size() == 1 && n[0] >= '0' && n[0] <= '9')
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (n[0] - '0'));
+    return std::nullopt;
+}
+
+std::string key_name(Key k) {
+    for (auto& e : kNames)
+        if (e.key == k) return e.name;
+    int i = static_cast<int>(k);
+    if (k >= Key::A && k <= Key::Z) return std::string(1, char('a' + (i - int(Key::A))));
+    if (k >= Key::Num0 && k <= Key::Num9) return std::string(1, char('0' + (i - int(Key::Num0))));
+    return "unknown";
+}
+
+std::optional<TouchPhase> touch_phase_from_name(std::string_view n) {
+    if (n == "began") return TouchPhase::Began;
+    if (n == "moved") return TouchPhase::Moved;
+    if (n == "stationary") return TouchPhase::Stationary;
+    if (n == "ended") return TouchPhase::Ended;
+    if (n == "canceled" || n == "cancelled") return TouchPhase::Canceled;
+    return std::nullopt;
+}
+
+float Input::axis(std::string_view name) const {
+    for (auto& [n, v] : axes_)
+        if (n == name) return v;
+    return 0.0f;
+}
+
+void Input::queue_key_down(Key k) { queued_keys_.emplace_back(k, true); }
+void Input::queue_key_up(Key k) { queued_keys_.emplace_back(k, false); }
+void Input::queue_key_tap(Key k) {
+    queued_keys_.emplace_back(k, true);
+    queued_keys_.emplace_back(Key::Unknown, false); // marker: release k after the frame that saw it down
+    release_next_.push_back(k);
+}
+void Input::queue_touch(const Touch& t) { queued_touches_.push_back(t); }
+void Input::queue_pointer(Vec2 p) { queued_pointer_ = p; }
+void Input::queue_mouse_button(MouseButton b, bool down) { queued_mouse_.emplace_back(static_cast<int>(b), down); }
+void Input::queue_scroll(float d) { queued_scroll_ += d; }
+void Input::set_axis(std::string name, float value) {
+    for (auto& [n, v] : axes_)
+        if (n == name) {
+            v = value;
+            return;
+        }
+    axes_.emplace_back(std::move(name), value);
+}
+
+void Input::begin_frame() {
+    down_.fill(false);
+    up_.fill(false);
+    // Taps seen down last frame are released now, before this frame's events.
+    for (Key k : pending_release_) {
+        if (held_[idx(k)]) {
+            held_[idx(k)] = false;
+            up_[idx(k)] = true;
+        }
+    }
+    pending_release_.clear();
+    std::size_t tap_i = 0;
+    for (auto& [k, d] : queued_keys_) {
+        if (k == Key::Unknown) {
+            if (tap_i < release_next_.size()) pending_release_.push_back(release_next_[tap_i++]);
+            continue;
+        }
+        if (d) {
+            if (!held_[idx(k)]) down_[idx(k)] = true;
+            held_[idx(k)] = true;
+        } else if (held_[idx(k)]) {
+            held_[idx(k)] = false;
+            up_[idx(k)] = true;
+        }
+    }
+    queued_keys_.clear();
+    release_next_.clear();
+
+    touches_ = std::move(queued_touches_);
+    queued_touches_.clear();
+
+    if (queued_pointer_) {
+        pointer_delta_ = *queued_pointer_ - pointer_;
+        pointer_ = *queued_pointer_;
+        queued_pointer_.reset();
+    } else {
+        pointer_delta_ = Vec2(0.0f);
+    }
+    mouse_down_.fill(false);
+    for (auto& [b, d] : queued_mouse_) {
+        if (d && !mouse_held_[b]) mouse_down_[b] = true;
+        mouse_held_[b] = d;
+    }
+    queued_mouse_.clear();
+    scroll_ = queued_scroll_;
+    queued_scroll_ = 0.0f;
+}
+
+} // namespace engine

@@ -1,0 +1,76 @@
+// Scalar helpers, rounding, Euler angles and the random source.
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace engine;
+
+TEST(MathTest, RoundHalfToEven) {
+    struct Case {
+        float in;
+        int out;
+    } cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {119.5f, 120}, {118.5f, 118}, {-0.5f, 0}, {-1.5f, -2},
+                 {2.4999f, 2}, {2.5001f, 3}, {120.0f, 120}};
+    for (auto& c : cases) EXPECT_EQ(round_half_even(c.in), c.out) << c.in;
+}
+
+TEST(MathTest, LerpClampsAndMoveTowardsStopsAtTarget) {
+    EXPECT_FLOAT_EQ(lerp(0.0f, 10.0f, 1.5f), 10.0f);
+    EXPECT_FLOAT_EQ(lerp(0.0f, 10.0f, -1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(lerp(2.0f, 4.0f, 0.5f), 3.0f);
+    EXPECT_FLOAT_EQ(move_towards(0.0f, 1.0f, 0.3f), 0.3f);
+    EXPECT_FLOAT_EQ(move_towards(0.9f, 1.0f, 0.3f), 1.0f);
+    EXPECT_FLOAT_EQ(move_towards(1.0f, -1.0f, 0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(repeat(5.5f, 2.0f), 1.5f);
+    EXPECT_FLOAT_EQ(repeat(-0.5f, 2.0f), 1.5f);
+    EXPECT_FLOAT_EQ(ping_pong(1.5f, 1.0f), 0.5f);
+    EXPECT_FLOAT_EQ(clamp(5, 0, 3), 3);
+}
+
+TEST(MathTest, EulerRoundTripAndYawConvention) {
+    Vec3 cases[] = {{0, 90, 0}, {10, 20, 30}, {0, 270, 0}, {350, 45, 5}, {0, 0, 90}};
+    for (Vec3 e : cases) {
+        Vec3 back = euler_from_quat(quat_from_euler(e));
+        Quat a = quat_from_euler(e), b = quat_from_euler(back);
+        EXPECT_NEAR(std::fabs(glm::dot(a, b)), 1.0f, 1e-4) << e.x << "," << e.y << "," << e.z;
+    }
+    Vec3 f = quat_from_euler({0, 90, 0}) * kForward;
+    EXPECT_NEAR(f.x, 1.0f, 1e-5);
+    Quat look = look_rotation(Vec3(10, 0, 0));
+    EXPECT_NEAR(euler_from_quat(look).y, 90.0f, 1e-3);
+    EXPECT_NEAR(yaw_of({1, 0, 0}), 90.0f, 1e-4);
+}
+
+TEST(MathTest, PerlinStaysInUnitRangeAndVaries) {
+    std::set<int> buckets;
+    for (int i = 0; i < 200; ++i) {
+        float v = perlin_noise(i * 0.37f, i * 0.11f);
+        EXPECT_GE(v, 0.0f);
+        EXPECT_LE(v, 1.0f);
+        buckets.insert(int(v * 10));
+    }
+    EXPECT_GT(buckets.size(), 3u);
+}
+
+TEST(RandomTest, SeededDrawsRepeatAndStayInRange) {
+    Random a(42), b(42);
+    bool seen_lo = false, seen_hi = false;
+    for (int i = 0; i < 1000; ++i) {
+        int x = a.range_int(1, 4);
+        EXPECT_EQ(x, b.range_int(1, 4));
+        EXPECT_GE(x, 1);
+        EXPECT_LE(x, 4);
+        seen_lo |= x == 1;
+        seen_hi |= x == 4;
+        float f = a.range_float(-2.0f, 3.0f);
+        b.range_float(-2.0f, 3.0f);
+        EXPECT_GE(f, -2.0f);
+        EXPECT_LE(f, 3.0f);
+    }
+    EXPECT_TRUE(seen_lo && seen_hi);
+    EXPECT_EQ(a.range_int(5, 5), 5);
+    EXPECT_EQ(a.range_int(5, 2), 5);
+}
