@@ -1,0 +1,52 @@
+// The scene's physics world on Bullet, stepped at the runtime's fixed step. Contact and trigger events are
+// gathered during the step and handed to behaviours after it, never from inside the solver.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+
+#include <memory>
+#include <optional>
+
+class btDiscreteDynamicsWorld;
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};
+    float distance = 0.0f;
+    GameObject& game_object() const;
+};
+
+class PhysicsWorld final : public SceneSystem {
+public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+    int order() const override { return 0; }
+    void fixed_step(float dt) override;
+
+    Vec3 gravity() const;
+    void set_gravity(const Vec3& g);
+
+    // Nearest hit along the ray within max_distance. Triggers are skipped unless asked for.
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance,
+                                      bool hit_triggers = false, const Collider* ignore = nullptr) const;
+    // Every collider whose bounds overlap the sphere (triggers included when asked).
+    std::vector<Collider*> overlap_sphere(const Vec3& centre, float radius, bool hit_triggers = false) const;
+
+    btDiscreteDynamicsWorld& bullet();
+    Scene& scene() const { return *scene_; }
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    Scene* scene_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

@@ -1,0 +1,65 @@
+// A moving body. Its pose is read from the transform when the game teleports it and written back after
+// each step. Linear drag has the game's meaning: velocity x 1 / (1 + drag x step) every step, so 250
+// holds a vehicle, 0 releases it and 0.05 barely slows it.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+class btRigidBody;
+
+namespace engine {
+
+enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
+
+class Rigidbody final : public Component {
+public:
+    explicit Rigidbody(float mass = 1.0f) : mass_(mass) {}
+    ~Rigidbody() override;
+
+    float mass() const { return mass_; }
+    void set_mass(float m);
+    float drag() const { return drag_; }
+    void set_drag(float d) { drag_ = d < 0.0f ? 0.0f : d; }
+    float angular_drag() const { return angular_drag_; }
+    void set_angular_drag(float d) { angular_drag_ = d < 0.0f ? 0.0f : d; }
+    bool is_kinematic() const { return kinematic_; }
+    void set_kinematic(bool k);
+    bool use_gravity() const { return use_gravity_; }
+    void set_use_gravity(bool g);
+    // Keeps the body upright (no rotation about x and z); walkers use it.
+    void set_freeze_rotation(bool f);
+    void set_center_of_mass(const Vec3& local);
+
+    Vec3 velocity() const;
+    void set_velocity(const Vec3& v);
+    Vec3 angular_velocity() const; // radians per second
+    void set_angular_velocity(const Vec3& w);
+    void add_force(const Vec3& f, ForceMode mode = ForceMode::Force);
+    void add_force_at_position(const Vec3& f, const Vec3& world_point);
+    void add_torque(const Vec3& t, ForceMode mode = ForceMode::Force);
+    // Kinematic bodies move to a pose by the next step, pushing dynamic bodies on the way.
+    void move_position(const Vec3& p);
+    void move_rotation(const Quat& q);
+    void wake_up();
+
+    void on_enable() override;
+    void on_disable() override;
+
+    btRigidBody* bullet() const;
+    struct Body;
+
+private:
+    friend class PhysicsWorld;
+    friend class Collider;
+    float mass_;
+    float drag_ = 0.0f;
+    float angular_drag_ = 0.05f;
+    bool kinematic_ = false;
+    bool use_gravity_ = true;
+    bool freeze_rotation_ = false;
+    Vec3 com_{0.0f};
+    std::unique_ptr<Body> body_;
+};
+
+} // namespace engine

@@ -1,0 +1,32 @@
+// Getting in and out of a vehicle. Getting out puts the walker beside the driver's door and hands it the
+// controls; getting in needs the walker near the vehicle and hides it.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace kit {
+
+class VehicleEntry : public engine::Behaviour {
+public:
+    engine::Ref<engine::GameObject> walker;   // the walking character's object
+    engine::Ref<engine::GameObject> camera;   // the follow camera's object, shown while driving
+    float enter_radius = 6.0f;                // how close the walker must be to get in
+    engine::Vec3 door_offset{-2.2f, 0.0f, 0.5f}; // local offset of the spot the walker appears at
+
+    bool player_inside() const { return inside_; }
+    // Puts the player in (only when the walker is within enter_radius, or no walker exists). Returns success.
+    bool get_in();
+    void get_out();
+    // For scene set-up: the player starts inside without moving the walker.
+    void set_inside(bool in) { inside_ = in; }
+
+private:
+    bool inside_ = true;
+};
+
+} // namespace kit
