@@ -333,6 +333,7 @@ void Runtime::frame(float dt) {
     time_.time += time_.delta_time;
 
     input_.begin_frame();
+    for (auto& service : services_) guarded("frame service", service);
     run_fixed_steps();
     run_starts();
     run_updates();

@@ -1,7 +1,7 @@
 // The runtime: clocks, input, random source, store, scenes and the frame loop that drives every hook.
 //
 // One frame, in this order:
-//   1. input snapshot
+//   1. input snapshot, then frame services (downloads handed over)
 //   2. fixed steps of 0.02 s of game time: fixed hooks, then each scene system (physics step, trigger
 //      enter/stay/exit, particle contacts)
 //   3. first-frame hooks (start) of behaviours that became live
@@ -97,7 +97,9 @@ public:
     }
     bool in_frame() const { return in_frame_; }
     void set_draw_hook(std::function<void()> draw) { draw_ = std::move(draw); }
-    // Called after each fixed step's systems ran; tests and the runner use it to watch the physics.
+    // Services polled at the start of every frame, right after the input snapshot (the download
+    // facility hands its finished results over here, so sequences see them in the same frame).
+    void add_frame_service(std::function<void()> service) { services_.push_back(std::move(service)); }
     void set_time_scale(float s) { time_.time_scale = s < 0.0f ? 0.0f : s; }
 
     // Calls f, logging instead of throwing; the frame goes on after a fault.
@@ -160,6 +162,7 @@ private:
     std::shared_ptr<AsyncLoad> async_;
     bool in_frame_ = false;
     std::function<void()> draw_;
+    std::vector<std::function<void()>> services_;
 
     std::vector<Behaviour*> live_;          // update order: the order behaviours became live
     std::vector<Behaviour*> start_queue_;
