@@ -1,0 +1,69 @@
+// The app's services to the game: opening addresses, quitting, screen wake, quality level, data folder, DPI.
+#pragma once
+
+#include "engine/platform/StorePaths.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class AppServices {
+  public:
+    // Headless services only record what the game asks for; desktop ones act on it.
+    explicit AppServices(bool headless = true, StorePaths paths = StorePaths::resolve());
+
+    bool headless() const { return headless_; }
+    void set_headless(bool headless) { headless_ = headless; }
+
+    // Accepts only http:// and https:// addresses (logged and refused otherwise). Headless: recorded and
+    // logged. Desktop: also handed to the opener program (xdg-open) as one argument, without a shell.
+    // Returns whether the address was accepted and, on the desktop, the opener started.
+    bool open_url(std::string_view url);
+    const std::vector<std::string>& opened_urls() const { return opened_urls_; }
+    // The program the desktop hands addresses to; looked up on PATH unless it contains a '/'.
+    void set_url_opener(std::string program) { opener_ = std::move(program); }
+
+    // Asks the app loop to stop after the current frame.
+    void quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
+    // Read by the desktop front end, which then keeps the screen saver off.
+    void keep_screen_awake(bool awake) { screen_awake_ = awake; }
+    bool screen_kept_awake() const { return screen_awake_; }
+
+    // Graphics quality, 0-based; out-of-range levels are clamped to 0..5.
+    static constexpr int kQualityLevels = 6;
+    static const std::vector<std::string>& quality_names();
+    int quality_level() const { return quality_; }
+    void set_quality_level(int level);
+
+    // The files folder beside the store, created on first use (a failure is logged; the path is still
+    // returned).
+    std::string persistent_data_path();
+    const StorePaths& paths() const { return paths_; }
+    void set_paths(StorePaths paths) { paths_ = std::move(paths); }
+
+    float screen_dpi() const { return dpi_; }
+    // Keeps the old value, with a log line, for a DPI that is not a positive number.
+    void set_screen_dpi(float dpi);
+
+  private:
+    bool headless_;
+    StorePaths paths_;
+    std::string opener_ = "xdg-open";
+    std::vector<std::string> opened_urls_;
+    bool quit_requested_ = false;
+    bool screen_awake_ = false;
+    int quality_ = 3;
+    float dpi_ = 96.0f;
+};
+
+// The process-wide services; created headless on first use.
+AppServices& app_services();
+// Replaces the process-wide services (null puts fresh headless ones in place) and returns the previous ones.
+std::shared_ptr<AppServices> set_app_services(std::shared_ptr<AppServices> services);
+
+} // namespace engine

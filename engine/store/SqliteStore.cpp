@@ -1,0 +1,471 @@
+// Opening, checking and keeping aside the store file, and the cached, prepared writes made on it.
+#include "engine/store/SqliteStore.h"
+
+#include "engine/core/Log.h"
+#include "engine/store/MemoryStore.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','text')), "
+    "value NOT NULL)";
+constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
+constexpr int kBusyTimeoutMs = 2000;
+
+const char* kind_name(const StoreValue& v) {
+    switch (v.index()) {
+    case 0:
+        return "int";
+    case 1:
+        return "float";
+    default:
+        return "text";
+    }
+}
+
+// Closes a connection together with whatever statements are still prepared on it.
+void close_db(sqlite3* db) {
+    if (!db) return;
+    while (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr))
+        sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+}
+
+// Makes a rename or a new directory entry survive a power cut.
+void sync_directory(const fs::path& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string text_of(sqlite3_stmt* st, int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))) : std::string();
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Why an open attempt failed. Busy and out-of-space files are fine as they are and must not be renamed.
+enum class Failure { none, damaged, leave_alone };
+
+struct Attempt {
+    Failure failure = Failure::none;
+    std::string why;
+};
+
+Failure classify(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+        return Failure::leave_alone;
+    default:
+        return Failure::damaged;
+    }
+}
+
+// Runs one statement to the end, handing each row to `row`. Returns the SQLite result code.
+template <class Row> int run_query(sqlite3* db, const char* sql, Row&& row) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        row(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int run_query(sqlite3* db, const char* sql) {
+    return run_query(db, sql, [](sqlite3_stmt*) {});
+}
+
+// The prefs table must have exactly the three columns the store writes.
+bool prefs_shape_ok(sqlite3* db, std::string& why) {
+    struct Column {
+        std::string name, type;
+        bool not_null;
+        int pk;
+    };
+    std::vector<Column> cols;
+    int rc = run_query(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* st) {
+        cols.push_back(
+            {text_of(st, 1), text_of(st, 2), sqlite3_column_int(st, 3) != 0, sqlite3_column_int(st, 5)});
+    });
+    bool ok = rc == SQLITE_OK && cols.size() == 3 && cols[0].name == "key" && iequals(cols[0].type, "TEXT") &&
+              cols[0].pk == 1 && cols[1].name == "kind" && iequals(cols[1].type, "TEXT") &&
+              cols[1].not_null && cols[1].pk == 0 && cols[2].name == "value" && cols[2].type.empty() &&
+              cols[2].not_null && cols[2].pk == 0;
+    if (!ok) why = "the prefs table has another shape";
+    return ok;
+}
+
+// A stored row as the store reads it, or nothing when its value does not fit its kind.
+std::optional<StoreValue> read_value(sqlite3_stmt* st) {
+    std::string kind = text_of(st, 1);
+    int type = sqlite3_column_type(st, 2);
+    if (kind == "int" && type == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(st, 2);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return static_cast<int>(v);
+    } else if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+        // A whole number typed in by hand is still a fine float.
+        return static_cast<float>(sqlite3_column_double(st, 2));
+    } else if (kind == "text" && type == SQLITE_TEXT) {
+        return text_of(st, 2);
+    }
+    return std::nullopt;
+}
+
+// Renames the file and its side files to the first free <file>.corrupt-<N>. Returns the new name, or empty.
+fs::path keep_aside(const fs::path& file, std::string& why) {
+    std::error_code ec;
+    auto exists = [&](const fs::path& p) {
+        return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+    };
+    bool any = exists(file);
+    for (const char* s : kSideSuffixes)
+        any = any || exists(fs::path(file.string() + s));
+    if (!any) {
+        why = "there is no file to keep aside";
+        return {};
+    }
+    for (int n = 1; n < 10000; ++n) {
+        fs::path aside = file.string() + ".corrupt-" + std::to_string(n);
+        bool taken = exists(aside);
+        for (const char* s : kSideSuffixes)
+            taken = taken || exists(fs::path(aside.string() + s));
+        if (taken) continue;
+        // The main file first: if that fails nothing has moved and the side files still match it.
+        if (exists(file)) {
+            fs::rename(file, aside, ec);
+            if (ec) {
+                why = "cannot rename it: " + ec.message();
+                return {};
+            }
+        }
+        for (const char* s : kSideSuffixes) {
+            fs::path side = file.string() + s;
+            if (!exists(side)) continue;
+            fs::rename(side, fs::path(aside.string() + s), ec);
+            if (ec) log("store: cannot rename " + side.string() + ": " + ec.message());
+        }
+        sync_directory(file.parent_path());
+        return aside;
+    }
+    why = "too many kept-aside copies";
+    return {};
+}
+
+// A missing or empty file is a new store; anything else must start with the SQLite header.
+bool looks_like_sqlite(const fs::path& file) {
+    std::error_code ec;
+    auto status = fs::status(file, ec);
+    if (status.type() == fs::file_type::not_found) return true;
+    if (status.type() != fs::file_type::regular) return false;
+    if (fs::file_size(file, ec) == 0 && !ec) return true;
+    static constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                         'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    char head[sizeof kHeader] = {};
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true; // let SQLite report why it cannot be opened
+    ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kHeader, sizeof head) == 0;
+}
+
+// Creates the folders above the file, syncing each new entry into its parent.
+bool make_folder(const fs::path& file) {
+    fs::path dir = file.parent_path();
+    if (dir.empty()) return true;
+    std::error_code ec;
+    std::vector<fs::path> created;
+    for (fs::path p = dir; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        created.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir, ec)) {
+        log("store: cannot create folder " + dir.string() + (ec ? ": " + ec.message() : ""));
+        return false;
+    }
+    for (const fs::path& p : created)
+        sync_directory(p.parent_path());
+    return true;
+}
+
+} // namespace
+
+struct SqliteStore::Opened {
+    fs::path path;
+    sqlite3* db = nullptr;
+    std::map<std::string, StoreValue, std::less<>> cache;
+    std::set<std::string, std::less<>> unreadable;
+    bool stray_rows = false;
+};
+
+namespace {
+
+// One try at opening and checking the file. On success `out.db` is an open, checked connection.
+Attempt try_open(const fs::path& file, SqliteStore::Opened& out) {
+    Attempt result;
+    sqlite3* db = nullptr;
+    auto fail = [&](int rc, std::string why) {
+        result.failure = rc == SQLITE_OK ? Failure::damaged : classify(rc);
+        result.why = std::move(why);
+        if (rc != SQLITE_OK && db) result.why += std::string(": ") + sqlite3_errmsg(db);
+        close_db(db);
+        out.cache.clear();
+        out.unreadable.clear();
+        out.stray_rows = false;
+        return result;
+    };
+
+    // Garbage is recognised before SQLite touches the file or its side files.
+    if (!looks_like_sqlite(file)) return fail(SQLITE_OK, "it is not a database");
+
+    int rc = sqlite3_open_v2(file.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "cannot open it");
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Until the file has passed its checks nothing may change it, not even the checkpoint made on close.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    std::vector<std::string> check;
+    rc = run_query(db, "PRAGMA quick_check", [&](sqlite3_stmt* st) { check.push_back(text_of(st, 0)); });
+    if (rc != SQLITE_OK) return fail(rc, "the check failed");
+    if (check.size() != 1 || check[0] != "ok")
+        return fail(SQLITE_OK, "the check failed: " + (check.empty() ? std::string("no answer") : check[0]));
+
+    std::string type;
+    rc = run_query(db, "SELECT type FROM sqlite_master WHERE name = 'prefs'",
+                   [&](sqlite3_stmt* st) { type = text_of(st, 0); });
+    if (rc != SQLITE_OK) return fail(rc, "cannot read its tables");
+    if (type.empty()) {
+        // A new file, or one without our table.
+    } else if (type != "table") {
+        return fail(SQLITE_OK, "prefs is a " + type + ", not a table");
+    } else if (std::string why; !prefs_shape_ok(db, why)) {
+        return fail(SQLITE_OK, why);
+    }
+
+    std::string mode;
+    rc = run_query(db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* st) { mode = text_of(st, 0); });
+    if (rc != SQLITE_OK) return fail(rc, "cannot switch it to WAL");
+    if (!iequals(mode, "wal")) log("store: " + file.string() + " runs in journal mode " + mode + ", not WAL");
+    rc = run_query(db, "PRAGMA synchronous=FULL");
+    if (rc != SQLITE_OK) return fail(rc, "cannot set full sync");
+    if (type.empty()) {
+        rc = run_query(db, kCreateTable);
+        if (rc != SQLITE_OK) return fail(rc, "cannot create the prefs table");
+    }
+
+    rc = run_query(db, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* st) {
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            out.stray_rows = true; // a NULL key can only be cleared by deleting everything
+            log("store: ignoring a row without a key in " + file.string());
+            return;
+        }
+        std::string key = text_of(st, 0);
+        if (auto v = read_value(st)) {
+            out.cache.emplace(std::move(key), std::move(*v));
+        } else {
+            log("store: ignoring unreadable value of key " + key + " in " + file.string());
+            out.unreadable.insert(std::move(key));
+        }
+    });
+    if (rc != SQLITE_OK) return fail(rc, "cannot read the prefs table");
+
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    out.path = file;
+    out.db = db;
+    return result;
+}
+
+} // namespace
+
+std::shared_ptr<SqliteStore> SqliteStore::open_file(const fs::path& file) {
+    if (file.empty() || !make_folder(file)) return nullptr;
+    Opened opened;
+    Attempt first = try_open(file, opened);
+    if (first.failure == Failure::leave_alone) {
+        log("store: cannot use " + file.string() + " now (" + first.why + ")");
+        return nullptr;
+    }
+    if (first.failure == Failure::damaged) {
+        std::string why;
+        fs::path aside = keep_aside(file, why);
+        if (aside.empty()) {
+            log("store: " + file.string() + " is unusable (" + first.why + ") and " + why);
+            return nullptr;
+        }
+        log("store: " + file.string() + " was unusable (" + first.why + "); kept it as " + aside.string() +
+            " and started a fresh store");
+        Attempt second = try_open(file, opened);
+        if (second.failure != Failure::none) {
+            log("store: cannot start a fresh store at " + file.string() + " (" + second.why + ")");
+            return nullptr;
+        }
+    }
+    sync_directory(file.parent_path());
+    return std::shared_ptr<SqliteStore>(new SqliteStore(std::move(opened)));
+}
+
+std::shared_ptr<Store> SqliteStore::open(const fs::path& file) {
+    if (auto store = open_file(file)) return store;
+    log("store: keeping progress in memory only; it will not be saved");
+    return std::make_shared<MemoryStore>();
+}
+
+SqliteStore::SqliteStore(Opened&& opened)
+    : path_(std::move(opened.path)), db_(opened.db), cache_(std::move(opened.cache)),
+      unreadable_(std::move(opened.unreadable)), stray_rows_(opened.stray_rows) {
+    opened.db = nullptr;
+    auto prepare = [&](const char* sql, sqlite3_stmt*& st) {
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            // Leaves the statement null; commit() then reports the write as failed.
+            log(std::string("store: cannot prepare a statement: ") + sqlite3_errmsg(db_));
+            st = nullptr;
+        }
+    };
+    prepare("INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+            upsert_);
+    prepare("DELETE FROM prefs WHERE key = ?1", delete_one_);
+    prepare("DELETE FROM prefs", delete_all_);
+}
+
+SqliteStore::~SqliteStore() {
+    close_db(db_);
+}
+
+int SqliteStore::get_int(std::string_view key, int def) {
+    auto it = cache_.find(key);
+    const int* v = it == cache_.end() ? nullptr : std::get_if<int>(&it->second);
+    return v ? *v : def;
+}
+
+float SqliteStore::get_float(std::string_view key, float def) {
+    auto it = cache_.find(key);
+    const float* v = it == cache_.end() ? nullptr : std::get_if<float>(&it->second);
+    return v ? *v : def;
+}
+
+std::string SqliteStore::get_string(std::string_view key, std::string_view def) {
+    auto it = cache_.find(key);
+    const std::string* v = it == cache_.end() ? nullptr : std::get_if<std::string>(&it->second);
+    return v ? *v : std::string(def);
+}
+
+void SqliteStore::set_int(std::string_view key, int value) {
+    put(key, value);
+}
+
+void SqliteStore::set_float(std::string_view key, float value) {
+    // SQLite turns NaN into NULL, which the table refuses; say so plainly instead.
+    if (std::isnan(value)) {
+        log("store: refused NaN for key " + std::string(key));
+        return;
+    }
+    put(key, value);
+}
+
+void SqliteStore::set_string(std::string_view key, std::string_view value) {
+    put(key, std::string(value));
+}
+
+bool SqliteStore::has_key(std::string_view key) {
+    return cache_.find(key) != cache_.end();
+}
+
+void SqliteStore::delete_key(std::string_view key) {
+    auto it = cache_.find(key);
+    auto bad = unreadable_.find(key);
+    if (it == cache_.end() && bad == unreadable_.end()) return;
+    if (!delete_one_) {
+        commit(nullptr, "delete key " + std::string(key));
+        return;
+    }
+    sqlite3_bind_text(delete_one_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (!commit(delete_one_, "delete key " + std::string(key))) return;
+    if (it != cache_.end()) cache_.erase(it);
+    if (bad != unreadable_.end()) unreadable_.erase(bad);
+}
+
+void SqliteStore::delete_all() {
+    if (cache_.empty() && unreadable_.empty() && !stray_rows_) return;
+    if (!commit(delete_all_, "delete all keys")) return;
+    cache_.clear();
+    unreadable_.clear();
+    stray_rows_ = false;
+}
+
+void SqliteStore::put(std::string_view key, StoreValue value) {
+    auto it = cache_.find(key);
+    if (it != cache_.end() && store_values_equal(it->second, value)) return;
+    std::string what = "write key " + std::string(key);
+    if (!upsert_) {
+        commit(nullptr, what);
+        return;
+    }
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(upsert_, 2, kind_name(value), -1, SQLITE_STATIC);
+    if (auto* i = std::get_if<int>(&value))
+        sqlite3_bind_int(upsert_, 3, *i);
+    else if (auto* f = std::get_if<float>(&value))
+        sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
+    else {
+        const std::string& s = std::get<std::string>(value);
+        sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+    }
+    if (!commit(upsert_, what)) return;
+    // Only now that the file holds the value does the cache take it.
+    if (it != cache_.end())
+        it->second = std::move(value);
+    else
+        cache_.emplace(std::string(key), std::move(value));
+    if (auto bad = unreadable_.find(key); bad != unreadable_.end()) unreadable_.erase(bad);
+}
+
+bool SqliteStore::commit(sqlite3_stmt* statement, std::string_view what) {
+    if (!statement) {
+        log("store: could not " + std::string(what) + ": no statement");
+        return false;
+    }
+    // Outside a transaction each statement is its own committed, synced transaction.
+    int rc = sqlite3_step(statement);
+    std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (rc != SQLITE_DONE) {
+        log("store: could not " + std::string(what) + ": " + error);
+        return false;
+    }
+    ++write_count_;
+    return true;
+}
+
+} // namespace engine
