@@ -1,0 +1,217 @@
+// The UI model's behaviour: button, toggle and slider presses, radio groups, and the hit test over the live
+// UI.
+#include "engine/ui/Ui.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+namespace engine {
+namespace {
+
+// Listeners are game code: a fault in one is a log line and the others still hear about the change.
+template <class F> void call_listener(const char* what, F&& f) {
+    if (Runtime* rt = Runtime::current_ptr()) {
+        rt->guarded(what, std::forward<F>(f));
+        return;
+    }
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log(std::string("fault in ") + what + ": " + e.what());
+    } catch (...) {
+        log(std::string("fault in ") + what);
+    }
+}
+
+struct GroupState {
+    bool interactable = true;
+    bool blocks_raycasts = true;
+};
+
+GroupState group_state(const GameObject& obj) {
+    GroupState out;
+    for (const Transform* t = &obj.transform(); t; t = t->parent())
+        for (UiGroup* g : t->game_object().get_components<UiGroup>()) {
+            if (!g->enabled()) continue;
+            out.interactable = out.interactable && g->interactable;
+            out.blocks_raycasts = out.blocks_raycasts && g->blocks_raycasts;
+        }
+    return out;
+}
+
+Selectable* live_selectable(const GameObject& obj) {
+    for (Selectable* s : obj.get_components<Selectable>())
+        if (s->is_live()) return s;
+    return nullptr;
+}
+
+bool has_raycast_image(const GameObject& obj) {
+    for (Image* img : obj.get_components<Image>())
+        if (img->is_live() && img->raycast_target) return true;
+    return false;
+}
+
+// A control reacts to a tap or a press only while live and interactable, also through its groups.
+bool usable(const Selectable& s) {
+    return s.is_live() && s.interactable && group_state(s.game_object()).interactable;
+}
+
+void append_tree(const Scene& scene, std::vector<GameObject*>& out) {
+    for (GameObject* root : scene.roots())
+        root->visit_depth_first(false, [&](const GameObject& g) {
+            if (!g.is_pending_destroy()) out.push_back(const_cast<GameObject*>(&g));
+            return true;
+        });
+}
+
+} // namespace
+
+void Button::press() {
+    if (!usable(*this)) return;
+    auto listeners = on_click; // a listener may add or clear listeners
+    for (auto& f : listeners)
+        if (f) call_listener("button listener", f);
+}
+
+void Toggle::set_is_on(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    if (on && group >= 0) {
+        // Radio group: the siblings of this group go off first, each telling its own listeners.
+        std::vector<Toggle*> others;
+        const Transform* parent = transform().parent();
+        auto collect = [&](const GameObject& g) {
+            for (Toggle* t : g.get_components<Toggle>())
+                if (t != this && t->group == group) others.push_back(t);
+        };
+        if (parent) {
+            for (Transform* c : parent->children())
+                if (!c->game_object().is_pending_destroy()) collect(c->game_object());
+        } else {
+            for (GameObject* r : scene().roots())
+                collect(*r);
+        }
+        for (Toggle* t : others)
+            t->set_is_on(false);
+    }
+    auto listeners = on_value_changed;
+    for (auto& f : listeners)
+        if (f) call_listener("toggle listener", [&] { f(on_); });
+}
+
+void Toggle::press() {
+    if (!usable(*this)) return;
+    if (group >= 0 && on_) return; // one of a group always stays chosen
+    set_is_on(!on_);
+}
+
+namespace {
+float clamp_to(float v, float a, float b) {
+    return std::clamp(v, std::min(a, b), std::max(a, b));
+}
+} // namespace
+
+void Slider::set_value(float v) {
+    if (std::isnan(v)) {
+        log("slider " + name() + ": value is not a number, ignored");
+        return;
+    }
+    v = clamp_to(v, min_value, max_value);
+    if (v == value_) return;
+    value_ = v;
+    auto listeners = on_value_changed;
+    for (auto& f : listeners)
+        if (f) call_listener("slider listener", [&] { f(value_); });
+}
+
+void Slider::set_value_without_notify(float v) {
+    if (std::isnan(v)) {
+        log("slider " + name() + ": value is not a number, ignored");
+        return;
+    }
+    value_ = clamp_to(v, min_value, max_value);
+}
+
+void Slider::press_at(Vec2 p) {
+    if (!usable(*this)) return;
+    const UiRect* rect = game_object().get_component<UiRect>();
+    if (!rect) {
+        log("slider " + name() + ": no UiRect to press in");
+        return;
+    }
+    float t = rect->w > 0.0f ? std::clamp((p.x - rect->x) / rect->w, 0.0f, 1.0f) : 0.0f;
+    set_value(min_value + (max_value - min_value) * t);
+}
+
+namespace ui {
+
+std::vector<GameObject*> draw_order() {
+    std::vector<GameObject*> out;
+    Runtime* rt = Runtime::current_ptr();
+    if (!rt) return out;
+    append_tree(rt->scene(), out);
+    append_tree(rt->persistent_scene(), out);
+    return out;
+}
+
+float group_alpha(const GameObject& obj) {
+    float a = 1.0f;
+    for (const Transform* t = &obj.transform(); t; t = t->parent())
+        for (UiGroup* g : t->game_object().get_components<UiGroup>())
+            if (g->enabled()) a *= std::clamp(g->alpha, 0.0f, 1.0f);
+    return a;
+}
+
+Selectable* hit_test(Vec2 p) {
+    std::vector<GameObject*> order = draw_order();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject& g = **it;
+        const UiRect* rect = g.get_component<UiRect>();
+        if (!rect || !rect->contains(p)) continue;
+        Selectable* own = live_selectable(g);
+        if (!own && !has_raycast_image(g)) continue;
+        GroupState gs = group_state(g);
+        if (!gs.blocks_raycasts) continue;
+        // The topmost target decides. An icon or backdrop inside a control passes the tap up to that control.
+        Selectable* target = own;
+        for (const Transform* t = g.transform().parent(); !target && t; t = t->parent())
+            target = live_selectable(t->game_object());
+        return target && usable(*target) ? target : nullptr;
+    }
+    return nullptr;
+}
+
+Selectable* tap(Vec2 p) {
+    Selectable* s = hit_test(p);
+    if (!s) return nullptr;
+    if (auto* slider = dynamic_cast<Slider*>(s))
+        slider->press_at(p);
+    else
+        s->press();
+    return s;
+}
+
+Selectable* find_control(const std::string& object_name) {
+    for (GameObject* g : draw_order())
+        if (g->name() == object_name)
+            if (Selectable* s = live_selectable(*g)) return s;
+    return nullptr;
+}
+
+std::vector<GameObject*> live_elements() {
+    std::vector<GameObject*> out;
+    for (GameObject* g : draw_order())
+        if (g->get_component<UiRect>() || g->get_component<Text>() || g->get_component<Image>())
+            out.push_back(g);
+    return out;
+}
+
+} // namespace ui
+} // namespace engine

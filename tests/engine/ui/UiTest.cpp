@@ -1,0 +1,209 @@
+// Toggles, sliders, and which control a tap reaches through overlapping panels.
+#include "engine/ui/Ui.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+struct Box {
+    float x, y, w, h;
+};
+
+struct UiFixture : ::testing::Test {
+    Runtime rt;
+    std::vector<std::string> heard;
+
+    GameObject& panel(const std::string& name, Box r, GameObject* parent = nullptr, bool blocking = true) {
+        GameObject& g = parent ? rt.scene().create(name, *parent) : rt.scene().create(name);
+        g.add_component<UiRect>(r.x, r.y, r.w, r.h);
+        g.add_component<Image>().raycast_target = blocking;
+        return g;
+    }
+    Button& button(const std::string& name, Box r, GameObject* parent = nullptr) {
+        GameObject& g = panel(name, r, parent);
+        auto& b = g.add_component<Button>();
+        b.add_listener([this, name] { heard.push_back(name); });
+        return b;
+    }
+    Toggle& toggle(const std::string& name, GameObject& parent, int group) {
+        GameObject& g = rt.scene().create(name, parent);
+        g.add_component<UiRect>(0.0f, 0.0f, 10.0f, 10.0f);
+        auto& t = g.add_component<Toggle>();
+        t.group = group;
+        t.add_listener([this, name](bool on) { heard.push_back(name + (on ? "+" : "-")); });
+        return t;
+    }
+    std::vector<std::string> take() { return std::exchange(heard, {}); }
+};
+
+TEST_F(UiFixture, TogglesNotifyOnChangeAndGroupsKeepOneOn) {
+    GameObject& box = rt.scene().create("box");
+    GameObject& other = rt.scene().create("other");
+    Toggle& a = toggle("a", box, 1);
+    Toggle& b = toggle("b", box, 1);
+    Toggle& c = toggle("c", box, 1);
+    Toggle& loose = toggle("loose", box, -1);
+    Toggle& elsewhere = toggle("elsewhere", other, 1); // same group id, different parent: its own group
+
+    elsewhere.set_is_on(true);
+    a.set_is_on(true);
+    a.set_is_on(true); // no change, no word
+    EXPECT_EQ(take(), (std::vector<std::string>{"elsewhere+", "a+"}));
+
+    b.press(); // the one that was on goes off first
+    EXPECT_EQ(take(), (std::vector<std::string>{"a-", "b+"}));
+    EXPECT_FALSE(a.is_on());
+    EXPECT_TRUE(b.is_on());
+    EXPECT_FALSE(c.is_on());
+    EXPECT_TRUE(elsewhere.is_on());
+
+    b.press(); // tapping the chosen one of a group keeps it chosen
+    EXPECT_TRUE(b.is_on());
+    EXPECT_TRUE(take().empty());
+
+    loose.press();
+    loose.press(); // outside a group a tap flips both ways
+    EXPECT_EQ(take(), (std::vector<std::string>{"loose+", "loose-"}));
+
+    c.set_is_on_without_notify(true);
+    EXPECT_TRUE(take().empty());
+    b.set_is_on(false); // code may clear a group
+    EXPECT_EQ(take(), (std::vector<std::string>{"b-"}));
+
+    c.interactable = false;
+    c.set_is_on_without_notify(false);
+    c.press();
+    EXPECT_FALSE(c.is_on());
+}
+
+TEST_F(UiFixture, SliderClampsAndMapsTapsAcrossItsRect) {
+    GameObject& g = rt.scene().create("sensitivity");
+    g.add_component<UiRect>(100.0f, 50.0f, 200.0f, 20.0f);
+    auto& s = g.add_component<Slider>();
+    s.min_value = 0.5f;
+    s.max_value = 2.5f;
+    std::vector<float> values;
+    s.add_listener([&](float v) { values.push_back(v); });
+
+    struct Case {
+        const char* what;
+        float x;
+        float expected;
+    };
+    const Case taps[] = {
+        {"left edge", 100.0f, 0.5f},  {"middle", 200.0f, 1.5f},         {"quarter", 150.0f, 1.0f},
+        {"right edge", 300.0f, 2.5f}, {"past the right", 900.0f, 2.5f}, {"past the left", 0.0f, 0.5f},
+    };
+    for (const Case& c : taps) {
+        s.press_at({c.x, 60.0f});
+        EXPECT_FLOAT_EQ(s.value(), c.expected) << c.what;
+    }
+    // "past the right" and "past the left" repeat the value before them: no word for them.
+    EXPECT_EQ(values, (std::vector<float>{0.5f, 1.5f, 1.0f, 2.5f, 0.5f}));
+
+    s.set_value(-3.0f);
+    EXPECT_FLOAT_EQ(s.value(), 0.5f);
+    s.set_value_without_notify(7.0f);
+    EXPECT_FLOAT_EQ(s.value(), 2.5f);
+    EXPECT_EQ(values.size(), 5u);
+
+    LogCapture logs;
+    s.set_value(std::nanf(""));
+    EXPECT_FLOAT_EQ(s.value(), 2.5f);
+    EXPECT_EQ(logs.count_containing("not a number"), 1);
+
+    EXPECT_EQ(ui::tap({250.0f, 60.0f}), &s); // a tap on a slider sets it where it lands
+    EXPECT_FLOAT_EQ(s.value(), 2.0f);
+}
+
+TEST_F(UiFixture, TheTopmostLiveTargetTakesTheTap) {
+    const Box full{0, 0, 1280, 720};
+    const Vec2 middle(640, 360);
+    Button& under = button("under", full);
+    Button& over = button("over", Box{600, 300, 100, 100});
+    EXPECT_EQ(ui::hit_test(middle), &over);
+    EXPECT_EQ(ui::hit_test({10, 10}), &under); // outside the upper one
+    EXPECT_EQ(ui::hit_test({-1, 10}), nullptr);
+
+    over.game_object().set_active(false); // a hidden panel blocks nothing
+    EXPECT_EQ(ui::hit_test(middle), &under);
+
+    GameObject& veil = panel("veil", full); // a plain image drawn above swallows the tap
+    EXPECT_EQ(ui::tap(middle), nullptr);
+    EXPECT_TRUE(heard.empty());
+    veil.get_component<Image>()->raycast_target = false;
+    EXPECT_EQ(ui::tap(middle), &under);
+    EXPECT_EQ(take(), (std::vector<std::string>{"under"}));
+
+    // A panel of the persistent scene draws above the level's UI.
+    GameObject& kept = panel("kept", full);
+    rt.dont_destroy_on_load(kept);
+    EXPECT_EQ(ui::hit_test(middle), nullptr);
+    kept.add_component<UiGroup>().blocks_raycasts = false;
+    EXPECT_EQ(ui::hit_test(middle), &under);
+
+    over.game_object().set_active(true);
+    over.interactable = false; // a switched-off control still blocks what lies below
+    EXPECT_EQ(ui::hit_test(middle), nullptr);
+    EXPECT_EQ(ui::hit_test({10, 10}), &under);
+}
+
+TEST_F(UiFixture, ChildrenDrawAboveTheirParentAndPassTapsToTheirControl) {
+    GameObject& menu = panel("menu", Box{0, 0, 400, 400});
+    Button& play = button("play", Box{0, 0, 200, 100}, &menu);
+    panel("play_icon", Box{10, 10, 50, 50}, &play.game_object());
+    panel("later_root_elsewhere", Box{500, 500, 10, 10});
+
+    EXPECT_EQ(ui::tap({20, 20}), &play); // the icon hands the tap to its button
+    EXPECT_EQ(ui::tap({150, 50}), &play);
+    EXPECT_EQ(ui::tap({300, 300}), nullptr); // the menu's backdrop
+    EXPECT_EQ(take(), (std::vector<std::string>{"play", "play"}));
+
+    menu.add_component<UiGroup>().interactable = false;
+    EXPECT_EQ(ui::tap({150, 50}), nullptr);
+    EXPECT_TRUE(heard.empty());
+
+    std::vector<std::string> names;
+    for (GameObject* g : ui::live_elements())
+        names.push_back(g->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"menu", "play", "play_icon", "later_root_elsewhere"}));
+}
+
+TEST_F(UiFixture, FindControlSeesOnlyLiveControls) {
+    GameObject& settings = rt.scene().create("Settings");
+    Button& ok = button("OK", Box{0, 0, 10, 10}, &settings);
+    GameObject& text_only = rt.scene().create("Title");
+    text_only.add_component<Text>("Siren City");
+
+    EXPECT_EQ(ui::find_control("OK"), &ok);
+    EXPECT_EQ(ui::find_control("Title"), nullptr);
+    EXPECT_EQ(ui::find_control("nothing"), nullptr);
+
+    settings.set_active(false);
+    EXPECT_EQ(ui::find_control("OK"), nullptr);
+    ok.press(); // pressing by hand a control that is not live does nothing
+    EXPECT_TRUE(heard.empty());
+    settings.set_active(true);
+    ok.set_enabled(false);
+    EXPECT_EQ(ui::find_control("OK"), nullptr);
+}
+
+TEST_F(UiFixture, AFaultyListenerIsLoggedAndTheOthersStillRun) {
+    Button& b = button("b", Box{0, 0, 10, 10});
+    b.on_click.insert(b.on_click.begin(), [] { throw std::runtime_error("boom"); });
+    LogCapture logs;
+    b.press();
+    EXPECT_EQ(take(), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(logs.count_containing("boom"), 1);
+}
+
+} // namespace
