@@ -31,7 +31,7 @@ struct DownloadState {
     long status = 0;
     std::vector<std::uint8_t> body;
     mutable std::optional<std::string> text; // built from body on first use
-    std::optional<Image> image;
+    std::optional<Picture> image;
     std::atomic<bool> cancelled{false};
 };
 
@@ -118,7 +118,7 @@ const std::string& DownloadHandle::text() const {
     if (!state_->text) state_->text.emplace(state_->body.begin(), state_->body.end());
     return *state_->text;
 }
-const Image* DownloadHandle::image() const {
+const Picture* DownloadHandle::image() const {
     return state_ && state_->image ? &*state_->image : nullptr;
 }
 void DownloadHandle::cancel() {
@@ -144,7 +144,7 @@ struct Result {
     std::string error;
     long status = 0;
     std::vector<std::uint8_t> body;
-    std::optional<Image> image;
+    std::optional<Picture> image;
 };
 
 struct Transfer {

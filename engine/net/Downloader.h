@@ -51,7 +51,7 @@ public:
     const std::vector<std::uint8_t>& bytes() const;
     const std::string& text() const;
     // The decoded image when decode_image was asked for and the body held one; otherwise null.
-    const Image* image() const;
+    const Picture* image() const;
     // Ends the request at once with "cancelled" (a finished request stays as it is).
     void cancel();
 

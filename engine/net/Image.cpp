@@ -13,13 +13,13 @@ namespace {
 constexpr long long max_pixels = 8192LL * 8192LL;
 } // namespace
 
-bool Image::valid() const {
+bool Picture::valid() const {
     if (width <= 0 || height <= 0) return false;
     return rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
 }
 
-std::optional<Image> decode_image(std::span<const std::uint8_t> bytes, std::string* error) {
-    auto fail = [error](std::string why) -> std::optional<Image> {
+std::optional<Picture> decode_image(std::span<const std::uint8_t> bytes, std::string* error) {
+    auto fail = [error](std::string why) -> std::optional<Picture> {
         if (error) *error = std::move(why);
         return std::nullopt;
     };
@@ -36,7 +36,7 @@ std::optional<Image> decode_image(std::span<const std::uint8_t> bytes, std::stri
         const char* reason = stbi_failure_reason();
         return fail(reason && *reason ? reason : "unknown format");
     }
-    Image img;
+    Picture img;
     img.width = w;
     img.height = h;
     const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
@@ -54,7 +54,7 @@ void append_bytes(void* context, void* data, int size) {
 }
 } // namespace
 
-std::vector<std::uint8_t> encode_png(const Image& image) {
+std::vector<std::uint8_t> encode_png(const Picture& image) {
     std::vector<std::uint8_t> out;
     if (!image.valid() || image.width > INT_MAX / 4) return out;
     const int ok = stbi_write_png_to_func(append_bytes, &out, image.width, image.height, 4, image.rgba.data(),

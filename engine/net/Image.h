@@ -10,7 +10,8 @@
 namespace engine {
 
 // Rows top to bottom, 4 bytes per pixel (red, green, blue, alpha).
-struct Image {
+// A decoded picture (RGBA8). Named apart from the UI model's Image component, which may show one as a texture.
+struct Picture {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
@@ -22,9 +23,9 @@ struct Image {
 
 // Decodes PNG, JPEG, BMP, GIF (first frame), TGA and the other formats stb knows, always to RGBA8.
 // Returns nullopt for empty, truncated or unknown data and, when error is given, says why.
-std::optional<Image> decode_image(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+std::optional<Picture> decode_image(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
 // Encodes an image as PNG. Returns no bytes when the image is empty or its buffer does not match its size.
-std::vector<std::uint8_t> encode_png(const Image& image);
+std::vector<std::uint8_t> encode_png(const Picture& image);
 
 } // namespace engine

@@ -10,10 +10,10 @@
 
 using engine::decode_image;
 using engine::encode_png;
-using engine::Image;
+using engine::Picture;
 
 TEST(Image, PngRoundTripKeepsEveryPixelAndAlpha) {
-    const Image original = nettest::sample_image();
+    const Picture original = nettest::sample_image();
     const std::vector<std::uint8_t> png = encode_png(original);
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png[1], 'P');
@@ -80,12 +80,12 @@ TEST(Image, HugeClaimedSizeIsRefusedBeforeDecoding) {
 }
 
 TEST(Image, EncodeRefusesImagesWhoseBufferDoesNotMatch) {
-    Image short_buffer = nettest::sample_image();
+    Picture short_buffer = nettest::sample_image();
     short_buffer.rgba.pop_back();
-    Image no_size;
-    Image negative = nettest::sample_image();
+    Picture no_size;
+    Picture negative = nettest::sample_image();
     negative.width = -3;
-    for (const Image* img : {&short_buffer, &no_size, &negative}) {
+    for (const Picture* img : {&short_buffer, &no_size, &negative}) {
         EXPECT_FALSE(img->valid());
         EXPECT_TRUE(encode_png(*img).empty());
     }

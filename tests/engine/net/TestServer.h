@@ -15,8 +15,8 @@
 namespace nettest {
 
 // A small picture with distinct corners, so a decode that flips or swaps channels is caught.
-inline engine::Image sample_image() {
-    engine::Image img;
+inline engine::Picture sample_image() {
+    engine::Picture img;
     img.width = 3;
     img.height = 2;
     // clang-format off
