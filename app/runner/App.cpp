@@ -1,0 +1,83 @@
+// Wiring one headless run: the order matters, because the log must reach its sinks before the store opens.
+#include "app/runner/App.h"
+
+#include "app/runner/CommandLine.h"
+#include "app/runner/HeadlessRunner.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/AppServices.h"
+#include "engine/store/SqliteStore.h"
+
+#include <exception>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <ostream>
+
+namespace app {
+
+namespace {
+
+// Puts the process-wide services back when the run ends, so in-process runs leave nothing behind.
+struct ServicesScope {
+    std::shared_ptr<engine::AppServices> previous;
+    explicit ServicesScope(std::shared_ptr<engine::AppServices> s) : previous(engine::set_app_services(std::move(s))) {}
+    ~ServicesScope() { engine::set_app_services(previous); }
+};
+
+int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ostream& out, std::ostream& err) {
+    std::ifstream script_file;
+    if (cl.mode == CommandLine::Mode::Script && cl.script != "-") {
+        script_file.open(cl.script);
+        if (!script_file) {
+            err << "siren-city: cannot read the script " << cl.script << "\n" << std::flush;
+            return 2;
+        }
+    }
+    if (cl.mode == CommandLine::Mode::Demo && !setup.demo) {
+        err << "siren-city: this build has no demo yet\n" << std::flush;
+        return 1;
+    }
+
+    engine::Runtime rt(cl.seed);
+    HeadlessRunner runner(rt, setup.hooks, out, err, RunnerOptions{cl.dt, cl.max_seconds});
+
+    engine::StorePaths paths = engine::StorePaths::resolve(cl.data_dir);
+    ServicesScope services(std::make_shared<engine::AppServices>(true, paths));
+    runner.set_log_file(paths.data_dir / "siren-city.log");
+    rt.set_store(engine::SqliteStore::open(paths.store_file()));
+    if (setup.register_scenes) setup.register_scenes(rt);
+
+    switch (cl.mode) {
+    case CommandLine::Mode::Script: return runner.run_script(cl.script == "-" ? in : script_file);
+    case CommandLine::Mode::Demo: return setup.demo(runner);
+    case CommandLine::Mode::Play: return runner.run_scene(0);
+    }
+    return 1;
+}
+
+} // namespace
+
+int run_app(int argc, const char* const* argv, const AppSetup& setup, std::istream& in, std::ostream& out,
+            std::ostream& err) {
+    ParsedCommandLine parsed = parse_command_line(argc, argv);
+    if (!parsed.ok()) {
+        err << "siren-city: " << parsed.error << "\n" << usage() << std::flush;
+        return 2;
+    }
+    if (parsed.line.help) {
+        out << usage() << std::flush;
+        return 0;
+    }
+    if (!parsed.line.headless)
+        err << "siren-city: this build has no desktop window yet; running headless\n" << std::flush;
+    try {
+        return run(parsed.line, setup, in, out, err);
+    } catch (const std::exception& e) {
+        err << "siren-city: " << e.what() << "\n" << std::flush;
+    } catch (...) {
+        err << "siren-city: unexpected failure\n" << std::flush;
+    }
+    return 1;
+}
+
+} // namespace app

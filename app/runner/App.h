@@ -1,0 +1,32 @@
+// The siren-city program without its window: reads the command line, sets up the runtime, the player's data
+// folder and the store, registers the scenes and runs a script, the demo or scene 0 headless.
+#pragma once
+
+#include "app/runner/GameHooks.h"
+
+#include <functional>
+#include <iosfwd>
+
+namespace engine {
+class Runtime;
+}
+
+namespace app {
+
+class HeadlessRunner;
+
+struct AppSetup {
+    // Registers the game's scenes by build index.
+    std::function<void(engine::Runtime&)> register_scenes;
+    GameHooks hooks;
+    // Plays the demo with the runner; returns the exit status. Empty: the build has no demo.
+    std::function<int(HeadlessRunner&)> demo;
+};
+
+// Exit status: 0 when the run ended as asked, 1 when a command failed or time ran out, 2 for bad arguments.
+// `in` is the script for "--script -"; `out` carries log lines, dumps and command results, `err` the
+// program's own messages.
+int run_app(int argc, const char* const* argv, const AppSetup& setup, std::istream& in, std::ostream& out,
+            std::ostream& err);
+
+} // namespace app

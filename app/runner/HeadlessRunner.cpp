@@ -1,0 +1,345 @@
+// The headless runner's frame stepping and commands. Nothing here reads the wall clock: time is frames
+// times the fixed frame time, so the same script and seed print the same lines.
+#include "app/runner/HeadlessRunner.h"
+
+#include "app/runner/Dump.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/AppServices.h"
+#include "engine/ui/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+namespace app {
+
+struct HeadlessRunner::Pending {
+    std::vector<std::function<void()>> actions;
+    engine::Ref<engine::GameObject> agent;
+};
+
+namespace {
+
+// Lives in the persistent scene and runs the runner's presses as the first update of a frame, so a button
+// that loads a scene does so mid-frame, as a tap would, and never while the runner walks the scene.
+class RunnerAgent final : public engine::Behaviour {
+public:
+    explicit RunnerAgent(std::shared_ptr<HeadlessRunner::Pending> pending) : pending_(std::move(pending)) {}
+    void update() override {
+        auto actions = std::move(pending_->actions);
+        pending_->actions.clear();
+        for (auto& a : actions) runtime().guarded("headless command", a);
+    }
+
+private:
+    std::shared_ptr<HeadlessRunner::Pending> pending_;
+};
+
+constexpr const char* kAgentName = "HeadlessRunner";
+
+// Frame time over frame length, snapped to a whole number when float rounding is all that separates them
+// (1 s at 1/60 s is 60 frames, not 59.99999).
+double frame_ratio(double seconds, float dt) {
+    double x = seconds / static_cast<double>(dt);
+    double whole = std::round(x);
+    return std::fabs(x - whole) <= 1e-5 * std::max(1.0, whole) ? whole : x;
+}
+
+// Frames needed for `seconds` of frame time.
+std::uint64_t frames_for(double seconds, float dt) {
+    if (seconds <= 0.0) return 0;
+    return static_cast<std::uint64_t>(std::ceil(frame_ratio(seconds, dt)));
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Interactable itself and through every enabled group above it, as a tap requires.
+bool usable(const engine::Selectable& s) {
+    if (!s.interactable) return false;
+    for (const engine::Transform* t = &s.transform(); t; t = t->parent())
+        for (engine::UiGroup* g : t->game_object().get_components<engine::UiGroup>())
+            if (g->enabled() && !g->interactable) return false;
+    return true;
+}
+
+} // namespace
+
+HeadlessRunner::HeadlessRunner(engine::Runtime& rt, GameHooks hooks, std::ostream& out, std::ostream& err,
+                               RunnerOptions options)
+    : rt_(rt), hooks_(std::move(hooks)), out_(out), err_(err), options_(options),
+      pending_(std::make_shared<Pending>()) {
+    if (!(options_.dt > 0.0f)) options_.dt = 1.0f / 60.0f;
+    if (options_.max_seconds > 0.0)
+        frame_limit_ = static_cast<std::uint64_t>(std::floor(frame_ratio(options_.max_seconds, options_.dt)));
+    sink_id_ = engine::add_log_sink([this](const std::string& line) { on_log(line); });
+    ensure_agent();
+}
+
+HeadlessRunner::~HeadlessRunner() {
+    engine::remove_log_sink(sink_id_);
+    if (engine::GameObject* agent = pending_->agent.get()) agent->scene().destroy(*agent);
+}
+
+bool HeadlessRunner::set_log_file(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::lock_guard lock(out_mutex_);
+    log_file_.close();
+    log_file_.clear();
+    log_file_.open(file, std::ios::app);
+    if (!log_file_) {
+        err_ << "siren-city: cannot write the log file " << file.string() << "\n" << std::flush;
+        return false;
+    }
+    return true;
+}
+
+void HeadlessRunner::print(std::string_view line) {
+    std::lock_guard lock(out_mutex_);
+    out_ << line << '\n' << std::flush;
+}
+
+void HeadlessRunner::on_log(const std::string& line) {
+    // One log call is one output line, whatever it holds.
+    std::string text = line;
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    char head[64];
+    std::snprintf(head, sizeof head, "[%.3f %llu] ", rt_.time().time,
+                  static_cast<unsigned long long>(rt_.time().frame_count));
+    std::lock_guard lock(out_mutex_);
+    out_ << head << text << '\n' << std::flush;
+    if (log_file_.is_open()) log_file_ << head << text << '\n' << std::flush;
+    if (!watch_text_.empty() && line.find(watch_text_) != std::string::npos) watch_seen_ = true;
+}
+
+void HeadlessRunner::ensure_agent() {
+    if (pending_->agent) return;
+    engine::GameObject& g = rt_.persistent_scene().create(kAgentName);
+    g.add_component<RunnerAgent>(pending_);
+    pending_->agent = engine::Ref<engine::GameObject>(&g);
+}
+
+bool HeadlessRunner::step() {
+    if (stop_ != Stop::None) return false;
+    if (frames_ >= frame_limit_) {
+        stop_ = Stop::TimeLimit;
+        return false;
+    }
+    rt_.frame(options_.dt);
+    ++frames_;
+    if (engine::app_services().quit_requested()) {
+        stop_ = Stop::Quit;
+        return false;
+    }
+    return true;
+}
+
+HeadlessRunner::Outcome HeadlessRunner::act_in_frame(std::function<Outcome()> action) {
+    ensure_agent();
+    auto result = std::make_shared<Outcome>("the command did not run");
+    pending_->actions.push_back([result, action = std::move(action)] { *result = action(); });
+    step();
+    pending_->actions.clear(); // a frame refused by the time limit must not run it later
+    return *result;
+}
+
+HeadlessRunner::Outcome HeadlessRunner::locate_control(const std::string& name, engine::Selectable*& control) const {
+    control = engine::ui::find_control(name);
+    if (control) return usable(*control) ? Outcome() : quoted(name) + " is not interactable";
+    engine::GameObject* any = rt_.find_any(name);
+    if (!any) return "no object named " + quoted(name);
+    if (!any->active_in_hierarchy()) return quoted(name) + " is not active";
+    return quoted(name) + " has no live button, toggle or slider";
+}
+
+int HeadlessRunner::run_script(std::istream& script) {
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        switch (run_line(line, number)) {
+        case LineResult::Skipped:
+        case LineResult::Done: break;
+        case LineResult::Failed: return 1;
+        case LineResult::TimeLimit:
+            err_ << "siren-city: time limit of " << options_.max_seconds << " s reached at line " << number << "\n"
+                 << std::flush;
+            return 1;
+        case LineResult::Quit: err_ << "siren-city: the game quit at line " << number << "\n" << std::flush; return 0;
+        }
+    }
+    return 0;
+}
+
+HeadlessRunner::LineResult HeadlessRunner::run_line(std::string_view text, int line_number) {
+    ParsedLine parsed = parse_line(text);
+    const std::string n = std::to_string(line_number);
+    if (!parsed.ok()) {
+        print("#error " + n + " " + parsed.error);
+        return LineResult::Failed;
+    }
+    if (!parsed.command) return LineResult::Skipped;
+    if (stop_ == Stop::Quit) {
+        print("#error " + n + " the game has quit");
+        return LineResult::Failed;
+    }
+    Outcome error;
+    rt_.guarded("headless command", [&] { error = execute(*parsed.command); });
+    if (stop_ == Stop::TimeLimit) {
+        print("#error " + n + " time limit");
+        return LineResult::TimeLimit;
+    }
+    if (!error.empty() && stop_ != Stop::Quit) {
+        print("#error " + n + " " + error);
+        return LineResult::Failed;
+    }
+    print("#done " + n);
+    return stop_ == Stop::Quit ? LineResult::Quit : LineResult::Done;
+}
+
+int HeadlessRunner::run_scene(int build_index) {
+    if (!rt_.has_scene(build_index)) {
+        err_ << "siren-city: no scene " << build_index << " to run\n" << std::flush;
+        return 1;
+    }
+    rt_.load_scene(build_index);
+    while (step()) {
+    }
+    return 0;
+}
+
+HeadlessRunner::Outcome HeadlessRunner::execute(const Command& c) {
+    using K = Command::Kind;
+    switch (c.kind) {
+    case K::Scene:
+        if (!rt_.has_scene(c.count)) return "no scene " + std::to_string(c.count);
+        rt_.load_scene(c.count);
+        step();
+        return {};
+    case K::Frames:
+        for (int i = 0; i < c.count && step(); ++i) {
+        }
+        return {};
+    case K::Wait: {
+        const std::uint64_t n = frames_for(c.seconds, options_.dt);
+        for (std::uint64_t i = 0; i < n && step(); ++i) {
+        }
+        return {};
+    }
+    case K::Until: {
+        const std::uint64_t n = frames_for(c.seconds, options_.dt);
+        {
+            std::lock_guard lock(out_mutex_);
+            watch_text_ = c.name;
+            watch_seen_ = false;
+        }
+        bool seen = false;
+        for (std::uint64_t i = 0; i < n && !seen && step(); ++i) {
+            std::lock_guard lock(out_mutex_);
+            seen = watch_seen_;
+        }
+        std::lock_guard lock(out_mutex_);
+        watch_text_.clear();
+        if (seen || stop_ != Stop::None) return {};
+        char secs[32];
+        std::snprintf(secs, sizeof secs, "%g", c.seconds);
+        return "no log line containing " + quoted(c.name) + " within " + secs + " s";
+    }
+    case K::Press:
+    case K::Toggle:
+    case K::Slider: {
+        engine::Selectable* found = nullptr;
+        if (Outcome e = locate_control(c.name, found); !e.empty()) return e;
+        if (c.kind == K::Toggle && !dynamic_cast<engine::Toggle*>(found)) return quoted(c.name) + " is not a toggle";
+        if (c.kind == K::Slider && !dynamic_cast<engine::Slider*>(found)) return quoted(c.name) + " is not a slider";
+        engine::Ref<engine::Selectable> control(found);
+        return act_in_frame([control, c]() -> Outcome {
+            engine::Selectable* s = control.get();
+            if (!s || !s->is_live()) return quoted(c.name) + " went away before it was pressed";
+            if (c.kind == K::Toggle)
+                static_cast<engine::Toggle*>(s)->set_is_on(c.on);
+            else if (c.kind == K::Slider)
+                static_cast<engine::Slider*>(s)->set_value(c.value);
+            else
+                s->press();
+            return {};
+        });
+    }
+    case K::Key:
+        rt_.input().queue_key_tap(c.key);
+        step();
+        return {};
+    case K::Touch: {
+        engine::Touch t;
+        t.finger_id = c.count;
+        t.position = c.point;
+        t.phase = c.phase;
+        rt_.input().queue_touch(t);
+        step();
+        return {};
+    }
+    case K::Drive: return run_drive(c);
+    case K::Goto: return run_goto(c);
+    case K::Spray: {
+        if (!hooks_.spray) return "spraying is not available in this build";
+        auto spray = hooks_.spray;
+        const bool on = c.on;
+        return act_in_frame([spray, on] { return spray(on); });
+    }
+    case K::DumpStore: print(json_line(dump_store(rt_.store()))); return {};
+    case K::DumpObject: {
+        engine::GameObject* g = rt_.find(c.name);
+        if (!g) g = rt_.find_any(c.name);
+        if (!g) return "no object named " + quoted(c.name);
+        print(json_line(dump_object(*g)));
+        return {};
+    }
+    case K::DumpPanels: print(json_line(dump_panels())); return {};
+    }
+    return "unhandled command";
+}
+
+HeadlessRunner::Outcome HeadlessRunner::run_drive(const Command& c) {
+    if (!hooks_.current_vehicle || !hooks_.drive) return "driving is not available in this build";
+    if (hooks_.on_foot && hooks_.on_foot()) return "the player is on foot";
+    engine::GameObject* vehicle = hooks_.current_vehicle();
+    if (!vehicle) return "no current vehicle";
+    if (!hooks_.drive(*vehicle, c.throttle, c.steer, c.brake)) return quoted(vehicle->name()) + " cannot be driven";
+    return {};
+}
+
+HeadlessRunner::Outcome HeadlessRunner::run_goto(const Command& c) {
+    if (!hooks_.place) return "placing is not available in this build";
+    engine::GameObject* target = rt_.find(c.name);
+    if (!target) target = rt_.find_any(c.name);
+    if (!target) return "no object named " + quoted(c.name);
+    const bool on_foot = hooks_.on_foot && hooks_.on_foot();
+    engine::GameObject* body = nullptr;
+    if (on_foot) {
+        body = hooks_.walker ? hooks_.walker() : nullptr;
+        if (!body) return "no walker";
+    } else {
+        body = hooks_.current_vehicle ? hooks_.current_vehicle() : nullptr;
+        if (!body) return "no current vehicle";
+    }
+    if (body == target) return "cannot go to " + quoted(c.name) + " itself";
+
+    // In front of the target along its own forward, on the ground plane, looking back at it. The body keeps
+    // its height: the city is flat and the physics settles it.
+    const engine::Vec3 centre = target->transform().position();
+    engine::Vec3 ahead = target->transform().forward();
+    ahead.y = 0.0f;
+    if (glm::length(ahead) < 1e-4f) ahead = engine::kForward;
+    ahead = glm::normalize(ahead);
+    engine::Vec3 position = centre + ahead * c.value;
+    position.y = body->transform().position().y;
+    const float yaw = engine::yaw_of(-ahead);
+    hooks_.place(*body, position, yaw);
+    return {};
+}
+
+} // namespace app

@@ -1,0 +1,104 @@
+// Drives the runtime without a window: runs script commands line by line at a fixed frame time, prints the
+// game's log lines, dumps and a "#done N" / "#error N MESSAGE" after each command on its output stream.
+#pragma once
+
+#include "app/runner/GameHooks.h"
+#include "app/runner/ScriptParser.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iosfwd>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Runtime;
+class Selectable;
+} // namespace engine
+
+namespace app {
+
+struct RunnerOptions {
+    float dt = 1.0f / 60.0f;  // frame time of every frame, in seconds
+    double max_seconds = 0.0; // frame time the whole run may take; 0 for no limit
+};
+
+class HeadlessRunner {
+public:
+    // Starts printing every log line as "[T F] TEXT" on `out`; runner messages go to `err`.
+    HeadlessRunner(engine::Runtime& rt, GameHooks hooks, std::ostream& out, std::ostream& err,
+                   RunnerOptions options = {});
+    ~HeadlessRunner();
+    HeadlessRunner(const HeadlessRunner&) = delete;
+    HeadlessRunner& operator=(const HeadlessRunner&) = delete;
+
+    // Also appends every log line to this file (its folder is created); false, with a message, if it cannot.
+    bool set_log_file(const std::filesystem::path& file);
+
+    // Runs the script's lines as they arrive, stopping at the first failing one. Exit status: 0 when the
+    // script ran to its end (or the game quit), 1 when a command failed or the time limit was reached.
+    int run_script(std::istream& script);
+
+    enum class LineResult {
+        Skipped,   // blank or comment
+        Done,      // "#done N" printed
+        Failed,    // "#error N ..." printed
+        TimeLimit, // "#error N time limit" printed
+        Quit,      // the game asked to quit during the command; "#done N" printed
+    };
+    // Runs one script line numbered `line_number` and prints its outcome.
+    LineResult run_line(std::string_view text, int line_number);
+
+    // Loads the scene and runs frames until the time limit or the game quits. Exit status: 0, or 1 when
+    // the scene does not exist.
+    int run_scene(int build_index);
+
+    // Frames run and frame time passed since the runner started.
+    std::uint64_t frames() const { return frames_; }
+    double elapsed_seconds() const { return static_cast<double>(frames_) * options_.dt; }
+    engine::Runtime& runtime() const { return rt_; }
+    const GameHooks& hooks() const { return hooks_; }
+    const RunnerOptions& options() const { return options_; }
+
+    // Writes one line on the output stream and flushes it; safe from any thread.
+    void print(std::string_view line);
+
+    struct Pending; // work waiting for the next frame; defined in the source
+
+private:
+    enum class Stop { None, TimeLimit, Quit };
+    // An empty error means success.
+    using Outcome = std::string;
+
+    // Runs one frame; false (and stop_ set) when the time limit forbids it or the game asked to quit.
+    bool step();
+    Outcome execute(const Command& c);
+    // Runs `action` inside the next frame (as the frame's first update) and returns what it reported.
+    Outcome act_in_frame(std::function<Outcome()> action);
+    Outcome locate_control(const std::string& name, engine::Selectable*& control) const;
+    Outcome run_goto(const Command& c);
+    Outcome run_drive(const Command& c);
+    void on_log(const std::string& line);
+    void ensure_agent();
+
+    engine::Runtime& rt_;
+    GameHooks hooks_;
+    std::ostream& out_;
+    std::ostream& err_;
+    RunnerOptions options_;
+    std::uint64_t frame_limit_ = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t frames_ = 0;
+    Stop stop_ = Stop::None;
+    int sink_id_ = 0;
+    std::mutex out_mutex_;
+    std::ofstream log_file_;
+    std::string watch_text_; // the text `until` waits for
+    bool watch_seen_ = false;
+    std::shared_ptr<Pending> pending_;
+};
+
+} // namespace app

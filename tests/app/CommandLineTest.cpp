@@ -1,0 +1,93 @@
+// The command line: every flag in both spellings, defaults, and a table of arguments that must be refused.
+#include "app/runner/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+app::ParsedCommandLine parse(std::vector<std::string> args) {
+    std::vector<const char*> argv{"siren-city"};
+    for (auto& a : args) argv.push_back(a.c_str());
+    return app::parse_command_line(static_cast<int>(argv.size()), argv.data());
+}
+
+} // namespace
+
+TEST(CommandLine, DefaultsWithoutArguments) {
+    auto p = parse({});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_FALSE(p.line.headless);
+    EXPECT_EQ(p.line.mode, app::CommandLine::Mode::Play);
+    EXPECT_EQ(p.line.seed, 1u);
+    EXPECT_FLOAT_EQ(p.line.dt, 1.0f / 60.0f);
+    EXPECT_EQ(p.line.max_seconds, 0.0);
+    EXPECT_TRUE(p.line.data_dir.empty());
+}
+
+TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
+    for (bool inline_values : {false, true}) {
+        auto flag = [&](std::vector<std::string>& v, const std::string& f, const std::string& value) {
+            if (inline_values) {
+                v.push_back(f + "=" + value);
+            } else {
+                v.push_back(f);
+                v.push_back(value);
+            }
+        };
+        std::vector<std::string> args{"--headless"};
+        flag(args, "--script", "-");
+        flag(args, "--seed", "18446744073709551615");
+        flag(args, "--data-dir", "some dir");
+        flag(args, "--dt", "0.02");
+        flag(args, "--max-seconds", "90");
+        auto p = parse(args);
+        ASSERT_TRUE(p.ok()) << p.error;
+        EXPECT_TRUE(p.line.headless);
+        EXPECT_EQ(p.line.mode, app::CommandLine::Mode::Script);
+        EXPECT_EQ(p.line.script, "-");
+        EXPECT_EQ(p.line.seed, 18446744073709551615ull);
+        EXPECT_EQ(p.line.data_dir, "some dir");
+        EXPECT_FLOAT_EQ(p.line.dt, 0.02f);
+        EXPECT_DOUBLE_EQ(p.line.max_seconds, 90.0);
+    }
+    auto demo = parse({"--headless", "--demo"});
+    ASSERT_TRUE(demo.ok());
+    EXPECT_EQ(demo.line.mode, app::CommandLine::Mode::Demo);
+    EXPECT_TRUE(parse({"--help"}).line.help);
+}
+
+TEST(CommandLine, RefusesBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error_part;
+    };
+    const Case cases[] = {
+        {{"--headless", "--fly"}, "unknown argument \"--fly\""},
+        {{"--headless", "level1"}, "unknown argument"},
+        {{"--headless", "--script"}, "--script needs a value"},
+        {{"--headless", "--script", ""}, "needs a file"},
+        {{"--headless", "--script", "a", "--script", "b"}, "given twice"},
+        {{"--headless", "--script", "a", "--demo"}, "exclude each other"},
+        {{"--headless", "--demo", "--script", "a"}, "exclude each other"},
+        {{"--headless", "--seed", "-3"}, "--seed needs a whole number"},
+        {{"--headless", "--seed", "12x"}, "--seed needs a whole number"},
+        {{"--headless", "--seed=99999999999999999999"}, "--seed needs a whole number"},
+        {{"--headless", "--dt", "0"}, "--dt needs seconds"},
+        {{"--headless", "--dt", "2"}, "--dt needs seconds"},
+        {{"--headless", "--dt", "fast"}, "--dt needs seconds"},
+        {{"--headless", "--max-seconds", "0"}, "--max-seconds needs positive seconds"},
+        {{"--headless", "--max-seconds", "-5"}, "--max-seconds needs positive seconds"},
+        {{"--headless", "--data-dir"}, "--data-dir needs a value"},
+        {{"--headless", "--data-dir="}, "--data-dir needs a folder"},
+        {{"--headless=yes"}, "takes no value"},
+    };
+    for (const Case& c : cases) {
+        auto p = parse(c.args);
+        EXPECT_FALSE(p.ok()) << c.args.back();
+        EXPECT_NE(p.error.find(c.error_part), std::string::npos) << c.args.back() << " gave: " << p.error;
+    }
+    EXPECT_NE(app::usage().find("--headless"), std::string::npos);
+}
