@@ -14,7 +14,7 @@
 
 namespace app {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json json_number(float v) {
     if (!std::isfinite(v)) return nullptr;

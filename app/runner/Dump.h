@@ -16,21 +16,21 @@ namespace app {
 
 // {"store":[{"key":..,"kind":"int"|"float"|"text","value":..}, ...]} sorted by key. Read from the SQLite
 // file behind the store; a store kept in memory lists nothing.
-nlohmann::json dump_store(engine::Store& store);
+nlohmann::ordered_json dump_store(engine::Store& store);
 // The rows of a store file, read without writing to it; an empty list when the file cannot be read.
-nlohmann::json dump_store_file(const std::filesystem::path& file);
+nlohmann::ordered_json dump_store_file(const std::filesystem::path& file);
 
 // {"object":..,"active":..,"active_self":..,"position":[x,y,z],"text":..|null,"color":[r,g,b,a]|null,
 //  "children":[names]}. The colour is the Image's, else the Text's.
-nlohmann::json dump_object(const engine::GameObject& object);
+nlohmann::ordered_json dump_object(const engine::GameObject& object);
 
 // {"panels":[{"name":..,"text":..|null}, ...]} over every live UI object, in draw order.
-nlohmann::json dump_panels();
+nlohmann::ordered_json dump_panels();
 
 // A float as JSON in its shortest form (0.1f prints as 0.1, not 0.10000000149011612).
-nlohmann::json json_number(float v);
+nlohmann::ordered_json json_number(float v);
 
 // One line of compact JSON; bytes that are not UTF-8 are replaced rather than thrown over.
-std::string json_line(const nlohmann::json& j);
+std::string json_line(const nlohmann::ordered_json& j);
 
 } // namespace app

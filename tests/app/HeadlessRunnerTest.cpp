@@ -202,6 +202,9 @@ TEST_F(RunnerTest, DumpObjectAndPanelsPrintOneJsonLineEach) {
     EXPECT_EQ(run("scene 0\ndump object CallUI_Object\ndump object Title\ndump object Hidden\ndump panels\n"), 0);
     auto d = dumps();
     ASSERT_EQ(d.size(), 4u);
+    // Each dump names its kind first, so a reader can dispatch on the start of the line.
+    EXPECT_EQ(lines_of(2).at(0).rfind(R"({"object":"CallUI_Object","active":true,)", 0), 0u) << lines_of(2).at(0);
+    EXPECT_EQ(lines_of(5).at(0).rfind(R"({"panels":[{"name":"CallUI_Object","text":null},)", 0), 0u);
     EXPECT_EQ(d[0], json::parse(R"({"object":"CallUI_Object","active":true,"active_self":true,
         "position":[0.0,0.0,0.0],"text":null,"color":[1.0,0.0,0.0,1.0],
         "children":["AcceptCall","declineCall","Title"]})"));
