@@ -9,6 +9,9 @@ namespace engine {
 
 class Rigidbody;
 class PhysicsWorld;
+namespace physics_detail {
+struct Access;
+}
 
 class Collider : public Component {
 public:
@@ -31,13 +34,14 @@ public:
     virtual Vec3 half_extents() const = 0; // of the local bounding box, before scale
 
 protected:
-    Collider() = default;
+    Collider();
     void rebuild(); // shape parameters changed
     virtual std::unique_ptr<Shape> make_shape() const = 0;
 
 private:
     friend class PhysicsWorld;
     friend class Rigidbody;
+    friend struct physics_detail::Access;
     bool trigger_ = false;
     Vec3 center_{0.0f};
     std::unique_ptr<Shape> shape_;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Scene.h"
 
 #include <vector>
 
@@ -57,9 +58,14 @@ public:
 private:
     friend class ParticleWorld;
     bool playing_ = false;
+    bool been_live_ = false;
     int max_particles_ = 1000;
     float emit_accumulator_ = 0.0f;
     std::vector<Particle> particles_;
+    // The emitter's pose at the last step, for particles that move with it (world_space off).
+    Vec3 last_position_{0.0f};
+    Quat last_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    bool has_last_pose_ = false;
 };
 
 // The scene system that steps every particle system after physics and reports particle collisions: once

@@ -10,11 +10,15 @@ class btRigidBody;
 
 namespace engine {
 
+namespace physics_detail {
+struct Access;
+}
+
 enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
 
 class Rigidbody final : public Component {
 public:
-    explicit Rigidbody(float mass = 1.0f) : mass_(mass) {}
+    explicit Rigidbody(float mass = 1.0f);
     ~Rigidbody() override;
 
     float mass() const { return mass_; }
@@ -29,7 +33,14 @@ public:
     void set_use_gravity(bool g);
     // Keeps the body upright (no rotation about x and z); walkers use it.
     void set_freeze_rotation(bool f);
+    bool freeze_rotation() const { return freeze_rotation_; }
+    // In the object's frame (unscaled), from the object's origin.
     void set_center_of_mass(const Vec3& local);
+    const Vec3& center_of_mass() const { return com_; }
+    // A body at rest falls asleep (stops being simulated) unless this is off; vehicles keep it off.
+    void set_can_sleep(bool s);
+    bool can_sleep() const { return can_sleep_; }
+    bool is_sleeping() const;
 
     Vec3 velocity() const;
     void set_velocity(const Vec3& v);
@@ -52,12 +63,14 @@ public:
 private:
     friend class PhysicsWorld;
     friend class Collider;
+    friend struct physics_detail::Access;
     float mass_;
     float drag_ = 0.0f;
     float angular_drag_ = 0.05f;
     bool kinematic_ = false;
     bool use_gravity_ = true;
     bool freeze_rotation_ = false;
+    bool can_sleep_ = true;
     Vec3 com_{0.0f};
     std::unique_ptr<Body> body_;
 };

@@ -1,0 +1,152 @@
+// Private glue between the physics components and the Bullet world: records, filter groups, conversions.
+// Only engine/physics sources and the vehicle controller include this; game code never does.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-variable"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wextra"
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#pragma GCC diagnostic pop
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace engine::physics_detail {
+
+inline btVector3 to_bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion to_bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat to_glm(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Broadphase groups. Trigger pairs never enter the solver's pair cache: triggers are found by contact tests.
+enum Group : int {
+    kGroupBody = 1,
+    kGroupStatic = 2,
+    kGroupKinematic = 4,
+    kGroupTriggerStatic = 64,
+    kGroupTriggerBody = 128,
+    kGroupAll = -1,
+};
+
+// What a Bullet collision object stands for (its user index).
+enum ObjectKind : int { kKindNone = 0, kKindStatic = 1, kKindBody = 2, kKindTrigger = 3 };
+
+// The world-side record of one live collider (Collider::handle_).
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    PhysicsWorld* world = nullptr;
+    std::uint64_t serial = 0;
+    Rigidbody* body = nullptr;                      // the body it moves with, or null when static
+    std::unique_ptr<btCollisionObject> object;       // own object when static or a trigger
+    bool in_compound = false;                        // part of body's compound shape
+    bool placed = false;
+    std::uint64_t version = ~std::uint64_t(0);       // pose version last synced
+    Vec3 scale{1.0f};                                // the scale the shape was built with
+};
+
+} // namespace engine::physics_detail
+
+namespace engine {
+
+struct Collider::Shape {
+    std::unique_ptr<btCollisionShape> shape;
+    Vec3 scale{1.0f};
+};
+
+struct Rigidbody::Body {
+    Rigidbody* owner = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+    PhysicsWorld* world = nullptr;                          // the world it is in, while live
+    std::vector<physics_detail::ColliderRecord*> colliders; // compound members, in child order
+    bool shape_dirty = true;
+    std::uint64_t version = ~std::uint64_t(0); // transform pose version last read or written
+    std::optional<Vec3> target_position;       // kinematic moves requested for the next step
+    std::optional<Quat> target_rotation;
+    bool kinematic_moved = false;              // a kinematic target was applied this step
+};
+
+// The world's private state. Raw pointers to components are safe here: every record is removed when its
+// component stops being live, and the world forgets everyone when it dies.
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& w);
+    ~Impl();
+
+    PhysicsWorld& self;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::vector<std::unique_ptr<physics_detail::ColliderRecord>> records; // creation order
+    std::vector<Rigidbody::Body*> bodies;                                 // live bodies
+    std::vector<btActionInterface*> actions;
+    bool structure_dirty = false;
+    std::uint64_t next_serial = 1;
+    // Lets helpers (the vehicle controller) notice that the world is gone.
+    std::shared_ptr<int> token = std::make_shared<int>(0);
+
+    struct Pair {
+        Ref<Collider> a, b; // a has the lower serial
+    };
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> pairs; // overlapping trigger pairs
+
+    // Component hooks.
+    void add_collider(Collider& c);
+    void remove_collider(Collider& c);
+    void collider_changed(Collider& c); // shape, trigger flag or centre changed
+    void add_body(Rigidbody& r);
+    void remove_body(Rigidbody& r);
+    void body_changed(Rigidbody& r); // mass, kinematic, centre of mass
+    void add_action(btActionInterface* a);
+    void remove_action(btActionInterface* a);
+
+    // Bring Bullet up to date with the scene: placements, shapes and moved transforms.
+    void sync_structure();
+    void sync_poses();
+    void sync();
+
+    void place(physics_detail::ColliderRecord& r);
+    void unplace(physics_detail::ColliderRecord& r);
+    void rebuild_body(Rigidbody::Body& b);
+    void teleport(Rigidbody::Body& b);
+    void write_back(Rigidbody::Body& b);
+    void gather_trigger_events();
+
+    physics_detail::ColliderRecord* record_of(const btCollisionObject* o, int child_index) const;
+    using Filter = std::function<bool(const Collider&)>;
+    std::optional<RaycastHit> ray(const Vec3& from, const Vec3& to, bool hit_triggers, const Filter& accept) const;
+};
+
+namespace physics_detail {
+Rigidbody* find_owner(const Collider& c); // nearest live body on the object or above
+btTransform world_pose(const Collider& c);
+
+// The private parts the world works with.
+struct Access {
+    // The collider's Bullet shape, built for its current scale (rebuilt when the scale changed).
+    static btCollisionShape& shape_of(Collider& c);
+    static ColliderRecord* record(const Collider& c) { return static_cast<ColliderRecord*>(c.handle_); }
+    static void set_record(Collider& c, ColliderRecord* r) { c.handle_ = r; }
+    static void drop_shape(Collider& c) { c.shape_.reset(); }
+    static Rigidbody::Body& body(Rigidbody& r) { return *r.body_; }
+    static const Rigidbody::Body& body(const Rigidbody& r) { return *r.body_; }
+};
+} // namespace physics_detail
+
+} // namespace engine

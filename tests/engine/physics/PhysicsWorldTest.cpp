@@ -1,0 +1,382 @@
+// The physics world: drag as the game means it, triggers on both sides, ray casts, teleports, deactivation.
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+// Writes every contact call as "kind:other-name:other-tag" so tests can read what each side heard.
+struct ContactLog : Behaviour {
+    std::vector<std::string>* out;
+    explicit ContactLog(std::vector<std::string>& o) : out(&o) {}
+    void on_trigger_enter(Collider& c) override { out->push_back("enter:" + c.name() + ":" + c.game_object().tag()); }
+    void on_trigger_stay(Collider& c) override { out->push_back("stay:" + c.name() + ":" + c.game_object().tag()); }
+    void on_trigger_exit(Collider& c) override { out->push_back("exit:" + c.name() + ":" + c.game_object().tag()); }
+};
+
+int count_prefix(const std::vector<std::string>& v, const std::string& p) {
+    int n = 0;
+    for (auto& s : v)
+        if (s.rfind(p, 0) == 0) ++n;
+    return n;
+}
+
+struct PhysicsFixture : ::testing::Test {
+    Runtime rt{3};
+    Scene& scene() { return rt.scene(); }
+    void steps(int n) { rt.run_frames(n, kStep); }
+
+    GameObject& make_static_box(const std::string& name, const Vec3& pos, const Vec3& size, bool trigger = false) {
+        GameObject& g = scene().create(name);
+        g.transform().set_position(pos);
+        g.add_component<BoxCollider>(size).set_trigger(trigger);
+        return g;
+    }
+    // A free body with gravity off, so only drag changes its velocity.
+    Rigidbody& make_floating_ball(const std::string& name, const Vec3& pos, const Vec3& velocity) {
+        GameObject& g = scene().create(name);
+        g.transform().set_position(pos);
+        g.add_component<SphereCollider>(0.5f);
+        auto& rb = g.add_component<Rigidbody>(10.0f);
+        rb.set_use_gravity(false);
+        rb.set_angular_drag(0.0f);
+        rb.set_velocity(velocity);
+        return rb;
+    }
+};
+
+TEST_F(PhysicsFixture, DragScalesVelocityEveryStepAsTheGameExpects) {
+    struct Case {
+        float drag;
+        int steps;
+    };
+    for (Case c : {Case{250.0f, 50}, Case{0.0f, 50}, Case{0.05f, 50}, Case{10.0f, 10}}) {
+        SCOPED_TRACE("drag " + std::to_string(c.drag));
+        Rigidbody& rb = make_floating_ball("ball", Vec3(0.0f), Vec3(10.0f, 0.0f, 0.0f));
+        rb.set_drag(c.drag);
+        float expected = 10.0f;
+        for (int i = 0; i < c.steps; ++i) {
+            steps(1);
+            expected *= 1.0f / (1.0f + c.drag * kStep);
+            ASSERT_NEAR(rb.velocity().x, expected, 1e-3f * 10.0f) << "step " << i;
+        }
+        EXPECT_NEAR(rb.velocity().y, 0.0f, 1e-5f);
+        scene().destroy(rb.game_object());
+        steps(1);
+    }
+}
+
+TEST_F(PhysicsFixture, DragOf250HoldsAndZeroReleases) {
+    Rigidbody& held = make_floating_ball("held", Vec3(0.0f), Vec3(0.0f, 0.0f, 20.0f));
+    held.set_drag(250.0f);
+    Rigidbody& free = make_floating_ball("free", Vec3(10.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 20.0f));
+    steps(50);
+    // 20 m/s stops within a second after moving a handful of centimetres past the first step.
+    EXPECT_LT(glm::length(held.velocity()), 1e-3f);
+    EXPECT_LT(held.transform().position().z, 0.5f);
+    EXPECT_NEAR(free.velocity().z, 20.0f, 1e-3f);
+    EXPECT_NEAR(free.transform().position().z, 20.0f, 0.05f);
+    // Released, a push moves it again.
+    held.set_drag(0.0f);
+    held.set_velocity(Vec3(0.0f, 0.0f, 5.0f));
+    steps(50);
+    EXPECT_NEAR(held.velocity().z, 5.0f, 1e-3f);
+}
+
+TEST_F(PhysicsFixture, BodiesFallAndRestOnStaticGround) {
+    make_static_box("ground", Vec3(0.0f, -0.5f, 0.0f), Vec3(50.0f, 1.0f, 50.0f));
+    GameObject& crate = scene().create("crate");
+    crate.transform().set_position(Vec3(0.0f, 3.0f, 0.0f));
+    crate.add_component<BoxCollider>(Vec3(1.0f));
+    auto& rb = crate.add_component<Rigidbody>(20.0f);
+    steps(150);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
+    EXPECT_LT(glm::length(rb.velocity()), 0.05f);
+    EXPECT_GT(glm::dot(crate.transform().up(), kUp), 0.999f);
+}
+
+TEST_F(PhysicsFixture, ChildCollidersBecomePartOfTheBodyAbove) {
+    GameObject& root = scene().create("truck");
+    root.transform().set_position(Vec3(0.0f, 10.0f, 0.0f));
+    auto& rb = root.add_component<Rigidbody>(100.0f);
+    rb.set_use_gravity(false);
+    GameObject& cab = scene().create("cab", root);
+    cab.transform().set_local_position(Vec3(0.0f, 0.0f, 2.0f));
+    auto& cab_box = cab.add_component<BoxCollider>(Vec3(2.0f));
+    GameObject& sensor = scene().create("sensor", root);
+    sensor.add_component<SphereCollider>(1.0f).set_trigger(true);
+    EXPECT_EQ(cab_box.attached_rigidbody(), &rb);
+
+    rb.set_velocity(Vec3(1.0f, 0.0f, 0.0f));
+    steps(50);
+    // The child rides with the body, and a ray finds the child's object.
+    EXPECT_NEAR(cab.transform().position().x, 1.0f, 0.02f);
+    auto hit = scene().system<PhysicsWorld>().raycast(Vec3(1.0f, 20.0f, 2.0f), -kUp, 30.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->game_object(), &cab);
+    EXPECT_NEAR(hit->point.y, 11.0f, 0.05f);
+    // The trigger is skipped unless asked for.
+    auto through = scene().system<PhysicsWorld>().raycast(Vec3(1.0f, 20.0f, 0.0f), -kUp, 30.0f);
+    EXPECT_FALSE(through);
+    auto sensed = scene().system<PhysicsWorld>().raycast(Vec3(1.0f, 20.0f, 0.0f), -kUp, 30.0f, true);
+    ASSERT_TRUE(sensed);
+    EXPECT_EQ(&sensed->game_object(), &sensor);
+}
+
+TEST_F(PhysicsFixture, RaycastReportsTheNearestHitAndHonoursIgnore) {
+    GameObject& near_wall = make_static_box("near", Vec3(0.0f, 0.0f, 5.0f), Vec3(4.0f, 4.0f, 1.0f));
+    make_static_box("far", Vec3(0.0f, 0.0f, 10.0f), Vec3(4.0f, 4.0f, 1.0f));
+    PhysicsWorld& world = scene().system<PhysicsWorld>();
+    auto hit = world.raycast(Vec3(0.0f), kForward, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->game_object().name(), "near");
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit->point.z, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+
+    auto past = world.raycast(Vec3(0.0f), kForward, 100.0f, false, near_wall.get_component<Collider>());
+    ASSERT_TRUE(past);
+    EXPECT_EQ(past->game_object().name(), "far");
+
+    EXPECT_FALSE(world.raycast(Vec3(0.0f), kForward, 4.0f)) << "too short to reach";
+    // Rays that start just short of a surface still find it (ground probes and particles do this).
+    for (float gap : {0.1f, 0.02f, 0.005f}) {
+        auto close = world.raycast(Vec3(1.0f, 1.0f, 4.5f - gap), kForward, 0.5f);
+        ASSERT_TRUE(close) << "gap " << gap;
+        EXPECT_NEAR(close->distance, gap, 2e-3f);
+    }
+    EXPECT_FALSE(world.raycast(Vec3(0.0f), Vec3(0.0f), 100.0f)) << "no direction hits nothing";
+    EXPECT_FALSE(world.raycast(Vec3(0.0f), kForward, -1.0f)) << "negative distance hits nothing";
+}
+
+TEST_F(PhysicsFixture, DeactivatedCollidersLeaveTheWorldUntilActiveAgain) {
+    GameObject& parent = scene().create("site");
+    GameObject& wall = scene().create("wall", parent);
+    wall.transform().set_position(Vec3(0.0f, 0.0f, 5.0f));
+    auto& box = wall.add_component<BoxCollider>(Vec3(2.0f));
+    PhysicsWorld& world = scene().system<PhysicsWorld>();
+    auto ray = [&] { return world.raycast(Vec3(0.0f), kForward, 20.0f); };
+    ASSERT_TRUE(ray());
+
+    wall.set_active(false);
+    EXPECT_FALSE(ray());
+    wall.set_active(true);
+    EXPECT_TRUE(ray());
+    parent.set_active(false); // a parent switched off takes its children out too
+    EXPECT_FALSE(ray());
+    parent.set_active(true);
+    box.set_enabled(false);
+    EXPECT_FALSE(ray());
+    box.set_enabled(true);
+    EXPECT_TRUE(ray());
+    scene().destroy(box);
+    steps(1);
+    EXPECT_FALSE(ray());
+}
+
+TEST_F(PhysicsFixture, StaticCollidersFollowTheirTransformAndScale) {
+    GameObject& gate = make_static_box("gate", Vec3(0.0f, 0.0f, 5.0f), Vec3(1.0f));
+    PhysicsWorld& world = scene().system<PhysicsWorld>();
+    ASSERT_TRUE(world.raycast(Vec3(0.0f), kForward, 20.0f));
+    gate.transform().set_position(Vec3(10.0f, 0.0f, 5.0f));
+    EXPECT_FALSE(world.raycast(Vec3(0.0f), kForward, 20.0f));
+    gate.transform().set_local_scale(Vec3(30.0f, 1.0f, 1.0f)); // now 30 wide around x = 10
+    auto hit = world.raycast(Vec3(0.0f), kForward, 20.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.z, 4.5f, 1e-3f);
+    EXPECT_NEAR(gate.get_component<Collider>()->bounds_min().x, -5.0f, 1e-3f);
+    EXPECT_NEAR(gate.get_component<Collider>()->bounds_max().x, 25.0f, 1e-3f);
+}
+
+TEST_F(PhysicsFixture, TeleportedBodiesMoveInPhysicsAndKeepTheirVelocity) {
+    Rigidbody& rb = make_floating_ball("ball", Vec3(0.0f), Vec3(1.0f, 0.0f, 0.0f));
+    steps(5);
+    rb.transform().set_position(Vec3(100.0f, 5.0f, 0.0f));
+    steps(1);
+    EXPECT_NEAR(rb.transform().position().x, 100.02f, 1e-3f);
+    EXPECT_NEAR(rb.transform().position().y, 5.0f, 1e-4f);
+    EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-4f);
+    auto hit = scene().system<PhysicsWorld>().raycast(Vec3(100.0f, 20.0f, 0.0f), -kUp, 30.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->game_object().name(), "ball");
+    EXPECT_NEAR(hit->point.y, 5.5f, 1e-2f);
+}
+
+TEST_F(PhysicsFixture, KinematicBodiesFollowMovesAndPushDynamicOnes) {
+    make_static_box("ground", Vec3(0.0f, -0.5f, 0.0f), Vec3(100.0f, 1.0f, 100.0f));
+    GameObject& pusher = scene().create("pusher");
+    pusher.transform().set_position(Vec3(0.0f, 1.0f, 0.0f));
+    pusher.add_component<BoxCollider>(Vec3(2.0f));
+    auto& kin = pusher.add_component<Rigidbody>(500.0f);
+    kin.set_kinematic(true);
+    GameObject& crate = scene().create("crate");
+    crate.transform().set_position(Vec3(0.0f, 0.5f, 2.5f));
+    crate.add_component<BoxCollider>(Vec3(1.0f));
+    crate.add_component<Rigidbody>(5.0f);
+    steps(10);
+    for (int i = 1; i <= 100; ++i) {
+        kin.move_position(Vec3(0.0f, 1.0f, 0.05f * static_cast<float>(i)));
+        steps(1);
+    }
+    EXPECT_NEAR(pusher.transform().position().z, 5.0f, 1e-4f);
+    EXPECT_NEAR(pusher.transform().position().y, 1.0f, 1e-4f);
+    EXPECT_GT(crate.transform().position().z, 6.0f) << "pushed ahead of the mover";
+}
+
+TEST_F(PhysicsFixture, OverlapSphereFindsCollidersByBounds) {
+    make_static_box("a", Vec3(0.0f, 0.0f, 2.0f), Vec3(1.0f));
+    make_static_box("b", Vec3(0.0f, 0.0f, 8.0f), Vec3(1.0f));
+    make_static_box("zone", Vec3(0.0f, 0.0f, -2.0f), Vec3(1.0f), true);
+    PhysicsWorld& world = scene().system<PhysicsWorld>();
+    auto names = [](const std::vector<Collider*>& v) {
+        std::vector<std::string> out;
+        for (Collider* c : v) out.push_back(c->name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(names(world.overlap_sphere(Vec3(0.0f), 2.0f)), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(names(world.overlap_sphere(Vec3(0.0f), 2.0f, true)), (std::vector<std::string>{"a", "zone"}));
+    EXPECT_EQ(names(world.overlap_sphere(Vec3(0.0f), 8.0f)), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(world.overlap_sphere(Vec3(0.0f), 1.0f).empty());
+}
+
+// ---- triggers -------------------------------------------------------------------------------------------
+
+struct TriggerFixture : PhysicsFixture {
+    std::vector<std::string> zone_log, car_log;
+    GameObject* zone = nullptr;
+    Rigidbody* car = nullptr;
+
+    // A static trigger zone at z = 5 (2 m deep) and a car 1 m long driving through it at 5 m/s.
+    void build(bool car_collider_is_trigger) {
+        zone = &make_static_box("WaterZone", Vec3(0.0f, 0.0f, 5.0f), Vec3(4.0f, 4.0f, 2.0f), true);
+        zone->set_tag("Water");
+        zone->add_component<ContactLog>(zone_log);
+        GameObject& g = scene().create("PlayerCar");
+        g.set_tag("Player");
+        g.add_component<BoxCollider>(Vec3(1.0f)).set_trigger(car_collider_is_trigger);
+        car = &g.add_component<Rigidbody>(1000.0f);
+        car->set_use_gravity(false);
+        car->set_velocity(Vec3(0.0f, 0.0f, 5.0f));
+        g.add_component<ContactLog>(car_log);
+    }
+};
+
+TEST_F(TriggerFixture, EnterStayAndExitReachBothObjectsWithNamesAndTags) {
+    for (bool car_is_trigger : {false, true}) {
+        SCOPED_TRACE(car_is_trigger ? "trigger on the moving body" : "solid moving body");
+        build(car_is_trigger);
+        // Before reaching the zone: nothing.
+        steps(20); // z = 2, front at 2.5, zone starts at 4
+        EXPECT_TRUE(zone_log.empty());
+        steps(20); // z = 4: inside
+        ASSERT_FALSE(zone_log.empty());
+        EXPECT_EQ(zone_log.front(), "enter:PlayerCar:Player");
+        EXPECT_EQ(car_log.front(), "enter:WaterZone:Water");
+        EXPECT_EQ(count_prefix(zone_log, "enter:"), 1);
+        EXPECT_EQ(count_prefix(car_log, "enter:"), 1);
+        steps(60); // z = 10: well past
+        EXPECT_EQ(count_prefix(zone_log, "enter:"), 1);
+        EXPECT_EQ(count_prefix(zone_log, "exit:PlayerCar:Player"), 1);
+        EXPECT_EQ(count_prefix(car_log, "exit:WaterZone:Water"), 1);
+        EXPECT_EQ(zone_log.back(), "exit:PlayerCar:Player");
+        // Overlapping from z = 3.5 to 6.5 (3 m at 0.1 m a step): one enter then a stay each step after it.
+        int stays = count_prefix(zone_log, "stay:");
+        EXPECT_NEAR(stays, 29, 2);
+        EXPECT_EQ(count_prefix(car_log, "stay:"), stays);
+        for (std::size_t i = 1; i + 1 < zone_log.size(); ++i) EXPECT_EQ(zone_log[i], "stay:PlayerCar:Player");
+        scene().destroy(*zone);
+        scene().destroy(car->game_object());
+        steps(1);
+        zone_log.clear();
+        car_log.clear();
+    }
+}
+
+TEST_F(TriggerFixture, StaticCollidersDoNotTriggerEachOther) {
+    std::vector<std::string> log;
+    GameObject& zone = make_static_box("zone", Vec3(0.0f), Vec3(4.0f), true);
+    zone.add_component<ContactLog>(log);
+    make_static_box("ground", Vec3(0.0f), Vec3(10.0f, 1.0f, 10.0f));
+    make_static_box("other zone", Vec3(1.0f, 0.0f, 0.0f), Vec3(4.0f), true);
+    steps(5);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TriggerFixture, ChildColliderContactsAlsoReachTheBodyObject) {
+    std::vector<std::string> root_log, child_log;
+    make_static_box("Finish", Vec3(0.0f, 0.0f, 3.0f), Vec3(4.0f, 4.0f, 2.0f), true);
+    GameObject& root = scene().create("Bike");
+    auto& rb = root.add_component<Rigidbody>(100.0f);
+    rb.set_use_gravity(false);
+    root.add_component<ContactLog>(root_log);
+    GameObject& frame = scene().create("Frame", root);
+    frame.add_component<BoxCollider>(Vec3(1.0f));
+    frame.add_component<ContactLog>(child_log);
+    rb.set_velocity(Vec3(0.0f, 0.0f, 5.0f));
+    steps(30);
+    EXPECT_EQ(count_prefix(root_log, "enter:Finish"), 1);
+    EXPECT_EQ(count_prefix(child_log, "enter:Finish"), 1);
+}
+
+TEST_F(TriggerFixture, HandlersThatSwitchObjectsOffStopLaterDeliveries) {
+    // The pickup switches itself off on entry: no stay follows, and no exit is sent for a collider that left.
+    struct Pickup : Behaviour {
+        int enters = 0, stays = 0, exits = 0;
+        void on_trigger_enter(Collider&) override {
+            ++enters;
+            game_object().set_active(false);
+        }
+        void on_trigger_stay(Collider&) override { ++stays; }
+        void on_trigger_exit(Collider&) override { ++exits; }
+    };
+    build(false);
+    GameObject& diamond = make_static_box("Diamond", Vec3(0.0f, 0.0f, 1.5f), Vec3(1.0f), true);
+    auto& pickup = diamond.add_component<Pickup>();
+    steps(30);
+    EXPECT_EQ(pickup.enters, 1);
+    EXPECT_EQ(pickup.stays, 0);
+    EXPECT_EQ(pickup.exits, 0);
+    EXPECT_EQ(count_prefix(car_log, "enter:Diamond"), 1);
+    EXPECT_EQ(count_prefix(car_log, "exit:Diamond"), 0);
+    EXPECT_EQ(count_prefix(car_log, "stay:Diamond"), 0);
+}
+
+TEST_F(PhysicsFixture, TimeScaleZeroFreezesTheWorld) {
+    Rigidbody& rb = make_floating_ball("ball", Vec3(0.0f), Vec3(3.0f, 0.0f, 0.0f));
+    rt.set_time_scale(0.0f);
+    steps(20);
+    EXPECT_EQ(rb.transform().position(), Vec3(0.0f));
+    rt.set_time_scale(1.0f);
+    steps(50);
+    EXPECT_NEAR(rb.transform().position().x, 3.0f, 1e-3f);
+}
+
+TEST_F(PhysicsFixture, BadInputIsLoggedNotFatal) {
+    LogCapture logs;
+    GameObject& g = scene().create("odd");
+    auto& rb = g.add_component<Rigidbody>(-5.0f);
+    EXPECT_GT(rb.mass(), 0.0f);
+    rb.set_mass(0.0f);
+    EXPECT_GT(rb.mass(), 0.0f);
+    rb.set_velocity(Vec3(NAN, 0.0f, 0.0f));
+    EXPECT_EQ(rb.velocity(), Vec3(0.0f));
+    g.add_component<SphereCollider>(1.0f).set_radius(-1.0f);
+    steps(3);
+    EXPECT_GE(logs.count_containing("mass must be positive"), 2);
+    EXPECT_GE(logs.count_containing("velocity must be finite"), 1);
+    EXPECT_GE(logs.count_containing("radius must not be negative"), 1);
+}
+
+} // namespace
