@@ -1,4 +1,7 @@
 // What a top-down map view needs: the followed object's position and heading and the city's roads.
+//
+// The map is north-up: world +z points up the map and +x to the right, whatever way the target faces;
+// the heading turns only the target's marker.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -27,10 +30,14 @@ public:
 
     void set_target(engine::GameObject* t) { target = t; }
     engine::GameObject* get_target() const { return target.get(); }
+    // The target's position; the world origin without a target.
     engine::Vec3 target_position() const;
-    float target_heading() const; // yaw in degrees
-    // Maps a world point to 0..1 map coordinates around the target (north up); outside 0..1 is off the map.
+    float target_heading() const; // yaw in degrees, 0..360 (0 = north, 90 = east); 0 without a target
+    // Maps a world point to 0..1 map coordinates around the target: (0.5, 0.5) is the target, x grows
+    // eastwards (+x) and y grows northwards (+z), so a drawer with y down flips it. Outside 0..1 is off
+    // the map. A view_radius below 1 m is treated as 1 m.
     engine::Vec2 to_map(const engine::Vec3& world) const;
+    bool on_map(const engine::Vec3& world) const;
 };
 
 } // namespace kit

@@ -1,0 +1,380 @@
+// Road traffic: spawn spots on the lane graph, recycling and refilling, and the AI vehicles' lane driving.
+#include "kit/RoadTraffic.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+using namespace engine;
+
+namespace kit {
+
+namespace {
+
+constexpr Vec3 kDefaultBody{2.0f, 1.5f, 4.4f}; // collider of a prefab that brings none
+constexpr float kSensorHeight = 0.8f;          // the obstacle ray runs at bumper height
+constexpr float kLaneHalfWidth = 1.8f;         // how far to the side a vehicle still counts as ahead
+constexpr float kBrakeMargin = 0.8f;           // plans stops with a little less braking than it has
+
+Vec3 flat(const Vec3& v) { return Vec3(v.x, 0.0f, v.z); }
+
+float segment_distance(const Vec3& p, const Vec3& a, const Vec3& b) {
+    Vec3 ab = b - a;
+    float len2 = glm::dot(ab, ab);
+    float t = len2 > 0.0f ? clamp01(glm::dot(p - a, ab) / len2) : 0.0f;
+    return distance(p, a + ab * t);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// TrafficVehicle
+
+Vec3 TrafficVehicle::position() const { return placed_ ? pos_ : transform().position(); }
+
+Vec3 TrafficVehicle::heading() const {
+    if (placed_) return angle_axis(yaw_, kUp) * kForward;
+    Vec3 f = flat(transform().forward());
+    float len = glm::length(f);
+    return len > 1e-5f ? f / len : kForward;
+}
+
+void TrafficVehicle::place(int lane_index, int segment_index, const Vec3& p) {
+    lane = lane_index;
+    segment = segment_index;
+    pos_ = p;
+    Vec3 f = heading();
+    if (RoadTraffic* t = traffic.get()) {
+        const auto& lanes = t->graph.lanes;
+        if (lane >= 0 && lane < static_cast<int>(lanes.size()) && segment >= 0 &&
+            segment < static_cast<int>(lanes[lane].points.size())) {
+            Vec3 d = flat(lanes[lane].points[segment] - p);
+            if (glm::length(d) > 1e-3f) f = d;
+        }
+    }
+    yaw_ = yaw_of(f);
+    placed_ = true;
+    transform().set_position_and_rotation(pos_, angle_axis(yaw_, kUp));
+}
+
+float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
+    float goal = cruise;
+    stopped_for_obstacle = false;
+    const float slow_range = std::max(0.1f, follow_distance - stop_distance);
+    const float brake = std::max(0.1f, braking) * kBrakeMargin;
+    auto safe_speed = [&](float room, float ahead_speed) {
+        return std::sqrt(ahead_speed * ahead_speed + 2.0f * brake * std::max(0.0f, room));
+    };
+    float other_speed = 0.0f;
+    // Far enough to stop from the current speed, so a fast vehicle does not notice a queue too late.
+    const float look_ahead = std::max(follow_distance, stop_distance + speed * speed / (2.0f * brake) + 2.0f);
+
+    // Whatever drives ahead in this lane: slow down from follow_distance and stand at stop_distance.
+    auto keep_behind = [&](const Vec3& other, const Vec3* other_heading) {
+        Vec3 o = flat(other - pos_);
+        float along = glm::dot(o, fwd);
+        if (along <= 0.0f || along > look_ahead) return;
+        float lateral = glm::length(o - fwd * along);
+        if (lateral > kLaneHalfWidth + along * 0.1f) return;
+        if (other_heading && glm::dot(*other_heading, fwd) < -0.2f) return; // oncoming: another lane
+        goal = std::min(goal, cruise * clamp01((along - stop_distance) / slow_range));
+        // Never faster than it can brake to stand at stop_distance behind (or to match a leader's speed).
+        float ahead_speed = other_heading ? std::max(0.0f, other_speed * glm::dot(*other_heading, fwd)) : 0.0f;
+        goal = std::min(goal, safe_speed(along - stop_distance, ahead_speed));
+    };
+    for (const auto& ref : t.vehicles()) {
+        TrafficVehicle* v = ref.get();
+        if (!v || v == this || v->is_pending_destroy()) continue;
+        Vec3 h = v->heading();
+        other_speed = v->speed;
+        keep_behind(v->position(), &h);
+    }
+    Transform* player = t.monitored_transform();
+    if (player) keep_behind(player->position(), nullptr);
+
+    // Bodies in the way (the player's vehicle, the walker, anything that moves) stop it; buildings and
+    // the road itself are static and never do.
+    const PhysicsWorld* world = scene().find_system<PhysicsWorld>();
+    if (!world) return goal;
+    const float reach = obstacle_stop + speed * speed / (2.0f * brake) + 4.0f;
+    const Collider* own = game_object().get_component_in_children<Collider>();
+    Vec3 origin = pos_ + kUp * kSensorHeight + fwd * (half_length + 0.1f);
+    float travelled = 0.0f;
+    for (int i = 0; i < 4 && travelled < reach; ++i) {
+        auto hit = world->raycast(origin, fwd, reach - travelled, false, own);
+        if (!hit || !hit->collider) break;
+        const Transform& ht = hit->collider->transform();
+        if (ht.is_child_of(transform())) { // a part of this vehicle
+            float skip = hit->distance + 0.05f;
+            origin += fwd * skip;
+            travelled += skip;
+            continue;
+        }
+        bool is_player = player && ht.is_child_of(*player);
+        bool moving = hit->collider->attached_rigidbody() != nullptr;
+        if (!is_player && !moving) break;
+        float d = travelled + hit->distance;
+        float f = clamp01((d - obstacle_stop) / std::max(0.1f, reach - obstacle_stop));
+        if (f < 0.05f) f = 0.0f;
+        goal = std::min({goal, cruise * f, safe_speed(d - obstacle_stop, 0.0f)});
+        if (is_player || !hit->collider->game_object().get_component_in_parent<TrafficVehicle>())
+            stopped_for_obstacle = true;
+        break;
+    }
+    return goal;
+}
+
+void TrafficVehicle::fixed_update() {
+    RoadTraffic* t = traffic.get();
+    if (!t) {
+        speed = 0.0f;
+        return;
+    }
+    if (!placed_) place(lane, segment, transform().position());
+    const auto& lanes = t->graph.lanes;
+    auto valid_lane = [&](int l) { return l >= 0 && l < static_cast<int>(lanes.size()) && lanes[l].points.size() >= 2; };
+    if (!valid_lane(lane)) {
+        speed = 0.0f;
+        return;
+    }
+    segment = std::clamp(segment, 0, static_cast<int>(lanes[lane].points.size()) - 1);
+    const float dt = runtime().time().fixed_delta_time;
+
+    Vec3 fwd = heading();
+    Vec3 to_next = flat(lanes[lane].points[segment] - pos_);
+    if (glm::length(to_next) > 0.5f) fwd = glm::normalize(to_next);
+    float goal = target_speed(*t, fwd);
+    speed = goal < speed ? move_towards(speed, goal, braking * dt) : move_towards(speed, goal, acceleration * dt);
+
+    // Drive along the polyline, carrying leftover distance over lane points and into the next lane.
+    float left = speed * dt;
+    for (int guard = 0; guard < 32 && left > 0.0f; ++guard) {
+        const Vec3& aim = lanes[lane].points[segment];
+        float d = distance(pos_, aim);
+        if (d > left) {
+            pos_ += (aim - pos_) * (left / d);
+            break;
+        }
+        pos_ = aim;
+        left -= d;
+        if (++segment < static_cast<int>(lanes[lane].points.size())) continue;
+        const auto& next = lanes[lane].next;
+        std::vector<int> options;
+        for (int n : next)
+            if (valid_lane(n)) options.push_back(n);
+        if (options.empty()) {
+            // A dead end: leave the road; the traffic refills its count elsewhere.
+            scene().destroy(game_object());
+            return;
+        }
+        lane = options[runtime().random().range_int(0, static_cast<int>(options.size()) - 1)];
+        segment = 0;
+    }
+
+    Vec3 ahead = flat(lanes[lane].points[segment] - pos_);
+    if (glm::length(ahead) > 0.05f) {
+        float want = yaw_of(ahead);
+        yaw_ += delta_angle(yaw_, want) * (1.0f - std::exp(-turn_smoothing * dt));
+    }
+    apply_pose();
+}
+
+void TrafficVehicle::apply_pose() {
+    Quat rot = angle_axis(yaw_, kUp);
+    Rigidbody* body = game_object().get_component<Rigidbody>();
+    if (body && body->is_kinematic() && body->is_live()) {
+        // A kinematic move carries the vehicle's speed into collisions with the player's vehicle.
+        body->move_position(pos_);
+        body->move_rotation(rot);
+    } else {
+        transform().set_position_and_rotation(pos_, rot);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// RoadTraffic
+
+int RoadTraffic::ai_vehicle_count() const {
+    int n = 0;
+    for (const auto& ref : vehicles_)
+        if (TrafficVehicle* v = ref.get(); v && !v->is_pending_destroy()) ++n;
+    return n;
+}
+
+bool RoadTraffic::spot_is_free(const Vec3& p) const {
+    for (const auto& ref : vehicles_) {
+        TrafficVehicle* v = ref.get();
+        if (v && !v->is_pending_destroy() && distance(v->position(), p) < min_gap) return false;
+    }
+    if (Transform* m = monitored_.get(); m && distance(m->position(), p) < min_gap) return false;
+    return true;
+}
+
+bool RoadTraffic::allowed_lanes(int road, int lane, std::vector<int>& out) const {
+    out.clear();
+    const int road_count = graph.roads.empty() ? static_cast<int>(graph.lanes.size())
+                                               : static_cast<int>(graph.roads.size());
+    auto lanes_of = [&](int r) -> std::vector<int> {
+        if (graph.roads.empty()) return {r};
+        return graph.roads[r].lanes;
+    };
+
+    std::vector<int> roads;
+    if (!graph.map_roads.empty()) {
+        if (active_map_ < 0 || active_map_ >= static_cast<int>(graph.map_roads.size())) {
+            if (warned_map_ != active_map_) {
+                log("traffic: no roads for map " + std::to_string(active_map_));
+                warned_map_ = active_map_;
+            }
+            return false;
+        }
+        for (int r : graph.map_roads[active_map_])
+            if (r >= 0 && r < road_count) roads.push_back(r);
+    }
+    if (roads.empty())
+        for (int r = 0; r < road_count; ++r) roads.push_back(r);
+
+    if (road >= 0) {
+        if (std::find(roads.begin(), roads.end(), road) == roads.end()) {
+            log("traffic: road " + std::to_string(road) + " is not on map " + std::to_string(active_map_));
+            return false;
+        }
+        roads = {road};
+    }
+    for (int r : roads) {
+        std::vector<int> ls = lanes_of(r);
+        if (lane >= 0) {
+            if (lane < static_cast<int>(ls.size())) out.push_back(ls[lane]);
+            else if (road >= 0) log("traffic: road " + std::to_string(road) + " has no lane " + std::to_string(lane));
+        } else {
+            out.insert(out.end(), ls.begin(), ls.end());
+        }
+    }
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&](int l) {
+                                 return l < 0 || l >= static_cast<int>(graph.lanes.size()) ||
+                                        graph.lanes[l].points.size() < 2;
+                             }),
+              out.end());
+    return !out.empty();
+}
+
+bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
+    if (vehicle_prefabs.empty()) {
+        if (!warned_no_prefabs_) log("traffic: no vehicle prefabs to spawn");
+        warned_no_prefabs_ = true;
+        return false;
+    }
+    std::vector<int> lanes;
+    if (!allowed_lanes(road, lane, lanes)) return false;
+
+    // Only segments that pass through the ring around the monitored transform can hold a spot.
+    Transform* m = monitored_.get();
+    const Vec3 centre = m ? m->position() : Vec3(0.0f);
+    candidates_.clear();
+    float total = 0.0f;
+    for (int l : lanes) {
+        const auto& pts = graph.lanes[l].points;
+        for (int i = 0; i + 1 < static_cast<int>(pts.size()); ++i) {
+            float len = distance(pts[i], pts[i + 1]);
+            if (len < 1e-3f) continue;
+            if (m) {
+                float near = segment_distance(centre, pts[i], pts[i + 1]);
+                float far = std::max(distance(centre, pts[i]), distance(centre, pts[i + 1]));
+                if (near > spawn_max_distance || far < spawn_min_distance) continue;
+            }
+            candidates_.push_back({l, i, len});
+            total += len;
+        }
+    }
+    if (candidates_.empty()) return false;
+
+    Random& rng = runtime().random();
+    for (int attempt = 0; attempt < std::max(1, spawn_tries); ++attempt) {
+        float r = rng.range_float(0.0f, total);
+        const Candidate* c = &candidates_.back();
+        for (const Candidate& k : candidates_) {
+            if (r < k.length) {
+                c = &k;
+                break;
+            }
+            r -= k.length;
+        }
+        const auto& pts = graph.lanes[c->lane].points;
+        Vec3 spot = lerp(pts[c->seg], pts[c->seg + 1], clamp01(r / c->length));
+        if (m) {
+            float d = distance(centre, spot);
+            if (d < spawn_min_distance || d > spawn_max_distance) continue;
+        }
+        if (!spot_is_free(spot)) continue;
+
+        const Prefab& prefab =
+            vehicle_prefabs[rng.range_int(0, static_cast<int>(vehicle_prefabs.size()) - 1)];
+        if (!prefab) {
+            log("traffic: empty vehicle prefab");
+            return false;
+        }
+        Vec3 dir = flat(pts[c->seg + 1] - pts[c->seg]);
+        GameObject* g = nullptr;
+        runtime().guarded("traffic prefab",
+                          [&] { g = &scene().instantiate(prefab, spot, look_rotation(dir)); });
+        if (!g) return false;
+
+        // Traffic is driven, not simulated: a kinematic body that the player's vehicle bumps into.
+        Rigidbody* body = g->get_component<Rigidbody>();
+        if (!body) body = &g->add_component<Rigidbody>(1200.0f);
+        body->set_kinematic(true);
+        body->set_use_gravity(false);
+        float half = kDefaultBody.z * 0.5f;
+        if (auto* box = g->get_component_in_children<BoxCollider>(true)) {
+            half = box->size().z * 0.5f + box->center().z;
+        } else if (!g->get_component_in_children<Collider>(true)) {
+            auto& added = g->add_component<BoxCollider>(kDefaultBody);
+            added.set_center(Vec3(0.0f, kDefaultBody.y * 0.5f, 0.0f));
+        }
+        TrafficVehicle* tv = g->get_component<TrafficVehicle>();
+        if (!tv) tv = &g->add_component<TrafficVehicle>();
+        tv->traffic = this;
+        tv->half_length = half;
+        float limit = graph.lanes[c->lane].speed_limit_kmh / 3.6f;
+        tv->cruise = std::max(0.5f, limit * rng.range_float(1.0f - speed_variation, 1.0f + speed_variation / 3.0f));
+        tv->speed = tv->cruise;
+        tv->place(c->lane, c->seg + 1, spot);
+        vehicles_.push_back(tv);
+        peak_count_ = std::max(peak_count_, ai_vehicle_count());
+        return true;
+    }
+    return false;
+}
+
+void RoadTraffic::compact() {
+    vehicles_.erase(std::remove_if(vehicles_.begin(), vehicles_.end(),
+                                   [](const Ref<TrafficVehicle>& r) {
+                                       TrafficVehicle* v = r.get();
+                                       return !v || v->is_pending_destroy();
+                                   }),
+                    vehicles_.end());
+}
+
+void RoadTraffic::fixed_update() {
+    if (Transform* m = monitored_.get()) {
+        const Vec3 centre = m->position();
+        for (const auto& ref : vehicles_) {
+            TrafficVehicle* v = ref.get();
+            if (v && !v->is_pending_destroy() && distance(v->position(), centre) > recycle_distance)
+                scene().destroy(v->game_object());
+        }
+    }
+    compact();
+    const int target = target_count >= 0 ? target_count : peak_count_;
+    for (int i = 0; i < refill_per_step && ai_vehicle_count() < target; ++i) spawn_random_vehicle(-1, -1);
+}
+
+} // namespace kit
