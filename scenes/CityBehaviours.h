@@ -1,0 +1,48 @@
+// Scene-side wiring of the city level: keyboard controls for the desktop, the chase camera kept on the
+// current vehicle, and job-site markers on the minimap.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+
+#include <vector>
+
+namespace engine {
+class GameObject;
+}
+namespace kit {
+class FollowCamera;
+class Minimap;
+} // namespace kit
+
+namespace scenes {
+
+// Keys stand in for the phone's on-screen controls: W/S/A/D or arrows drive, Space is the handbrake,
+// F toggles the water cannon, Q/E turn it and Z/X tilt it, G gets in or out, H the siren, R resets the
+// vehicle, P pauses, Enter accepts a ringing call and Backspace declines it.
+class CityControls : public engine::Behaviour {
+public:
+    void update() override;
+
+private:
+    bool driving_keys_ = false; // the keys drove last frame, so releasing them lets go of the vehicle
+};
+
+// Keeps the chase camera on the current vehicle. The scene controller switches the camera's object off
+// when a vehicle is placed; while the player is in a vehicle and no other camera is live, it comes back.
+class CameraKeeper : public engine::Behaviour {
+public:
+    engine::Ref<kit::FollowCamera> follow;
+    engine::Ref<engine::GameObject> walker;
+    void late_update() override;
+};
+
+// Puts the centre of every active job site on the minimap.
+class SiteMarkers : public engine::Behaviour {
+public:
+    engine::Ref<kit::Minimap> minimap;
+    std::vector<engine::Ref<engine::GameObject>> sites;
+    void update() override;
+};
+
+} // namespace scenes

@@ -1,0 +1,157 @@
+// The city plan: a 6 x 6 road grid of 80 m blocks with two-lane streets, a harbour on the south side and
+// five job sites. Building heights come from a fixed hash so the city is the same on every run.
+#include "scenes/CityLayout.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace scenes {
+
+using engine::Vec3;
+
+namespace {
+
+float hash01(int a, int b) {
+    unsigned h = static_cast<unsigned>(a) * 73856093u ^ static_cast<unsigned>(b) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h % 10000u) / 10000.0f;
+}
+
+// Blocks (between grid lines i..i+1 along x, j..j+1 along z) kept free of ordinary buildings.
+bool reserved_block(int i, int j) {
+    return (i == 3 && j == 3) || (i == 1 && j == 3) || (i == 0 && j == 1) || (i == 3 && j == 1);
+}
+
+void build_lanes(CityLayout& c) {
+    const float inset = c.road_width * 0.5f + 1.0f; // lanes stop short of the crossing
+    std::map<std::pair<int, int>, std::vector<int>> starting_at, ending_at;
+    auto key = [](Vec3 p) { return std::make_pair(int(std::lround(p.x)), int(std::lround(p.z))); };
+    auto add_road = [&](Vec3 a, Vec3 b) {
+        kit::Road road;
+        for (int dir = 0; dir < 2; ++dir) {
+            Vec3 from = dir == 0 ? a : b, to = dir == 0 ? b : a;
+            Vec3 d = glm::normalize(to - from);
+            Vec3 right(d.z, 0.0f, -d.x);
+            kit::Lane lane;
+            Vec3 p0 = from + d * inset + right * c.lane_offset;
+            Vec3 p1 = to - d * inset + right * c.lane_offset;
+            int steps = std::max(1, int(glm::length(p1 - p0) / 20.0f));
+            for (int s = 0; s <= steps; ++s) lane.points.push_back(p0 + (p1 - p0) * (float(s) / float(steps)));
+            lane.speed_limit_kmh = 45.0f;
+            int id = int(c.lanes.lanes.size());
+            c.lanes.lanes.push_back(lane);
+            road.lanes.push_back(id);
+            starting_at[key(from)].push_back(id);
+            ending_at[key(to)].push_back(id);
+        }
+        c.lanes.roads.push_back(road);
+        c.road_segments.push_back({a, b, c.road_width});
+    };
+    for (float z : c.grid_z)
+        for (std::size_t i = 0; i + 1 < c.grid_x.size(); ++i) add_road({c.grid_x[i], 0, z}, {c.grid_x[i + 1], 0, z});
+    for (float x : c.grid_x)
+        for (std::size_t j = 0; j + 1 < c.grid_z.size(); ++j) add_road({x, 0, c.grid_z[j]}, {x, 0, c.grid_z[j + 1]});
+    // At each crossing a lane may continue into any lane leaving it, except straight back the way it came.
+    for (auto& [node, incoming] : ending_at) {
+        for (int in : incoming) {
+            const kit::Lane& li = c.lanes.lanes[in];
+            Vec3 din = glm::normalize(li.points.back() - li.points.front());
+            for (int out : starting_at[node]) {
+                const kit::Lane& lo = c.lanes.lanes[out];
+                Vec3 dout = glm::normalize(lo.points.back() - lo.points.front());
+                if (glm::dot(din, dout) < -0.9f) continue;
+                c.lanes.lanes[in].next.push_back(out);
+            }
+        }
+    }
+}
+
+void build_blocks(CityLayout& c) {
+    const float margin = c.road_width * 0.5f + 4.0f; // road half-width and a pavement
+    for (std::size_t i = 0; i + 1 < c.grid_x.size(); ++i)
+        for (std::size_t j = 0; j + 1 < c.grid_z.size(); ++j) {
+            if (reserved_block(int(i), int(j))) continue;
+            float x0 = c.grid_x[i] + margin, x1 = c.grid_x[i + 1] - margin;
+            float z0 = c.grid_z[j] + margin, z1 = c.grid_z[j + 1] - margin;
+            float gap = 8.0f;
+            float w = (x1 - x0 - gap) * 0.5f, d = (z1 - z0 - gap) * 0.5f;
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b) {
+                    float h = 10.0f + 30.0f * hash01(int(i * 2 + a), int(j * 2 + b));
+                    Vec3 centre(x0 + w * 0.5f + a * (w + gap), h * 0.5f, z0 + d * 0.5f + b * (d + gap));
+                    c.buildings.push_back({centre, {w, h, d}});
+                }
+        }
+}
+
+void build_sites(CityLayout& c) {
+    // Site 0: a boat burning in the harbour (the dispatcher never draws it).
+    c.sites.push_back({0, {0, 0, -250}, {0, 0, -203}, {{"Boat fire Mission", {0, 1.0f, -250}, {4, 2, 10}}}});
+    // Site 1: two buildings on the south side of the block east of the centre, facing the road z = 40.
+    c.sites.push_back({1, {80, 0, 62}, {62, 0, 37},
+                       {{"missoin fire 2 building 1", {62, 10, 62}, {22, 20, 22}},
+                        {"missoin fire 2 building 2", {98, 10, 62}, {22, 20, 22}}}});
+    // Site 2: four trees in the park west of the centre, along the road z = 40.
+    JobSite trees{2, {-80, 0, 54}, {-80, 0, 37}, {}};
+    const char* names[] = {"Tree_Flames01", "Tree_Flames02", "Tree_Flames03", "Tree_Flames04"};
+    for (int k = 0; k < 4; ++k) trees.fires.push_back({names[k], {-107.0f + 18.0f * k, 4.0f, 54}, {4, 8, 4}});
+    c.sites.push_back(trees);
+    // Site 3: an oil tanker and a bus in the lot west of the road x = -120.
+    c.sites.push_back({3, {-134, 0, -82}, {-117, 0, -82},
+                       {{"olitanker", {-134, 1.8f, -96}, {3.2f, 3.6f, 12}},
+                        {"bus", {-134, 1.6f, -68}, {3.0f, 3.2f, 11}}}});
+    // Site 4: a car and a jeep in the lot east of the road x = 40.
+    c.sites.push_back({4, {54, 0, -82}, {37, 0, -82},
+                       {{"Car", {54, 0.8f, -92}, {2.0f, 1.6f, 4.6f}}, {"Jeep", {54, 1.0f, -72}, {2.2f, 2.0f, 4.8f}}}});
+}
+
+CityLayout make_layout() {
+    CityLayout c;
+    c.grid_x = c.grid_z = {-200, -120, -40, 40, 120, 200};
+    build_lanes(c);
+    build_blocks(c);
+    build_sites(c);
+    const float quay = -215.0f, edge = 260.0f, sea = -310.0f;
+    c.ground = {{0, -0.5f, (edge + quay) * 0.5f}, {edge * 2, 1, edge - quay}};
+    c.seabed = {{0, -9.0f, (quay + sea) * 0.5f}, {edge * 2, 1, quay - sea}};
+    c.water_volumes.push_back({{0, -4.3f, (quay + sea) * 0.5f - 0.5f}, {edge * 2, 8, quay - sea - 1}});
+    c.walls = {{{0, 3, edge + 1}, {edge * 2 + 4, 8, 2}},
+               {{edge + 1, 3, (edge + sea) * 0.5f}, {2, 8, edge - sea}},
+               {{-edge - 1, 3, (edge + sea) * 0.5f}, {2, 8, edge - sea}},
+               {{0, -3, sea - 1}, {edge * 2 + 4, 14, 2}}};
+    // Diamonds on the centre line of every other street, at mid-block.
+    for (std::size_t r = 0; r < c.road_segments.size(); r += 2) {
+        Vec3 mid = (c.road_segments[r].a + c.road_segments[r].b) * 0.5f;
+        c.diamonds.push_back(mid + Vec3(0, 1.0f, 0));
+    }
+    c.start_position = {0, 0.8f, -43};
+    c.start_yaw = 90.0f;
+    c.garage_position = {0, 0, -52};
+    return c;
+}
+
+} // namespace
+
+Vec3 CityLayout::nearest_lane_point(const Vec3& p) const {
+    Vec3 best = p;
+    float best_d = std::numeric_limits<float>::max();
+    for (const kit::Lane& l : lanes.lanes)
+        for (const Vec3& q : l.points) {
+            float d = glm::length(q - p);
+            if (d < best_d) {
+                best_d = d;
+                best = q;
+            }
+        }
+    return best;
+}
+
+const CityLayout& city_layout() {
+    static const CityLayout layout = make_layout();
+    return layout;
+}
+
+} // namespace scenes

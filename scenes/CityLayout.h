@@ -1,0 +1,58 @@
+// The city's plan as plain data: the road grid and its traffic lanes, building lots, the harbour, diamond
+// spots and the job sites. The level builder turns it into objects; tests and bots read it directly.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "kit/Minimap.h"
+#include "kit/RoadTraffic.h"
+
+#include <string>
+#include <vector>
+
+namespace scenes {
+
+struct Box {
+    engine::Vec3 centre;
+    engine::Vec3 size;
+};
+
+struct FireSpot {
+    std::string name;     // the name the fire rules know it by
+    engine::Vec3 position; // centre of its collider, on the ground
+    engine::Vec3 size;     // collider size
+    float yaw = 0.0f;
+};
+
+struct JobSite {
+    int index = 0;
+    engine::Vec3 centre;          // where the site's light stands
+    engine::Vec3 approach;        // a spot on the road to drive to
+    std::vector<FireSpot> fires;
+};
+
+struct CityLayout {
+    // Road grid: lines at these x (running along z) and z (running along x).
+    std::vector<float> grid_x, grid_z;
+    float road_width = 12.0f;
+    float lane_offset = 3.0f; // lane centre from the road centre
+    kit::LaneGraph lanes;
+    std::vector<kit::MapSegment> road_segments;
+    std::vector<Box> buildings;
+    Box ground;
+    Box seabed;
+    std::vector<Box> water_volumes;
+    std::vector<Box> walls;
+    std::vector<engine::Vec3> diamonds;
+    std::vector<JobSite> sites; // index 0..4, site k is FireMission_k
+    engine::Vec3 start_position;
+    float start_yaw = 0.0f;
+    engine::Vec3 garage_position;
+
+    // The road lane point nearest to p (for bots).
+    engine::Vec3 nearest_lane_point(const engine::Vec3& p) const;
+};
+
+// The one city, the same on every run.
+const CityLayout& city_layout();
+
+} // namespace scenes
