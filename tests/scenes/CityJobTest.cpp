@@ -1,0 +1,145 @@
+// A call from ring to reward on the real city level, and a call that runs out of time.
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/ParticleSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/store/MemoryStore.h"
+#include "engine/ui/Ui.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/VehicleManager.h"
+#include "game/missions/CALLSYSTEM.h"
+#include "game/missions/Wate_Particle_Fire.h"
+#include "kit/VehicleController.h"
+#include "kit/WaterCannon.h"
+#include "scenes/CityLayout.h"
+#include "scenes/Scenes.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+struct CityFixture : ::testing::Test {
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    Runtime rt{3};
+    LogCapture logs;
+
+    void SetUp() override {
+        rt.set_store(store);
+        scenes::register_all(rt);
+        rt.load_scene(1);
+        rt.frame(kDt);
+    }
+    game::GameManager& gm() { return *game::GameManager::Instance; }
+    game::CALLSYSTEM& calls() { return *game::CALLSYSTEM::Instance_CallingSystem; }
+    GameObject& truck() { return gm().Current_Player->game_object(); }
+    kit::VehicleController& controller() { return *truck().get_component<kit::VehicleController>(); }
+    void press(const std::string& name) {
+        Selectable* c = ui::find_control(name);
+        ASSERT_NE(c, nullptr) << name;
+        c->press();
+    }
+    bool shown(const Ref<GameObject>& r) { return r && r->active_in_hierarchy(); }
+    // Runs frames until the condition holds or the game-time limit passes.
+    bool run_until(const std::function<bool()>& cond, double seconds) {
+        double end = rt.time().time + seconds;
+        while (rt.time().time < end) {
+            if (cond()) return true;
+            rt.frame(kDt);
+        }
+        return cond();
+    }
+    void drive_until_call() {
+        press("Car1");
+        rt.frame(kDt);
+        ASSERT_EQ(rt.time().time_scale, 1.0f);
+        controller().set_input(1.0f, 0.0f, 0.0f);
+        ASSERT_TRUE(run_until([&] { return shown(calls().CallUI_Object); }, 20.0));
+        EXPECT_GE(rt.time().time, 5.0); // no call in the first 5 s
+        EXPECT_GT(controller().speed_kmh(), 30.0f);
+        controller().set_input(0.0f, 0.0f, 1.0f, true);
+    }
+    // Puts the stopped truck on the site's approach spot facing the first fire.
+    void park_at_site(int site) {
+        const scenes::JobSite& s = scenes::city_layout().sites.at(site);
+        Transform& t = truck().transform();
+        Vec3 to = s.fires.front().position - s.approach;
+        t.set_position(s.approach + Vec3(0, 1.5f, 0));
+        t.set_rotation(quat_from_euler({0, yaw_of(to), 0}));
+        truck().get_component<Rigidbody>()->set_velocity(Vec3(0));
+        run_until([] { return false; }, 1.0);
+    }
+};
+
+TEST_F(CityFixture, AnsweredCallPaysOneHundredDiamondsAndRelightsTheSite) {
+    drive_until_call();
+    int job = calls().RandomMission;
+    ASSERT_GE(job, 1);
+    ASSERT_LE(job, 4);
+    press("AcceptCall");
+    GameObject* site = calls().FireMission[job].get();
+    ASSERT_TRUE(site->active_in_hierarchy()); // the site lights
+    EXPECT_TRUE(gm().FireMissionActive[job]);
+    EXPECT_EQ(calls().TimeTrailMission1Text->text, "Time Left:120");
+    rt.frame(kDt);
+    EXPECT_EQ(calls().TimeTrailMission1Text->text, "Time Left:120");
+
+    park_at_site(job);
+    auto* cannon = truck().get_component_in_children<kit::WaterCannon>();
+    ASSERT_NE(cannon, nullptr);
+    gm().Vehicle_instance->WaterSpray_ON();
+    for (Transform* child : site->transform().children()) {
+        GameObject& fire = child->game_object();
+        ParticleSystem* flames = game::Wate_Particle_Fire::fire_of(fire);
+        if (!flames || fire.name() == "SiteLight") continue;
+        EXPECT_EQ(flames->max_particles(), 1500);
+        ASSERT_TRUE(run_until(
+            [&] {
+                cannon->aim_at(fire.transform().position());
+                return flames->max_particles() == 0;
+            },
+            40.0))
+            << fire.name();
+        EXPECT_TRUE(logs.contains("Water collide with " + fire.name()));
+    }
+    // The last fire out raised JobDone; the dispatcher serves it on its next frame.
+    ASSERT_TRUE(run_until([&] { return !calls().accepted; }, 1.0));
+    double served = rt.time().time;
+    gm().Vehicle_instance->Water_Spray_OFF();
+    EXPECT_FALSE(game::CALLSYSTEM::JobDone);
+    ASSERT_TRUE(run_until([&] { return shown(calls().MissionComplete_panel); }, 3.0));
+    EXPECT_NEAR(rt.time().time - served, 2.0, 0.05);
+    EXPECT_EQ(calls().MisionComplete_text->text, "Job Completed");
+    EXPECT_TRUE(shown(calls().Smily_face));
+    EXPECT_FALSE(shown(calls().sad_Face));
+    EXPECT_EQ(store->get_int("total_diamond_collected"), 100);
+    EXPECT_EQ(gm().CashShow->text, "100");
+    double shown_at = rt.time().time;
+    ASSERT_TRUE(run_until([&] { return !shown(calls().MissionComplete_panel); }, 6.0));
+    EXPECT_NEAR(rt.time().time - shown_at, 5.0, 0.05);
+    EXPECT_FALSE(site->active_self()); // switched off, its fires relit for next time
+    for (auto& f : calls().Reset_) {
+        EXPECT_EQ(f->max_particles(), 1500);
+        EXPECT_TRUE(f->is_playing());
+    }
+}
+
+TEST_F(CityFixture, CountdownRunningOutShowsLateAndCountsTheFailure) {
+    int before = store->get_int("Mission_Completed_Counter");
+    drive_until_call();
+    press("AcceptCall");
+    double accepted_at = rt.time().time;
+    ASSERT_TRUE(run_until([&] { return shown(calls().MissionComplete_panel); }, 125.0));
+    EXPECT_NEAR(rt.time().time - accepted_at, 120.0, 0.05);
+    EXPECT_EQ(calls().MisionComplete_text->text, "Your are Late");
+    EXPECT_TRUE(shown(calls().sad_Face));
+    EXPECT_FALSE(shown(calls().Smily_face));
+    EXPECT_FALSE(shown(calls().time_Panel));
+    EXPECT_EQ(store->get_int("Mission_Completed_Counter"), before + 1);
+    EXPECT_EQ(store->get_int("total_diamond_collected"), 0);
+}
+
+} // namespace
