@@ -1,7 +1,13 @@
-// Entry point of the siren-city executable.
-#include <cstdio>
+// Entry point of the siren-city executable: the game run headless (the desktop window comes later).
+#include "app/runner/App.h"
+#include "app/runner/KitHooks.h"
+#include "scenes/Scenes.h"
 
-int main() {
-    std::fprintf(stderr, "siren-city: the runner is being assembled\n");
-    return 0;
+#include <iostream>
+
+int main(int argc, char** argv) {
+    app::AppSetup setup;
+    setup.register_scenes = scenes::register_all;
+    setup.hooks = app::kit_game_hooks();
+    return app::run_app(argc, argv, setup, std::cin, std::cout, std::cerr);
 }

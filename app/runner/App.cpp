@@ -20,11 +20,13 @@ namespace {
 // Puts the process-wide services back when the run ends, so in-process runs leave nothing behind.
 struct ServicesScope {
     std::shared_ptr<engine::AppServices> previous;
-    explicit ServicesScope(std::shared_ptr<engine::AppServices> s) : previous(engine::set_app_services(std::move(s))) {}
+    explicit ServicesScope(std::shared_ptr<engine::AppServices> s)
+        : previous(engine::set_app_services(std::move(s))) {}
     ~ServicesScope() { engine::set_app_services(previous); }
 };
 
-int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ostream& out, std::ostream& err) {
+int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ostream& out,
+        std::ostream& err) {
     std::ifstream script_file;
     if (cl.mode == CommandLine::Mode::Script && cl.script != "-") {
         script_file.open(cl.script);
@@ -48,9 +50,12 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     if (setup.register_scenes) setup.register_scenes(rt);
 
     switch (cl.mode) {
-    case CommandLine::Mode::Script: return runner.run_script(cl.script == "-" ? in : script_file);
-    case CommandLine::Mode::Demo: return setup.demo(runner);
-    case CommandLine::Mode::Play: return runner.run_scene(0);
+    case CommandLine::Mode::Script:
+        return runner.run_script(cl.script == "-" ? in : script_file);
+    case CommandLine::Mode::Demo:
+        return setup.demo(runner);
+    case CommandLine::Mode::Play:
+        return runner.run_scene(0);
     }
     return 1;
 }

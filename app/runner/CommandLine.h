@@ -10,11 +10,11 @@ struct CommandLine {
     enum class Mode { Play, Script, Demo };
     bool headless = false;
     Mode mode = Mode::Play;
-    std::string script;          // a file, or "-" for standard input
+    std::string script; // a file, or "-" for standard input
     std::uint64_t seed = 1;
-    std::string data_dir;        // empty: the default data folder
-    float dt = 1.0f / 60.0f;     // frame time in seconds
-    double max_seconds = 0.0;    // 0: no limit
+    std::string data_dir;     // empty: the default data folder
+    float dt = 1.0f / 60.0f;  // frame time in seconds
+    double max_seconds = 0.0; // 0: no limit
     bool help = false;
 };
 

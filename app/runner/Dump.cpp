@@ -25,7 +25,9 @@ json json_number(float v) {
     return std::strtod(buf, nullptr);
 }
 
-std::string json_line(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string json_line(const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 json dump_store_file(const std::filesystem::path& file) {
     json rows = json::array();
@@ -35,7 +37,8 @@ json dump_store_file(const std::filesystem::path& file) {
         return rows;
     }
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs ORDER BY key", -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs ORDER BY key", -1, &st, nullptr) ==
+        SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             auto text = [&](int col) {
                 const unsigned char* t = sqlite3_column_text(st, col);
@@ -62,7 +65,8 @@ json dump_store_file(const std::filesystem::path& file) {
 
 json dump_store(engine::Store& store) {
     json rows = json::array();
-    if (auto* file_store = dynamic_cast<engine::SqliteStore*>(&store)) rows = dump_store_file(file_store->path());
+    if (auto* file_store = dynamic_cast<engine::SqliteStore*>(&store))
+        rows = dump_store_file(file_store->path());
     return json{{"store", rows}};
 }
 
@@ -88,7 +92,8 @@ json dump_object(const engine::GameObject& object) {
     else
         j["color"] = nullptr;
     json children = json::array();
-    for (engine::Transform* c : object.transform().children()) children.push_back(c->game_object().name());
+    for (engine::Transform* c : object.transform().children())
+        children.push_back(c->game_object().name());
     j["children"] = std::move(children);
     return j;
 }

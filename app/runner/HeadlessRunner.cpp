@@ -26,15 +26,16 @@ namespace {
 // Lives in the persistent scene and runs the runner's presses as the first update of a frame, so a button
 // that loads a scene does so mid-frame, as a tap would, and never while the runner walks the scene.
 class RunnerAgent final : public engine::Behaviour {
-public:
+  public:
     explicit RunnerAgent(std::shared_ptr<HeadlessRunner::Pending> pending) : pending_(std::move(pending)) {}
     void update() override {
         auto actions = std::move(pending_->actions);
         pending_->actions.clear();
-        for (auto& a : actions) runtime().guarded("headless command", a);
+        for (auto& a : actions)
+            runtime().guarded("headless command", a);
     }
 
-private:
+  private:
     std::shared_ptr<HeadlessRunner::Pending> pending_;
 };
 
@@ -54,7 +55,9 @@ std::uint64_t frames_for(double seconds, float dt) {
     return static_cast<std::uint64_t>(std::ceil(frame_ratio(seconds, dt)));
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 // Interactable itself and through every enabled group above it, as a tap requires.
 bool usable(const engine::Selectable& s) {
@@ -147,7 +150,8 @@ HeadlessRunner::Outcome HeadlessRunner::act_in_frame(std::function<Outcome()> ac
     return *result;
 }
 
-HeadlessRunner::Outcome HeadlessRunner::locate_control(const std::string& name, engine::Selectable*& control) const {
+HeadlessRunner::Outcome HeadlessRunner::locate_control(const std::string& name,
+                                                       engine::Selectable*& control) const {
     control = engine::ui::find_control(name);
     if (control) return usable(*control) ? Outcome() : quoted(name) + " is not interactable";
     engine::GameObject* any = rt_.find_any(name);
@@ -163,13 +167,18 @@ int HeadlessRunner::run_script(std::istream& script) {
         ++number;
         switch (run_line(line, number)) {
         case LineResult::Skipped:
-        case LineResult::Done: break;
-        case LineResult::Failed: return 1;
+        case LineResult::Done:
+            break;
+        case LineResult::Failed:
+            return 1;
         case LineResult::TimeLimit:
-            err_ << "siren-city: time limit of " << options_.max_seconds << " s reached at line " << number << "\n"
+            err_ << "siren-city: time limit of " << options_.max_seconds << " s reached at line " << number
+                 << "\n"
                  << std::flush;
             return 1;
-        case LineResult::Quit: err_ << "siren-city: the game quit at line " << number << "\n" << std::flush; return 0;
+        case LineResult::Quit:
+            err_ << "siren-city: the game quit at line " << number << "\n" << std::flush;
+            return 0;
         }
     }
     return 0;
@@ -254,8 +263,10 @@ HeadlessRunner::Outcome HeadlessRunner::execute(const Command& c) {
     case K::Slider: {
         engine::Selectable* found = nullptr;
         if (Outcome e = locate_control(c.name, found); !e.empty()) return e;
-        if (c.kind == K::Toggle && !dynamic_cast<engine::Toggle*>(found)) return quoted(c.name) + " is not a toggle";
-        if (c.kind == K::Slider && !dynamic_cast<engine::Slider*>(found)) return quoted(c.name) + " is not a slider";
+        if (c.kind == K::Toggle && !dynamic_cast<engine::Toggle*>(found))
+            return quoted(c.name) + " is not a toggle";
+        if (c.kind == K::Slider && !dynamic_cast<engine::Slider*>(found))
+            return quoted(c.name) + " is not a slider";
         engine::Ref<engine::Selectable> control(found);
         return act_in_frame([control, c]() -> Outcome {
             engine::Selectable* s = control.get();
@@ -282,15 +293,19 @@ HeadlessRunner::Outcome HeadlessRunner::execute(const Command& c) {
         step();
         return {};
     }
-    case K::Drive: return run_drive(c);
-    case K::Goto: return run_goto(c);
+    case K::Drive:
+        return run_drive(c);
+    case K::Goto:
+        return run_goto(c);
     case K::Spray: {
         if (!hooks_.spray) return "spraying is not available in this build";
         auto spray = hooks_.spray;
         const bool on = c.on;
         return act_in_frame([spray, on] { return spray(on); });
     }
-    case K::DumpStore: print(json_line(dump_store(rt_.store()))); return {};
+    case K::DumpStore:
+        print(json_line(dump_store(rt_.store())));
+        return {};
     case K::DumpObject: {
         engine::GameObject* g = rt_.find(c.name);
         if (!g) g = rt_.find_any(c.name);
@@ -298,7 +313,9 @@ HeadlessRunner::Outcome HeadlessRunner::execute(const Command& c) {
         print(json_line(dump_object(*g)));
         return {};
     }
-    case K::DumpPanels: print(json_line(dump_panels())); return {};
+    case K::DumpPanels:
+        print(json_line(dump_panels()));
+        return {};
     }
     return "unhandled command";
 }
@@ -308,7 +325,8 @@ HeadlessRunner::Outcome HeadlessRunner::run_drive(const Command& c) {
     if (hooks_.on_foot && hooks_.on_foot()) return "the player is on foot";
     engine::GameObject* vehicle = hooks_.current_vehicle();
     if (!vehicle) return "no current vehicle";
-    if (!hooks_.drive(*vehicle, c.throttle, c.steer, c.brake)) return quoted(vehicle->name()) + " cannot be driven";
+    if (!hooks_.drive(*vehicle, c.throttle, c.steer, c.brake))
+        return quoted(vehicle->name()) + " cannot be driven";
     return {};
 }
 

@@ -28,7 +28,7 @@ struct RunnerOptions {
 };
 
 class HeadlessRunner {
-public:
+  public:
     // Starts printing every log line as "[T F] TEXT" on `out`; runner messages go to `err`.
     HeadlessRunner(engine::Runtime& rt, GameHooks hooks, std::ostream& out, std::ostream& err,
                    RunnerOptions options = {});
@@ -69,7 +69,7 @@ public:
 
     struct Pending; // work waiting for the next frame; defined in the source
 
-private:
+  private:
     enum class Stop { None, TimeLimit, Quit };
     // An empty error means success.
     using Outcome = std::string;

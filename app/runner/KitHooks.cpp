@@ -10,8 +10,7 @@ namespace app {
 
 namespace {
 
-template <class F>
-engine::GameObject* first_active(F&& pick) {
+template <class F> engine::GameObject* first_active(F&& pick) {
     engine::Runtime* rt = engine::Runtime::current_ptr();
     if (!rt) return nullptr;
     for (engine::Scene* s : {&rt->scene(), &rt->persistent_scene()})

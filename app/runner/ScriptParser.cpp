@@ -10,7 +10,9 @@ namespace app {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -74,7 +76,8 @@ struct Args {
     }
     bool in_range(float v, float lo, float hi, std::string_view what) {
         if (v < lo || v > hi)
-            error = std::string(what) + " must be in " + to_text(lo) + ".." + to_text(hi) + ", got " + to_text(v);
+            error =
+                std::string(what) + " must be in " + to_text(lo) + ".." + to_text(hi) + ", got " + to_text(v);
         return error.empty();
     }
     static std::string to_text(float v) {

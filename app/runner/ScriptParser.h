@@ -31,11 +31,11 @@ struct Command {
         DumpPanels, // dump panels
     };
     Kind kind = Kind::Frames;
-    std::string name;       // object name (press, toggle, slider, goto, dump object) or the text to wait for
-    int count = 0;          // scene index, frame count or touch id
-    float seconds = 0.0f;   // wait, until's limit
-    float value = 0.0f;     // slider value, goto distance
-    bool on = false;        // toggle, spray
+    std::string name;     // object name (press, toggle, slider, goto, dump object) or the text to wait for
+    int count = 0;        // scene index, frame count or touch id
+    float seconds = 0.0f; // wait, until's limit
+    float value = 0.0f;   // slider value, goto distance
+    bool on = false;      // toggle, spray
     float throttle = 0.0f, steer = 0.0f, brake = 0.0f;
     engine::Key key = engine::Key::Unknown;
     engine::TouchPhase phase = engine::TouchPhase::Began;

@@ -10,7 +10,8 @@ namespace {
 
 app::ParsedCommandLine parse(std::vector<std::string> args) {
     std::vector<const char*> argv{"siren-city"};
-    for (auto& a : args) argv.push_back(a.c_str());
+    for (auto& a : args)
+        argv.push_back(a.c_str());
     return app::parse_command_line(static_cast<int>(argv.size()), argv.data());
 }
 

@@ -23,8 +23,8 @@ using nlohmann::json;
 namespace {
 
 std::filesystem::path fresh_dir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("siren-runner-" + std::to_string(::getpid()) + "-" + name);
+    auto dir =
+        std::filesystem::temp_directory_path() / ("siren-runner-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -57,7 +57,8 @@ struct RunnerTest : ::testing::Test {
     std::vector<std::string> lines() const {
         std::vector<std::string> v;
         std::istringstream in(out.str());
-        for (std::string l; std::getline(in, l);) v.push_back(l);
+        for (std::string l; std::getline(in, l);)
+            v.push_back(l);
         return v;
     }
     bool has_line(const std::string& l) const {
@@ -75,7 +76,8 @@ struct RunnerTest : ::testing::Test {
             }
             if (!in) continue;
             part.push_back(l);
-            if (l.rfind("#done " + std::to_string(n), 0) == 0 || l.rfind("#error " + std::to_string(n), 0) == 0)
+            if (l.rfind("#done " + std::to_string(n), 0) == 0 ||
+                l.rfind("#error " + std::to_string(n), 0) == 0)
                 break;
         }
         return part;
@@ -179,7 +181,8 @@ TEST_F(RunnerTest, ControlsThatCannotBePressedFailWithTheReason) {
         out.str("");
         const std::uint64_t before = runner->frames();
         EXPECT_EQ(run(std::string("frames 0\n") + c.line + "\nframes 1\n"), 1) << c.line;
-        EXPECT_EQ(lines(), (std::vector<std::string>{"#done 1", std::string("#error 2 ") + c.error})) << c.line;
+        EXPECT_EQ(lines(), (std::vector<std::string>{"#done 1", std::string("#error 2 ") + c.error}))
+            << c.line;
         EXPECT_EQ(runner->frames(), before) << "a refused command runs no frame: " << c.line;
     }
     EXPECT_FALSE(has_line("hidden pressed"));
@@ -199,11 +202,13 @@ TEST_F(RunnerTest, KeysAndTouchesReachTheFrameTheyAreFor) {
 }
 
 TEST_F(RunnerTest, DumpObjectAndPanelsPrintOneJsonLineEach) {
-    EXPECT_EQ(run("scene 0\ndump object CallUI_Object\ndump object Title\ndump object Hidden\ndump panels\n"), 0);
+    EXPECT_EQ(run("scene 0\ndump object CallUI_Object\ndump object Title\ndump object Hidden\ndump panels\n"),
+              0);
     auto d = dumps();
     ASSERT_EQ(d.size(), 4u);
     // Each dump names its kind first, so a reader can dispatch on the start of the line.
-    EXPECT_EQ(lines_of(2).at(0).rfind(R"({"object":"CallUI_Object","active":true,)", 0), 0u) << lines_of(2).at(0);
+    EXPECT_EQ(lines_of(2).at(0).rfind(R"({"object":"CallUI_Object","active":true,)", 0), 0u)
+        << lines_of(2).at(0);
     EXPECT_EQ(lines_of(5).at(0).rfind(R"({"panels":[{"name":"CallUI_Object","text":null},)", 0), 0u);
     EXPECT_EQ(d[0], json::parse(R"({"object":"CallUI_Object","active":true,"active_self":true,
         "position":[0.0,0.0,0.0],"text":null,"color":[1.0,0.0,0.0,1.0],
@@ -214,9 +219,10 @@ TEST_F(RunnerTest, DumpObjectAndPanelsPrintOneJsonLineEach) {
     EXPECT_EQ(d[2]["active_self"], false);
 
     std::vector<std::string> names;
-    for (auto& p : d[3]["panels"]) names.push_back(p["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"CallUI_Object", "AcceptCall", "declineCall", "Title", "Locked",
-                                               "InGreyed", "QuitButton", "WaterSpray_ON"}));
+    for (auto& p : d[3]["panels"])
+        names.push_back(p["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"CallUI_Object", "AcceptCall", "declineCall", "Title",
+                                               "Locked", "InGreyed", "QuitButton", "WaterSpray_ON"}));
     EXPECT_EQ(d[3]["panels"][3]["text"], "Incoming call");
     EXPECT_TRUE(d[3]["panels"][0]["text"].is_null());
 }
@@ -294,7 +300,9 @@ TEST_F(RunnerTest, DriveAndGotoUseTheHooksForTheCurrentBody) {
         float yaw = 0;
     } seen;
     app::GameHooks hooks;
-    hooks.current_vehicle = [&]() -> engine::GameObject* { return seen.has_vehicle ? rt.find("Car") : nullptr; };
+    hooks.current_vehicle = [&]() -> engine::GameObject* {
+        return seen.has_vehicle ? rt.find("Car") : nullptr;
+    };
     hooks.walker = [&] { return rt.find("Walker"); };
     hooks.on_foot = [&] { return seen.on_foot; };
     hooks.drive = [&](engine::GameObject&, float t, float s, float b) {

@@ -35,7 +35,8 @@ struct RunAppTest : ::testing::Test {
 
     Result run(std::vector<std::string> args, const std::string& input = "") {
         std::vector<const char*> argv{"siren-city"};
-        for (auto& a : args) argv.push_back(a.c_str());
+        for (auto& a : args)
+            argv.push_back(a.c_str());
         std::istringstream in(input);
         std::ostringstream out, err;
         int status = app::run_app(static_cast<int>(argv.size()), argv.data(), setup, in, out, err);

@@ -21,8 +21,9 @@ struct Beacon : engine::Behaviour {
     void update() override {
         if (runtime().input().get_key_down(engine::Key::G)) engine::log("key g down");
         for (const engine::Touch& t : runtime().input().touches())
-            engine::log("touch " + std::to_string(t.finger_id) + " " + std::to_string(static_cast<int>(t.phase)) +
-                        " " + std::to_string(static_cast<int>(t.position.x)) + " " +
+            engine::log("touch " + std::to_string(t.finger_id) + " " +
+                        std::to_string(static_cast<int>(t.phase)) + " " +
+                        std::to_string(static_cast<int>(t.position.x)) + " " +
                         std::to_string(static_cast<int>(t.position.y)));
     }
     void ready() { engine::log("beacon ready"); }
@@ -82,7 +83,9 @@ inline void build_level(engine::Scene& s) {
     station.transform().set_euler_angles({0.0f, 90.0f, 0.0f});
 }
 
-inline void build_other(engine::Scene& s) { s.create("Marker").add_component<StartLogger>(); }
+inline void build_other(engine::Scene& s) {
+    s.create("Marker").add_component<StartLogger>();
+}
 
 inline void register_scenes(engine::Runtime& rt) {
     rt.register_scene(0, "TestLevel", build_level);
