@@ -56,6 +56,8 @@ class HeadlessRunner {
     // Loads the scene and runs frames until the time limit or the game quits. Exit status: 0, or 1 when
     // the scene does not exist.
     int run_scene(int build_index);
+    // Runs one frame; false once the time limit is reached or the game asked to quit.
+    bool advance() { return step(); }
 
     // Frames run and frame time passed since the runner started.
     std::uint64_t frames() const { return frames_; }
