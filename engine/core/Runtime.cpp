@@ -2,6 +2,8 @@
 // Runtime.h; everything here runs on the main thread.
 #include "engine/core/Runtime.h"
 
+#include "engine/core/MemoryStore.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -11,7 +13,7 @@ namespace {
 thread_local Runtime* g_current = nullptr;
 }
 
-Runtime::Runtime(std::uint64_t seed) : random_(seed) {
+Runtime::Runtime(std::uint64_t seed) : random_(seed), store_(std::make_shared<MemoryStore>()) {
     g_current = this;
     persistent_ = std::make_unique<Scene>(*this, -1, "DontDestroyOnLoad");
     scene_ = std::make_unique<Scene>(*this, -1, "Empty");
@@ -32,7 +34,7 @@ Runtime& Runtime::current() {
 }
 Runtime* Runtime::current_ptr() { return g_current; }
 
-void Runtime::set_store(std::shared_ptr<Store> s) { store_ = std::move(s); }
+void Runtime::set_store(std::shared_ptr<Store> s) { store_ = s ? std::move(s) : std::make_shared<MemoryStore>(); }
 
 // ---- scenes ---------------------------------------------------------------------------------------------
 

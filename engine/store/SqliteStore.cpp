@@ -2,7 +2,7 @@
 #include "engine/store/SqliteStore.h"
 
 #include "engine/core/Log.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 
 #include <sqlite3.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/Store.h"
-#include "engine/store/StoreValue.h"
+#include "engine/core/StoreValue.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,5 @@
 // The in-memory store: a sorted map from key to a kinded value, with the same rules as the file-backed one.
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 
 #include "engine/core/Log.h"
 
