@@ -10,6 +10,7 @@
 namespace kit {
 
 // How a vehicle drives. The defaults are a mid-size car; the fire engine is heavier and slower.
+// The vehicle's origin is the middle of its chassis box; the wheels hang below it.
 struct VehicleTuning {
     float mass = 1400.0f;               // kg
     engine::Vec3 body_size{2.0f, 1.4f, 4.4f}; // metres, box of the chassis collider
@@ -19,13 +20,16 @@ struct VehicleTuning {
     float suspension_rest = 0.35f;
     float suspension_stiffness = 30.0f;
     float engine_force = 5500.0f;       // N at the wheels, full throttle
-    float brake_force = 120.0f;
+    float brake_force = 120.0f;         // per wheel at full brake: N s of braking impulse each 0.02 s step
     float max_speed_kmh = 150.0f;
     float reverse_speed_kmh = 30.0f;
     float max_steer_degrees = 32.0f;
     float steer_speed = 3.0f;           // how fast the wheels follow the input (per second)
     float friction_slip = 2.2f;
-    engine::Vec3 center_of_mass{0.0f, -0.5f, 0.0f};
+    engine::Vec3 center_of_mass{0.0f, -0.5f, 0.0f}; // from the middle of the chassis box (the origin)
+
+    // Height of the origin above flat ground when the vehicle stands at rest; place vehicles this high.
+    float ride_height() const;
 
     static VehicleTuning fire_engine();
     static VehicleTuning police_car();
@@ -55,6 +59,7 @@ public:
     // Forward speed in km/h, negative when reversing.
     float forward_speed_kmh() const;
     float steer_angle_degrees() const { return steer_angle_; }
+    float ride_height() const { return tuning_.ride_height(); }
     // Wheel contact points and spin, for drawing and smoke.
     int wheel_count() const;
     engine::Vec3 wheel_position(int i) const;

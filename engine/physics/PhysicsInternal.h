@@ -14,7 +14,6 @@
 #pragma GCC diagnostic ignored "-Wextra"
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #pragma GCC diagnostic pop
 
 #include <cstdint>
@@ -95,7 +94,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<physics_detail::ColliderRecord>> records; // creation order
     std::vector<Rigidbody::Body*> bodies;                                 // live bodies
-    std::vector<btActionInterface*> actions;
+    std::vector<btActionInterface*> actions; // updated by us right before each step, not inside it
     bool structure_dirty = false;
     std::uint64_t next_serial = 1;
     // Lets helpers (the vehicle controller) notice that the world is gone.
@@ -126,6 +125,7 @@ struct PhysicsWorld::Impl {
     void rebuild_body(Rigidbody::Body& b);
     void teleport(Rigidbody::Body& b);
     void write_back(Rigidbody::Body& b);
+    void apply_drag(float dt);
     void gather_trigger_events();
 
     physics_detail::ColliderRecord* record_of(const btCollisionObject* o, int child_index) const;

@@ -18,6 +18,17 @@ using namespace physics_detail;
 
 namespace {
 
+// Bullet's world with the game's drag slotted in after the solver and before positions move, so a held body
+// moves with its damped velocity, and forces that balance (springs against gravity) cancel before damping.
+struct DraggedWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    std::function<void(float)> before_integration;
+    void integrateTransforms(btScalar dt) override {
+        if (before_integration) before_integration(dt);
+        btDiscreteDynamicsWorld::integrateTransforms(dt);
+    }
+};
+
 // Trigger pairs stay out of the solver's pair cache: contact tests find them after the step.
 struct PairFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
@@ -28,42 +39,127 @@ struct PairFilter final : btOverlapFilterCallback {
     }
 };
 
-struct RayCallback final : btCollisionWorld::RayResultCallback {
-    const PhysicsWorld::Impl& impl;
-    bool hit_triggers;
-    const PhysicsWorld::Impl::Filter& accept;
-    ColliderRecord* best = nullptr;
-    btVector3 normal{0, 0, 0};
-
-    RayCallback(const PhysicsWorld::Impl& i, bool triggers, const PhysicsWorld::Impl::Filter& f)
-        : impl(i), hit_triggers(triggers), accept(f) {
-        // The default caster misses surfaces closer to the ray's start than the shape's margin (4 cm),
-        // which is where ground probes and particles usually start.
-        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+// Candidate objects whose bounds the ray crosses.
+struct RayCandidates final : btBroadphaseRayCallback {
+    std::vector<const btCollisionObject*> objects;
+    RayCandidates(const btVector3& from, const btVector3& to) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = dir.dot(to - from);
     }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        int kind = o->getUserIndex();
-        if (kind == kKindNone) return false;
-        return hit_triggers || kind != kKindTrigger;
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderRecord* rec = impl.record_of(r.m_collisionObject, child);
-        if (!rec || !rec->collider) return m_closestHitFraction;
-        if (!hit_triggers && rec->collider->is_trigger()) return m_closestHitFraction;
-        if (accept && !accept(*rec->collider)) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        best = rec;
-        normal = normal_in_world ? r.m_hitNormalLocal
-                                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
+    bool process(const btBroadphaseProxy* proxy) override {
+        objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
     }
 };
+
+// Exact ray tests for our shapes, in the shape's frame: the ray is p + d t for t in 0..1. A ray that starts
+// inside a shape does not hit it. Bullet's general convex casts either miss surfaces within a margin of the
+// start or, for large boxes, miss now and then; wheels and particles need neither.
+constexpr float kOnSurface = 1e-6f;
+
+bool ray_box(const btVector3& p, const btVector3& d, const btVector3& h, float& t, btVector3& n) {
+    float tmin = -BT_LARGE_FLOAT, tmax = BT_LARGE_FLOAT;
+    int axis = -1;
+    float sign = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (std::fabs(p[i]) > h[i]) return false;
+            continue;
+        }
+        float t1 = (-h[i] - p[i]) / d[i], t2 = (h[i] - p[i]) / d[i];
+        float face = -1.0f;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+            face = 1.0f;
+        }
+        if (t1 > tmin) {
+            tmin = t1;
+            axis = i;
+            sign = face;
+        }
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    if (axis < 0 || tmin < -kOnSurface || tmin > 1.0f) return false;
+    t = std::max(0.0f, tmin);
+    n = btVector3(0, 0, 0);
+    n[axis] = sign;
+    return true;
+}
+
+bool ray_sphere(const btVector3& p, const btVector3& d, const btVector3& c, float r, float& t, btVector3& n) {
+    btVector3 m = p - c;
+    float a = d.length2(), b = m.dot(d), k = m.length2() - r * r;
+    if (k < -kOnSurface || a < 1e-12f) return false; // starts inside, or goes nowhere
+    if (b > 0.0f) return false;                       // outside and leaving
+    float disc = b * b - a * k;
+    if (disc < 0.0f) return false;
+    float hit = (-b - std::sqrt(disc)) / a;
+    if (hit > 1.0f) return false;
+    t = std::max(0.0f, hit);
+    n = (m + d * t) / r;
+    return true;
+}
+
+bool ray_capsule(const btVector3& p, const btVector3& d, float r, float hh, float& t, btVector3& n) {
+    btVector3 axis_point(0, std::clamp(p.y(), -hh, hh), 0);
+    if ((p - axis_point).length2() < r * r - kOnSurface) return false; // starts inside
+    float best = BT_LARGE_FLOAT;
+    float a = d.x() * d.x() + d.z() * d.z();
+    if (a > 1e-12f) {
+        float b = p.x() * d.x() + p.z() * d.z(), k = p.x() * p.x() + p.z() * p.z() - r * r;
+        float disc = b * b - a * k;
+        if (disc >= 0.0f) {
+            float hit = (-b - std::sqrt(disc)) / a;
+            if (hit >= -kOnSurface && hit <= 1.0f && std::fabs(p.y() + d.y() * hit) <= hh) {
+                best = std::max(0.0f, hit);
+                btVector3 q = p + d * best;
+                n = btVector3(q.x(), 0, q.z()) / r;
+            }
+        }
+    }
+    for (float end : {-hh, hh}) {
+        float ts;
+        btVector3 ns;
+        if (ray_sphere(p, d, btVector3(0, end, 0), r, ts, ns) && ts < best) {
+            best = ts;
+            n = ns;
+        }
+    }
+    if (best > 1.0f) return false;
+    t = best;
+    return true;
+}
+
+// The ray against one shape placed at `pose`; false for shapes we do not make.
+bool ray_shape(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
+               float& t, btVector3& normal) {
+    btTransform inv = pose.inverse();
+    btVector3 p = inv * from;
+    btVector3 d = inv.getBasis() * (to - from);
+    btVector3 n;
+    bool hit = false;
+    switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+        hit = ray_box(p, d, static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin(), t, n);
+        break;
+    case SPHERE_SHAPE_PROXYTYPE:
+        hit = ray_sphere(p, d, btVector3(0, 0, 0), static_cast<const btSphereShape&>(shape).getRadius(), t, n);
+        break;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        auto& c = static_cast<const btCapsuleShape&>(shape);
+        hit = ray_capsule(p, d, c.getRadius(), c.getHalfHeight(), t, n);
+        break;
+    }
+    default: return false;
+    }
+    if (hit) normal = pose.getBasis() * n;
+    return hit;
+}
 
 struct TriggerContacts final : btCollisionWorld::ContactResultCallback {
     const PhysicsWorld::Impl& impl;
@@ -147,7 +243,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : self(w) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    auto dragged = std::make_unique<DraggedWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dragged->before_integration = [this](float dt) { apply_drag(dt); };
+    world = std::move(dragged);
     world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
     // Static objects never move by themselves: only active ones need their bounds refreshed each step.
     world->setForceUpdateAllAabbs(false);
@@ -156,7 +254,6 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : self(w) {
 }
 
 PhysicsWorld::Impl::~Impl() {
-    for (btActionInterface* a : actions) world->removeAction(a);
     actions.clear();
     for (Rigidbody::Body* b : bodies) {
         if (b->rb->isInWorld()) world->removeRigidBody(b->rb.get());
@@ -237,17 +334,10 @@ void PhysicsWorld::Impl::body_changed(Rigidbody& r) {
 }
 
 void PhysicsWorld::Impl::add_action(btActionInterface* a) {
-    if (std::find(actions.begin(), actions.end(), a) != actions.end()) return;
-    actions.push_back(a);
-    world->addAction(a);
+    if (std::find(actions.begin(), actions.end(), a) == actions.end()) actions.push_back(a);
 }
 
-void PhysicsWorld::Impl::remove_action(btActionInterface* a) {
-    auto it = std::find(actions.begin(), actions.end(), a);
-    if (it == actions.end()) return;
-    actions.erase(it);
-    world->removeAction(a);
-}
+void PhysicsWorld::Impl::remove_action(btActionInterface* a) { std::erase(actions, a); }
 
 void PhysicsWorld::Impl::unplace(ColliderRecord& r) {
     if (!r.placed) return;
@@ -457,6 +547,18 @@ void PhysicsWorld::Impl::sync() {
     sync_poses();
 }
 
+void PhysicsWorld::Impl::apply_drag(float dt) {
+    // The game's drag: velocity x 1 / (1 + drag x step) every step (Bullet's own damping stays 0).
+    for (Rigidbody::Body* b : bodies) {
+        const Rigidbody& r = *b->owner;
+        btRigidBody& rb = *b->rb;
+        if (r.is_kinematic() || !rb.isInWorld() || !rb.isActive()) continue;
+        if (r.drag() > 0.0f) rb.setLinearVelocity(rb.getLinearVelocity() * (1.0f / (1.0f + r.drag() * dt)));
+        if (r.angular_drag() > 0.0f)
+            rb.setAngularVelocity(rb.getAngularVelocity() * (1.0f / (1.0f + r.angular_drag() * dt)));
+    }
+}
+
 void PhysicsWorld::Impl::write_back(Rigidbody::Body& b) {
     Rigidbody& r = *b.owner;
     const btTransform& w = b.rb->getWorldTransform();
@@ -482,17 +584,43 @@ ColliderRecord* PhysicsWorld::Impl::record_of(const btCollisionObject* o, int ch
 
 std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& to, bool hit_triggers,
                                                   const Filter& accept) const {
-    RayCallback cb(*this, hit_triggers, accept);
-    world->rayTest(to_bt(from), to_bt(to), cb);
-    if (!cb.best) return std::nullopt;
+    const btVector3 a = to_bt(from), b = to_bt(to);
+    if ((b - a).length2() < 1e-16f) return std::nullopt;
+    RayCandidates cand(a, b);
+    world->getBroadphase()->rayTest(a, b, cand);
+    ColliderRecord* best = nullptr;
+    float best_t = 2.0f;
+    btVector3 best_n(0, 0, 0);
+    auto consider = [&](ColliderRecord* rec, const btCollisionShape& shape, const btTransform& pose) {
+        if (!rec || !rec->collider) return;
+        if (!hit_triggers && rec->collider->is_trigger()) return;
+        float t;
+        btVector3 n;
+        if (!ray_shape(shape, pose, a, b, t, n) || t >= best_t) return;
+        if (accept && !accept(*rec->collider)) return;
+        best = rec;
+        best_t = t;
+        best_n = n;
+    };
+    for (const btCollisionObject* o : cand.objects) {
+        int kind = o->getUserIndex();
+        if (kind == kKindStatic || (kind == kKindTrigger && hit_triggers)) {
+            consider(static_cast<ColliderRecord*>(o->getUserPointer()), *o->getCollisionShape(), o->getWorldTransform());
+        } else if (kind == kKindBody) {
+            auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                consider(static_cast<ColliderRecord*>(compound->getChildShape(i)->getUserPointer()),
+                         *compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i));
+        }
+    }
+    if (!best) return std::nullopt;
     RaycastHit hit;
-    hit.collider = cb.best->collider;
-    float f = cb.m_closestHitFraction;
-    hit.point = from + (to - from) * f;
-    Vec3 n = to_glm(cb.normal);
+    hit.collider = best->collider;
+    hit.point = from + (to - from) * best_t;
+    Vec3 n = to_glm(best_n);
     float len = glm::length(n);
     hit.normal = len > 1e-6f ? n / len : Vec3(0.0f);
-    hit.distance = glm::length(to - from) * f;
+    hit.distance = glm::length(to - from) * best_t;
     return hit;
 }
 
@@ -585,6 +713,9 @@ void PhysicsWorld::fixed_step(float dt) {
     Impl& m = *impl_;
     m.sync();
     if (dt <= 0.0f) return;
+    // Actions (vehicle suspensions) push before the step, together with gravity, so that the game's drag
+    // after the step damps their sum: a held vehicle stays on its springs instead of sinking.
+    for (btActionInterface* a : std::vector(m.actions)) a->updateAction(m.world.get(), dt);
     m.world->stepSimulation(dt, 0);
     for (Rigidbody::Body* bp : m.bodies) {
         Rigidbody::Body& b = *bp;
@@ -597,10 +728,6 @@ void PhysicsWorld::fixed_step(float dt) {
             continue;
         }
         if (!b.rb->isInWorld() || !b.rb->isActive()) continue;
-        // The game's drag: velocity x 1 / (1 + drag x step), after Bullet's step (Bullet's own damping is 0).
-        if (r.drag() > 0.0f) b.rb->setLinearVelocity(b.rb->getLinearVelocity() * (1.0f / (1.0f + r.drag() * dt)));
-        if (r.angular_drag() > 0.0f)
-            b.rb->setAngularVelocity(b.rb->getAngularVelocity() * (1.0f / (1.0f + r.angular_drag() * dt)));
         m.write_back(b);
     }
     m.gather_trigger_events();

@@ -1,0 +1,319 @@
+// The drivable vehicle on Bullet's ray-cast vehicle: four suspension rays carry the chassis body, the rear
+// wheels drive, all four brake, the front ones steer. The game holds a vehicle through its body's drag.
+#include "kit/VehicleController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/PhysicsInternal.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace engine;
+using namespace engine::physics_detail;
+
+namespace kit {
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+constexpr float kMsToKmh = 3.6f;
+constexpr float kClearanceOfRadius = 0.7f; // chassis bottom above the ground at rest, in wheel radii
+constexpr float kRollInfluence = 0.1f;     // side forces act low on the body, so hard turns do not tip it
+constexpr float kCoastDecel = 0.4f;        // m/s^2 of rolling resistance with the throttle off
+constexpr float kParkSpeedKmh = 1.5f;      // below this, with no throttle, the brakes hold the vehicle
+
+// Suspension rays into the scene's world that skip triggers and the vehicle's own colliders. They run inside
+// the Bullet step, so they read the world as it is and never resynchronise it.
+struct Raycaster final : btVehicleRaycaster {
+    PhysicsWorld::Impl* world = nullptr;
+    const Rigidbody* own = nullptr;
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        if (!world) return nullptr;
+        const Rigidbody* self = own;
+        auto hit = world->ray(to_glm(from), to_glm(to), false,
+                              [self](const Collider& c) { return c.attached_rigidbody() != self; });
+        if (!hit) return nullptr;
+        float len = (to - from).length();
+        result.m_hitPointInWorld = to_bt(hit->point);
+        result.m_hitNormalInWorld = to_bt(hit->normal);
+        result.m_distFraction = len > 0.0f ? hit->distance / len : 0.0f;
+        return hit->collider;
+    }
+};
+
+// The vehicle action sleeps while its chassis is out of the world (object switched off), so no impulses pile
+// up on a body that is not simulated.
+struct Vehicle final : btRaycastVehicle {
+    using btRaycastVehicle::btRaycastVehicle;
+    void updateAction(btCollisionWorld* world, btScalar dt) override {
+        if (getRigidBody()->isInWorld()) btRaycastVehicle::updateAction(world, dt);
+    }
+};
+
+} // namespace
+
+struct VehicleController::Impl {
+    Raycaster raycaster;
+    btRaycastVehicle::btVehicleTuning bt_tuning;
+    std::unique_ptr<Vehicle> vehicle;
+    Ref<Rigidbody> body;
+    PhysicsWorld* world = nullptr; // where the vehicle action is registered
+    std::weak_ptr<int> world_alive;
+
+    bool registered() const { return world && !world_alive.expired(); }
+    void unregister() {
+        if (registered()) world->impl().remove_action(vehicle.get());
+        world = nullptr;
+        world_alive.reset();
+        raycaster.world = nullptr;
+    }
+    void register_in(PhysicsWorld& w) {
+        if (registered() && world == &w) return;
+        unregister();
+        world = &w;
+        world_alive = w.impl().token;
+        raycaster.world = &w.impl();
+        w.impl().add_action(vehicle.get());
+    }
+};
+
+// ---- tunings --------------------------------------------------------------------------------------------
+
+VehicleTuning VehicleTuning::fire_engine() {
+    VehicleTuning t;
+    t.mass = 9000.0f;
+    t.body_size = {2.6f, 3.2f, 8.5f};
+    t.wheel_radius = 0.55f;
+    t.wheel_base = 4.8f;
+    t.track_width = 2.2f;
+    t.suspension_rest = 0.35f;
+    t.suspension_stiffness = 35.0f;
+    t.engine_force = 27000.0f;
+    t.brake_force = 450.0f;
+    t.max_speed_kmh = 95.0f;
+    t.reverse_speed_kmh = 20.0f;
+    t.max_steer_degrees = 30.0f;
+    t.steer_speed = 2.0f;
+    t.friction_slip = 1.8f;
+    t.center_of_mass = {0.0f, -0.9f, 0.0f};
+    return t;
+}
+
+VehicleTuning VehicleTuning::police_car() {
+    VehicleTuning t;
+    t.mass = 1500.0f;
+    t.body_size = {2.0f, 1.45f, 4.8f};
+    t.wheel_radius = 0.36f;
+    t.wheel_base = 2.9f;
+    t.track_width = 1.65f;
+    t.engine_force = 9000.0f;
+    t.brake_force = 90.0f;
+    t.max_speed_kmh = 180.0f;
+    t.reverse_speed_kmh = 35.0f;
+    t.max_steer_degrees = 33.0f;
+    t.friction_slip = 2.4f;
+    return t;
+}
+
+VehicleTuning VehicleTuning::ambulance() {
+    VehicleTuning t;
+    t.mass = 3200.0f;
+    t.body_size = {2.3f, 2.6f, 6.0f};
+    t.wheel_radius = 0.42f;
+    t.wheel_base = 3.6f;
+    t.track_width = 1.9f;
+    t.suspension_stiffness = 32.0f;
+    t.engine_force = 13000.0f;
+    t.brake_force = 180.0f;
+    t.max_speed_kmh = 130.0f;
+    t.reverse_speed_kmh = 25.0f;
+    t.max_steer_degrees = 30.0f;
+    t.steer_speed = 2.5f;
+    t.friction_slip = 2.0f;
+    t.center_of_mass = {0.0f, -0.8f, 0.0f};
+    return t;
+}
+
+VehicleTuning VehicleTuning::sports_car() {
+    VehicleTuning t;
+    t.mass = 1250.0f;
+    t.body_size = {1.95f, 1.2f, 4.4f};
+    t.wheel_radius = 0.34f;
+    t.wheel_base = 2.6f;
+    t.track_width = 1.65f;
+    t.suspension_stiffness = 40.0f;
+    t.engine_force = 11000.0f;
+    t.brake_force = 85.0f;
+    t.max_speed_kmh = 240.0f;
+    t.reverse_speed_kmh = 35.0f;
+    t.max_steer_degrees = 30.0f;
+    t.steer_speed = 4.0f;
+    t.friction_slip = 2.8f;
+    t.center_of_mass = {0.0f, -0.45f, 0.0f};
+    return t;
+}
+
+// ---- the controller -------------------------------------------------------------------------------------
+
+VehicleController::VehicleController(VehicleTuning tuning) : tuning_(tuning), impl_(std::make_unique<Impl>()) {
+    // Keep the chassis arithmetic sane whatever the scene put in.
+    tuning_.mass = std::max(tuning_.mass, 1.0f);
+    tuning_.wheel_radius = std::max(tuning_.wheel_radius, 0.05f);
+    tuning_.suspension_rest = std::max(tuning_.suspension_rest, 0.05f);
+    tuning_.suspension_stiffness = std::max(tuning_.suspension_stiffness, 1.0f);
+    tuning_.body_size = glm::max(tuning_.body_size, Vec3(0.1f));
+}
+
+VehicleController::~VehicleController() {
+    if (impl_) impl_->unregister();
+}
+
+float VehicleTuning::ride_height() const { return body_size.y * 0.5f + kClearanceOfRadius * wheel_radius; }
+
+void VehicleController::set_input(float throttle, float steer, float brake, bool handbrake) {
+    auto clean = [](float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; };
+    throttle_ = clean(throttle, -1.0f, 1.0f);
+    steer_ = clean(steer, -1.0f, 1.0f);
+    brake_ = clean(brake, 0.0f, 1.0f);
+    handbrake_ = handbrake;
+}
+
+void VehicleController::start_motor() { motor_ = true; }
+
+void VehicleController::kill_motor() { motor_ = false; }
+
+float VehicleController::speed_kmh() const {
+    const Rigidbody* rb = impl_->body.get();
+    if (!rb) return 0.0f;
+    Vec3 v = rb->velocity();
+    Vec3 up = transform().up();
+    return glm::length(v - up * glm::dot(v, up)) * kMsToKmh;
+}
+
+float VehicleController::forward_speed_kmh() const {
+    const Rigidbody* rb = impl_->body.get();
+    if (!rb) return 0.0f;
+    return glm::dot(rb->velocity(), transform().forward()) * kMsToKmh;
+}
+
+int VehicleController::wheel_count() const { return impl_->vehicle ? impl_->vehicle->getNumWheels() : 0; }
+
+Vec3 VehicleController::wheel_position(int i) const {
+    if (i < 0 || i >= wheel_count()) return transform().position();
+    // From the chassis as it stands now; Bullet's own wheel update would also reset the contact flags.
+    const btWheelInfo& w = impl_->vehicle->getWheelInfo(i);
+    btVector3 local = w.m_chassisConnectionPointCS + w.m_wheelDirectionCS * w.m_raycastInfo.m_suspensionLength;
+    return to_glm(impl_->vehicle->getRigidBody()->getCenterOfMassTransform() * local);
+}
+
+bool VehicleController::wheel_on_ground(int i) const {
+    if (i < 0 || i >= wheel_count()) return false;
+    return impl_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+}
+
+void VehicleController::awake() {
+    GameObject& g = game_object();
+    Rigidbody* rb = g.get_component<Rigidbody>();
+    if (!rb) rb = &g.add_component<Rigidbody>(tuning_.mass);
+    bool has_solid = false;
+    for (Collider* c : g.get_components_in_children<Collider>(true)) has_solid |= !c->is_trigger();
+    if (!has_solid) g.add_component<BoxCollider>(tuning_.body_size);
+    // The origin is the middle of the chassis box; the centre of mass sits lower to keep the vehicle upright.
+    rb->set_center_of_mass(tuning_.center_of_mass);
+    rb->set_can_sleep(false);
+    impl_->body = Ref<Rigidbody>(rb);
+
+    Impl& m = *impl_;
+    m.raycaster.own = rb;
+    btRaycastVehicle::btVehicleTuning& bt = m.bt_tuning;
+    const float k = tuning_.suspension_stiffness;
+    bt.m_suspensionStiffness = k;
+    bt.m_suspensionCompression = 0.3f * 2.0f * std::sqrt(k); // spring rates are per unit of chassis mass
+    bt.m_suspensionDamping = 0.5f * 2.0f * std::sqrt(k);
+    bt.m_maxSuspensionTravelCm = tuning_.suspension_rest * 100.0f;
+    bt.m_frictionSlip = tuning_.friction_slip;
+    bt.m_maxSuspensionForce = rb->mass() * kGravity * 1.5f; // per wheel: six times its share at rest
+    m.vehicle = std::make_unique<Vehicle>(bt, rb->bullet(), &m.raycaster);
+    m.vehicle->setCoordinateSystem(0, 1, 2);
+
+    // Wheel tops, so that at rest each wheel just touches the ground under the chassis.
+    const float sag = kGravity / (4.0f * k);
+    const float ground = -tuning_.ride_height();
+    const float top = ground + tuning_.wheel_radius + tuning_.suspension_rest - sag;
+    const float x = tuning_.track_width * 0.5f, z = tuning_.wheel_base * 0.5f;
+    const btVector3 down(0, -1, 0), axle(-1, 0, 0);
+    const Vec3 points[4] = {{-x, top, z}, {x, top, z}, {-x, top, -z}, {x, top, -z}}; // front left, right; rear
+    for (int i = 0; i < 4; ++i) {
+        Vec3 cs = points[i] - tuning_.center_of_mass; // Bullet wants them from the centre of mass
+        btWheelInfo& w = m.vehicle->addWheel(to_bt(cs), down, axle, tuning_.suspension_rest, tuning_.wheel_radius, bt,
+                                             i < 2);
+        w.m_rollInfluence = kRollInfluence;
+    }
+    m.vehicle->resetSuspension();
+}
+
+void VehicleController::on_enable() {
+    if (impl_->vehicle) impl_->register_in(scene().system<PhysicsWorld>());
+}
+
+void VehicleController::on_disable() {
+    // The wheels keep carrying the body; with nobody driving it rolls out against light resistance.
+    Impl& m = *impl_;
+    if (!m.vehicle) return;
+    const Rigidbody* rb = m.body.get();
+    float coast = (rb ? rb->mass() : tuning_.mass) * 0.25f * kCoastDecel * runtime().time().fixed_delta_time;
+    for (int i = 0; i < m.vehicle->getNumWheels(); ++i) {
+        m.vehicle->applyEngineForce(0.0f, i);
+        m.vehicle->setBrake(coast, i);
+    }
+}
+
+void VehicleController::on_destroy() { impl_->unregister(); }
+
+void VehicleController::fixed_update() {
+    Impl& m = *impl_;
+    Rigidbody* rb = m.body.get();
+    if (!m.vehicle) return;
+    if (!rb || !rb->is_live()) return; // no chassis in the world: nothing to drive
+    btRaycastVehicle& v = *m.vehicle;
+    const float dt = runtime().time().fixed_delta_time;
+
+    // Steering follows the input at steer_speed, and narrows with speed so fast driving stays calm.
+    const float speed = speed_kmh();
+    const float reach = tuning_.max_steer_degrees / (1.0f + speed / 80.0f);
+    steer_angle_ = move_towards(steer_angle_, steer_ * reach, tuning_.steer_speed * tuning_.max_steer_degrees * dt);
+    for (int i = 0; i < 2; ++i) v.setSteeringValue(glm::radians(steer_angle_), i);
+
+    // Drive: full force up to the limit, fading over the last 5 km/h.
+    const float fwd = forward_speed_kmh();
+    float drive = 0.0f;
+    if (motor_ && brake_ <= 0.0f && !handbrake_ && throttle_ != 0.0f) {
+        float limit = throttle_ > 0.0f ? tuning_.max_speed_kmh : tuning_.reverse_speed_kmh;
+        float along = throttle_ > 0.0f ? fwd : -fwd;
+        float fade = std::clamp((limit - along) / 5.0f, 0.0f, 1.0f);
+        drive = throttle_ * tuning_.engine_force * fade;
+    }
+    // Brakes are impulses per wheel and step; with no throttle the wheels roll against a light resistance,
+    // and near a standstill they hold the vehicle so it does not creep.
+    const float per_wheel_mass = rb->mass() * 0.25f;
+    float brake = brake_ * tuning_.brake_force;
+    if (drive == 0.0f) {
+        float idle = std::fabs(fwd) < kParkSpeedKmh && throttle_ == 0.0f ? tuning_.brake_force
+                                                                           : per_wheel_mass * kCoastDecel * dt;
+        brake = std::max(brake, idle);
+    }
+    for (int i = 0; i < 4; ++i) {
+        bool rear = i >= 2;
+        v.applyEngineForce(rear ? drive * 0.5f : 0.0f, i);
+        float b = brake;
+        if (rear && handbrake_) b = std::max(b, tuning_.brake_force * 2.0f);
+        v.setBrake(b, i);
+    }
+    if (drive != 0.0f || speed > 0.1f) rb->wake_up();
+}
+
+} // namespace kit
