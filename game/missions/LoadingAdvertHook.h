@@ -1,0 +1,16 @@
+// Where the loading-advert panel plugs into the call dispatchers, so a result panel can close through it.
+#pragma once
+
+#include <functional>
+
+namespace game {
+
+struct LoadingAdvertHook {
+    // Starts the loading-advert sequence. The loading-advert panel sets it when it registers; while it is
+    // empty the dispatchers close their result panels without the advert.
+    static inline std::function<void()> ShowLoading_Advert;
+
+    static void clear() { ShowLoading_Advert = nullptr; }
+};
+
+} // namespace game
