@@ -1,0 +1,257 @@
+// The gameplay scene controller: start-up counters, traffic for the selected map, respawn, the garage, pause
+// and exit panels, the back key and the store links.
+#include "game/gameplay/GameManager.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/AppServices.h"
+#include "engine/ui/Ui.h"
+#include "game/core/AdBridge.h"
+#include "game/core/Prefs.h"
+#include "game/core/StorePages.h"
+#include "game/core/VehicleHold.h"
+#include "game/gameplay/MissionCallHook.h"
+#include "kit/FollowCamera.h"
+#include "kit/RoadTraffic.h"
+#include "kit/VehicleController.h"
+#include "kit/Walker.h"
+
+#include <string>
+
+namespace game {
+
+engine::Ref<GameManager> GameManager::Instance;
+
+namespace {
+
+void set_active(const engine::Ref<engine::GameObject>& obj, bool on) {
+    if (auto* g = obj.get()) g->set_active(on);
+}
+
+bool is_active(const engine::Ref<engine::GameObject>& obj) {
+    auto* g = obj.get();
+    return g && g->active_self();
+}
+
+// The walking character's first-person controller.
+kit::Walker* walker_of(const engine::Ref<engine::Transform>& fps) {
+    auto* t = fps.get();
+    return t ? t->game_object().get_component<kit::Walker>() : nullptr;
+}
+
+void enable_walker(const engine::Ref<engine::Transform>& fps, bool on) {
+    if (auto* w = walker_of(fps)) w->set_enabled(on);
+}
+
+// The player is on foot while the walker's object is active in the scene.
+bool walker_active(const engine::Ref<engine::Transform>& fps) {
+    auto* t = fps.get();
+    return t && t->game_object().active_in_hierarchy();
+}
+
+// Panels hold and release the vehicle of the registered controller, whichever controller runs them.
+engine::Transform* instance_vehicle(GameManager& self) {
+    GameManager* gm = GameManager::Instance.get();
+    return (gm ? gm : &self)->Current_Player.get();
+}
+
+} // namespace
+
+void GameManager::awake() {
+    if (!Instance) Instance = this;
+
+    Game_play_count = Prefs::get_int(Prefs::kGamePlayCounts);
+    Prefs::set_int(Prefs::kGamePlayCounts, Game_play_count + 1);
+    Game_play_count = Prefs::get_int(Prefs::kGamePlayCounts);
+
+    engine::app_services().keep_screen_awake(true);
+
+    // The tutorial shows only on the very first gameplay start.
+    set_active(Tutorial_animatior, Game_play_count <= 1);
+}
+
+void GameManager::start() {
+    total_diamond_collected = Prefs::get_int(Prefs::kTotalDiamondCollected);
+    if (auto* label = CashShow.get()) label->text = std::to_string(total_diamond_collected);
+
+    Mission_Completed_Counter = Prefs::get_int(Prefs::kMissionCompletedCounter);
+    if (Mission_Completed_Counter == 0) Prefs::set_int(Prefs::kMissionCompletedCounter, 0);
+    Mission_Completed_Counter = Prefs::get_int(Prefs::kMissionCompletedCounter);
+
+    enable_walker(FPS_Player, true);
+
+    kit::RoadTraffic* traffic = traffic_system.get();
+    const int id = SelectedMapId;
+    if (traffic && traffic->game_object().active_in_hierarchy() && id >= 0 &&
+        id < static_cast<int>(Maps.size())) {
+        set_active(Maps[id].Object, true);
+        traffic->set_monitored_transform(PlayerTransform.get());
+        traffic->set_active_map(id);
+        start_sequence(SpawnTrafficVehicles(id));
+    } else {
+        engine::log("Invalid selected map id! " + std::to_string(id) + " is out of the range of total maps!");
+    }
+}
+
+engine::Sequence GameManager::SpawnTrafficVehicles(int id) {
+    int attempts = 0;
+    // A request that places nothing still counts; the loop keeps trying, 20 requests a frame.
+    while (true) {
+        kit::RoadTraffic* traffic = traffic_system.get();
+        if (!traffic || id < 0 || id >= static_cast<int>(Maps.size())) co_return;
+        if (traffic->ai_vehicle_count() >= Maps[id].TotalTrafficVehicles) co_return;
+        traffic->spawn_random_vehicle(-1, -1);
+        if (attempts > 0 && attempts % 20 == 0) co_await engine::next_frame();
+        ++attempts;
+    }
+}
+
+void GameManager::update() {
+    const engine::Input& in = runtime().input();
+    const bool back = in.get_key_down(engine::Key::Escape);
+    if (back && !is_active(ExitPanel)) {
+        set_active(miniMap, false);
+        set_active(ExitPanel, true);
+        enable_walker(FPS_Player, false);
+        set_active(drovik_canvus, false);
+        set_active(Garage_Canvus, false);
+        runtime().set_time_scale(0.0f);
+    } else if (back && is_active(ExitPanel)) {
+        set_active(miniMap, true);
+        set_active(ExitPanel, false);
+        kit::FollowCamera* cam = Drovik_camera.get();
+        if (!walker_active(FPS_Player)) {
+            set_active(drovik_canvus, true);
+            if (cam) cam->game_object().set_active(true);
+        } else if (cam) {
+            cam->game_object().set_active(false);
+        }
+        set_active(Garage_Canvus, false);
+        runtime().set_time_scale(1.0f);
+        VehicleHold::set_drag(instance_vehicle(*this), 0.0f);
+        enable_walker(FPS_Player, true);
+    }
+
+    // The arrow follows the second dispatcher's accepted call; switched only on a change.
+    if (auto* arrow = Directional_Arrow_obj.get()) {
+        bool want = MissionCallHook::accepted();
+        if (arrow->active_self() != want) arrow->set_active(want);
+    }
+}
+
+void GameManager::Respwan() {
+    engine::Transform* vehicle = Current_Player.get();
+    if (!vehicle) return;
+    if (engine::Transform* point = ResetandRespwan_Point.get()) {
+        vehicle->set_position(point->position());
+        vehicle->set_euler_angles(point->euler_angles());
+    }
+    VehicleHold::set_drag(vehicle, 0.0f);
+    if (auto* controller = vehicle->game_object().get_component<kit::VehicleController>())
+        controller->start_motor();
+}
+
+void GameManager::HomeActive() {
+    runtime().set_time_scale(0.0f);
+    VehicleHold::set_drag(instance_vehicle(*this), 250.0f);
+    set_active(miniMap, false);
+    set_active(drovik_canvus, false);
+    ad_bridge::hide_banner();
+    set_active(Garage_Canvus, true);
+}
+
+void GameManager::GarageClose() {
+    ad_bridge::show_banner();
+    VehicleHold::set_drag(instance_vehicle(*this), 0.0f);
+    set_active(miniMap, true);
+    runtime().set_time_scale(1.0f);
+    set_active(Garage_Canvus, false);
+    set_active(ExitPanel, false);
+    if (!walker_active(FPS_Player)) set_active(drovik_canvus, true);
+    enable_walker(FPS_Player, true);
+}
+
+// Loading outside a frame replaces the scene at once, this controller with it: nothing touches `this` after.
+void GameManager::Restart_garage() {
+    engine::Runtime& rt = runtime();
+    set_active(loading_Obj, true);
+    rt.load_scene(1); // scene 1 is the first gameplay level
+}
+
+void GameManager::PauseActive() {
+    set_active(pausePanel, true);
+    runtime().set_time_scale(0.0f);
+}
+
+void GameManager::ResumeActive() {
+    set_active(pausePanel, false);
+    runtime().set_time_scale(1.0f);
+}
+
+void GameManager::ReStartActive() {
+    engine::Runtime& rt = runtime();
+    set_active(pausePanel, false);
+    rt.load_scene(0);
+    rt.set_time_scale(1.0f);
+}
+
+void GameManager::ClickExitButton() {
+    ad_bridge::hide_banner();
+    set_active(ExitPanel, true); // time keeps running behind this panel
+}
+
+void GameManager::NO_Button() {
+    set_active(miniMap, true);
+    set_active(ExitPanel, false);
+    runtime().set_time_scale(1.0f);
+    if (!walker_active(FPS_Player)) set_active(drovik_canvus, true);
+    set_active(Garage_Canvus, false);
+    enable_walker(FPS_Player, true);
+    VehicleHold::set_drag(instance_vehicle(*this), 0.0f);
+    ad_bridge::show_banner();
+}
+
+void GameManager::Quit_Button() {
+    engine::app_services().quit();
+}
+
+void GameManager::Start_police_sound() {
+    engine::AudioSource* siren = Police_SOund.get();
+    if (!siren) return;
+    if (siren->is_playing())
+        siren->stop();
+    else
+        siren->play();
+}
+
+void GameManager::Direction_arrow_method(engine::GameObject* TargetPoint) {
+    engine::GameObject* arrow = Directional_Arrow_obj.get();
+    if (!arrow || !TargetPoint) return;
+    arrow->transform().look_at(TargetPoint->transform().position());
+}
+
+void GameManager::MiniMap_PointsDisable(bool /*CHECK*/) {}
+
+void GameManager::RateUs() {
+    engine::app_services().open_url(app_page_url(BundleIDString));
+}
+void GameManager::MoreGames() {
+    engine::app_services().open_url(developer_page_url("Velbrook"));
+}
+void GameManager::Flying_Game_Ad() {
+    engine::app_services().open_url(app_page_url("com.Velbrook.Aerowhim"));
+}
+void GameManager::Drift_Game_Ad() {
+    engine::app_services().open_url(app_page_url("com.Velbrook.Tessaloop"));
+}
+
+std::string GameManager::app_page_url(const std::string& package_id) {
+    return StorePages::app_page(package_id);
+}
+
+std::string GameManager::developer_page_url(const std::string& developer_id) {
+    return StorePages::developer_page(developer_id);
+}
+
+} // namespace game

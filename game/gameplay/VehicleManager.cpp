@@ -1,0 +1,298 @@
+// The vehicle roster: placing the chosen vehicle, the garage's unlocks and switches, and the operations on
+// the current vehicle.
+#include "game/gameplay/VehicleManager.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/ParticleSystem.h"
+#include "engine/ui/Ui.h"
+#include "game/core/Prefs.h"
+#include "game/core/VehicleHold.h"
+#include "game/gameplay/GameManager.h"
+#include "kit/FollowCamera.h"
+#include "kit/Minimap.h"
+#include "kit/VehicleEntry.h"
+
+#include <string>
+
+namespace game {
+
+namespace {
+
+void set_active(const engine::Ref<engine::GameObject>& obj, bool on) {
+    if (auto* g = obj.get()) g->set_active(on);
+}
+
+// The first particle system of that name below the vehicle, switched on or not.
+engine::ParticleSystem* find_hose(engine::GameObject& vehicle) {
+    engine::ParticleSystem* found = nullptr;
+    vehicle.visit_depth_first(true, [&](const engine::GameObject& g) {
+        if (g.name() == VehicleManager::kHoseName) found = g.get_component<engine::ParticleSystem>();
+        return found == nullptr;
+    });
+    return found;
+}
+
+kit::VehicleEntry* entry_of(engine::Transform* vehicle) {
+    if (!vehicle) return nullptr;
+    if (auto* e = vehicle->game_object().get_component<kit::VehicleEntry>()) return e;
+    return vehicle->game_object().get_component_in_children<kit::VehicleEntry>(true);
+}
+
+} // namespace
+
+void VehicleManager::awake() {
+    place_stored_vehicle();
+
+    // A stored marker also counts as unlocked for the garage buttons, so a vehicle paid for once is never
+    // charged again after a restart.
+    Car_1_Unlock = Prefs::get_int(Prefs::kCar1);
+    Car_2_unlock = Prefs::get_int(Prefs::kCar2);
+    Car_3_Unlock = Prefs::get_int(Prefs::kCar3);
+    if (Car_bougth.size() < 4) Car_bougth.resize(4, false);
+    if (Car_1_Unlock == 1) {
+        hide_lock_panel(0);
+        Car_bougth[1] = true;
+    }
+    if (Car_2_unlock == 1) {
+        hide_lock_panel(2);
+        Car_bougth[2] = true;
+    }
+    if (Car_3_Unlock == 1) {
+        hide_lock_panel(1);
+        Car_bougth[3] = true;
+    }
+}
+
+void VehicleManager::place_stored_vehicle() {
+    IndexCar = Prefs::get_int(Prefs::kCarBought);
+    if (IndexCar < 0 || IndexCar >= static_cast<int>(CarsObjects.size()) || !CarsObjects[IndexCar]) {
+        engine::log("car_Bought " + std::to_string(IndexCar) + " names no vehicle; placing vehicle 1");
+        IndexCar = 0;
+    }
+
+    if (auto* hose = WaterHose.get()) hose->stop();
+
+    engine::GameObject* car =
+        IndexCar < static_cast<int>(CarsObjects.size()) ? CarsObjects[IndexCar].get() : nullptr;
+    if (!car) {
+        engine::log("no vehicle to place");
+        return;
+    }
+    car->set_active(true);
+    if (auto* start_pose = startPoint.get())
+        car->transform().set_position_and_rotation(start_pose->position(), start_pose->rotation());
+    CurrentPlayer = &car->transform();
+
+    // Only the fire engine carries a jet: the hose of the placed vehicle, when it has one, becomes the jet.
+    if (auto* hose = find_hose(*car)) {
+        WaterHose = hose;
+        hose->stop();
+    }
+
+    // The controller may not have registered yet when it was added after the roster.
+    GameManager* gm = GameManager::Instance.get();
+    if (!gm) gm = scene().find_object_of_type<GameManager>();
+    if (!gm) return;
+    // The siren sound travels with the vehicle.
+    if (auto* siren = gm->Police_SOund.get()) {
+        siren->transform().set_parent(CurrentPlayer.get(), false);
+        siren->transform().set_local_position(engine::Vec3(0.0f));
+    }
+    gm->Current_Player = CurrentPlayer;
+    gm->PlayerTransform = CurrentPlayer;
+    if (auto* map = MiniMap_Main.get()) map->set_target(car);
+}
+
+void VehicleManager::start() {
+    engine::log(std::to_string(Prefs::get_int(Prefs::kMissionCompletedCounter)));
+    if (GameManager* gm = GameManager::Instance.get()) gm->HomeActive();
+}
+
+void VehicleManager::update() {
+    if (auto* hose = WaterHose.get()) {
+        if (SprayWater) {
+            if (!hose->is_playing()) hose->play();
+        } else if (hose->is_playing()) {
+            hose->stop();
+        }
+    }
+    if (GEtIn) {
+        GEtIn = false;
+        GetInCAR();
+    }
+}
+
+void VehicleManager::GetInCAR() {
+    engine::log("GetIn/Out pressed");
+    kit::VehicleEntry* entry = entry_of(CurrentPlayer.get());
+    if (!entry) return;
+    GameManager* gm = GameManager::Instance.get();
+    if (entry->player_inside()) {
+        set_active(FPSCanvus, true);
+        if (gm) gm->PlayerIsInCar = false;
+        entry->get_out();
+    } else {
+        entry->get_in();
+        if (gm) gm->PlayerIsInCar = true;
+        set_active(FPSCanvus, false);
+    }
+}
+
+void VehicleManager::retire_current_vehicle() {
+    if (engine::Transform* car = CurrentPlayer.get()) car->game_object().set_active(false);
+    CurrentPlayer.reset();
+}
+
+void VehicleManager::GETNEWCAR() {
+    runtime().set_time_scale(1.0f);
+    place_stored_vehicle();
+    if (kit::FollowCamera* cam = Drovik_camera.get()) cam->game_object().set_active(false);
+    if (GameManager* gm = GameManager::Instance.get()) gm->GarageClose();
+}
+
+void VehicleManager::hide_lock_panel(int entry) {
+    if (entry >= 0 && entry < static_cast<int>(Car_info_panel.size()))
+        set_active(Car_info_panel[entry], false);
+}
+
+void VehicleManager::Car1() {
+    GameManager* gm = GameManager::Instance.get();
+    const int counter = gm ? gm->Mission_Completed_Counter : 0;
+    if (counter >= 0 && !Car_bougth[0]) {
+        Prefs::set_int(Prefs::kMissionCompletedCounter, 0);
+        Prefs::set_int(Prefs::kCarBought, 0);
+        Car_bougth[0] = true;
+    } else if (Car_bougth[0]) {
+        Prefs::set_int(Prefs::kCarBought, 0);
+    } else {
+        return;
+    }
+    retire_current_vehicle();
+    GETNEWCAR();
+}
+
+void VehicleManager::Car2() {
+    unlock_or_select(1, 0, Prefs::kCar1, 0);
+}
+void VehicleManager::Car3() {
+    unlock_or_select(2, 1, Prefs::kCar2, 2);
+}
+void VehicleManager::Car4() {
+    unlock_or_select(3, 2, Prefs::kCar3, 1);
+}
+
+void VehicleManager::unlock_or_select(int index, int price_slot, std::string_view marker, int panel) {
+    if (price_slot >= static_cast<int>(Fire_truck_price.size())) {
+        engine::log("no price for vehicle " + std::to_string(index + 1));
+        return;
+    }
+    const int price = Fire_truck_price[price_slot];
+    GameManager* gm = GameManager::Instance.get();
+    int diamonds = Prefs::get_int(Prefs::kTotalDiamondCollected);
+    if (gm) gm->total_diamond_collected = diamonds;
+
+    if (diamonds > price && !Car_bougth[index]) {
+        diamonds -= price;
+        if (gm) {
+            gm->total_diamond_collected = diamonds;
+            if (auto* label = gm->CashShow.get()) label->text = std::to_string(diamonds);
+        }
+        Prefs::set_int(Prefs::kTotalDiamondCollected, diamonds);
+        Prefs::set_int(Prefs::kMissionCompletedCounter, 0);
+        Prefs::set_int(Prefs::kCarBought, index);
+        Prefs::set_int(marker, 1);
+        Car_bougth[index] = true;
+        hide_lock_panel(panel);
+        retire_current_vehicle();
+        GETNEWCAR();
+    } else if (Car_bougth[index]) {
+        hide_lock_panel(panel);
+        Prefs::set_int(Prefs::kCarBought, index);
+        retire_current_vehicle();
+        GETNEWCAR();
+    }
+    // Too few diamonds: nothing visible happens.
+}
+
+void VehicleManager::WaterSpray() {
+    SprayWater = true;
+    if (auto* hose = WaterHose.get()) hose->play();
+}
+
+void VehicleManager::WaterSprayOFF() {
+    SprayWater = false;
+}
+
+void VehicleManager::WaterSpray_ON() {
+    SprayWater = true;
+    set_active(Spray_buttonOn, false);
+    set_active(Spray_button_off, true);
+}
+
+void VehicleManager::Water_Spray_OFF() {
+    SprayWater = false;
+    set_active(Spray_buttonOn, true);
+    set_active(Spray_button_off, false);
+}
+
+void VehicleManager::PoliceLight() {
+    if (GameManager* gm = GameManager::Instance.get()) gm->Start_Seiran = !gm->Start_Seiran;
+}
+
+void VehicleManager::Stop_Current_Car() {
+    VehicleHold::set_drag(CurrentPlayer.get(), 10.0f);
+}
+void VehicleManager::Stop_Current_Car_Delay() {
+    VehicleHold::set_drag(CurrentPlayer.get(), 250.0f);
+}
+void VehicleManager::Start_Current_Car() {
+    VehicleHold::set_drag(CurrentPlayer.get(), 0.0f);
+}
+
+void VehicleManager::ResetCar() {
+    engine::Transform* car = CurrentPlayer.get();
+    if (!car) return;
+    const float yaw = car->euler_angles().y;
+    car->set_euler_angles(engine::Vec3(0.0f, yaw, 0.0f));
+    car->set_position(car->position() + engine::Vec3(0.0f, 3.0f, 0.0f));
+}
+
+void VehicleManager::RespwanFromWater() {
+    if (!PlayerHitwater) return;
+    PlayerHitwater = false;
+    engine::Transform* car = CurrentPlayer.get();
+    if (!car) return;
+    if (engine::Transform* start_pose = startPoint.get()) {
+        car->set_position(start_pose->position());
+        car->set_euler_angles(start_pose->euler_angles());
+    }
+    VehicleHold::set_drag(car, 0.05f);
+}
+
+void VehicleManager::BuyVehicle() {
+    if (currentVehicleNumber < 0 || currentVehicleNumber >= static_cast<int>(vehicleSetting.size())) {
+        engine::log("no vehicle record " + std::to_string(currentVehicleNumber) + " to buy");
+        return;
+    }
+    VehicleSetting& s = vehicleSetting[currentVehicleNumber];
+    // Like the menu's purchase, the score is the stored one.
+    gameScore = Prefs::get_int(Prefs::kGameScore);
+    if (gameScore < s.price || s.Bought) {
+        set_active(Sorry_panel, true);
+        invoke(&VehicleManager::SorryPanel, 3.0f);
+        return;
+    }
+    Prefs::set_int(Prefs::key(Prefs::kBoughtVehicle, currentVehicleNumber), 1);
+    gameScore -= s.price;
+    if (gameScore < 2) gameScore = 1;
+    Prefs::set_int(Prefs::kGameScore, gameScore);
+    s.Bought = true;
+}
+
+void VehicleManager::SorryPanel() {
+    set_active(Sorry_panel, false);
+}
+
+} // namespace game

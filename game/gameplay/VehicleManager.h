@@ -1,0 +1,111 @@
+// The player's vehicles in a gameplay scene: places the vehicle chosen last time, runs the garage buttons
+// that unlock and switch vehicles with diamonds, and the on-screen operations on the current vehicle
+// (get in and out, water jet, siren, holding, putting it back on its wheels).
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Material;
+class ParticleSystem;
+} // namespace engine
+
+namespace kit {
+class FollowCamera;
+class Minimap;
+} // namespace kit
+
+namespace game {
+
+struct VehiclePower {
+    float speed = 80.0f;
+    float braking = 1000.0f;
+    float nitro = 10.0f;
+};
+
+// A purchase record; the garage's purchase uses only price and Bought.
+struct VehicleSetting {
+    std::string name = "Vehicle 1";
+    int price = 20000;
+    engine::Ref<engine::GameObject> vehicle;
+    engine::Ref<engine::GameObject> wheelSmokes;
+    std::shared_ptr<engine::Material> ringMat;
+    std::shared_ptr<engine::Material> smokeMat;
+    engine::Ref<engine::Transform> rearWheels;
+    VehiclePower vehiclePower;
+    bool Bought = false;
+};
+
+class VehicleManager : public engine::Behaviour {
+  public:
+    // The water jet inside a vehicle is found by this object name when the vehicle is placed.
+    static constexpr const char* kHoseName = "Hose_Water_Particles";
+
+    engine::Ref<engine::Transform> startPoint;
+    engine::Ref<engine::GameObject> FPSCanvus;
+    std::vector<engine::Ref<engine::GameObject>> CarsObjects;
+    engine::Ref<engine::Transform> CurrentPlayer;
+    engine::Ref<kit::FollowCamera> Drovik_camera;
+    bool PlayerHitwater = false;
+    engine::Ref<kit::Minimap> MiniMap_Main;
+    int IndexCar = 0;
+    int Car_1_Unlock = 0;
+    int Car_2_unlock = 0;
+    int Car_3_Unlock = 0;
+    bool SprayWater = false;
+    engine::Ref<engine::ParticleSystem> WaterHose;
+    engine::Ref<engine::GameObject> Spray_buttonOn;
+    engine::Ref<engine::GameObject> Spray_button_off;
+    bool GEtIn = false;
+    std::vector<bool> Car_bougth = std::vector<bool>(4, false);
+    engine::Ref<engine::GameObject> Sorry_panel;
+    std::vector<VehicleSetting> vehicleSetting = std::vector<VehicleSetting>(1);
+    int currentVehicleNumber = 0;
+    std::vector<int> Fire_truck_price = {300, 600, 900};
+    // Lock panels over the garage buttons: entry 0 = vehicle 2, entry 1 = vehicle 4, entry 2 = vehicle 3.
+    std::vector<engine::Ref<engine::GameObject>> Car_info_panel;
+
+    // Runtime hooks: on creation, first frame, every frame.
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    void Car1();
+    void Car2();
+    void Car3();
+    void Car4();
+    void GetInCAR();
+    void WaterSpray();
+    void WaterSprayOFF();
+    void WaterSpray_ON();
+    void Water_Spray_OFF();
+    void PoliceLight();
+    void Stop_Current_Car();
+    void Stop_Current_Car_Delay();
+    void Start_Current_Car();
+    void ResetCar();
+    void RespwanFromWater();
+    void BuyVehicle();
+    void SorryPanel();
+    // Places the vehicle stored under "car_Bought" after a garage button retired the previous one.
+    void GETNEWCAR();
+
+    int game_score() const { return gameScore; }
+
+  private:
+    void place_stored_vehicle();
+    void retire_current_vehicle();
+    void unlock_or_select(int index, int price, std::string_view marker, int panel);
+    void hide_lock_panel(int entry);
+
+    int gameScore = 0;
+};
+
+} // namespace game
