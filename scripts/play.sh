@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
-# Builds Siren City if needed and starts it: a window where a display exists, the headless demo otherwise.
+# Builds Siren City if needed and starts it. The desktop window is not built yet, so for now this plays the
+# headless demo (a job from call to reward, with its timeline on the terminal) wherever it runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh release >&2
-exe=build/release/app/siren-city
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$exe" "$@"
-else
-  exec "$exe" --headless --demo "$@"
-fi
+exec build/release/app/siren-city --headless --demo "$@"
