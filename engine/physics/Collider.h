@@ -1,5 +1,10 @@
 // Collision shapes. A collider on an object with a Rigidbody, or below one, is part of that body; otherwise
 // it is static. A trigger collider reports enter, stay and exit instead of colliding.
+//
+// Triggers report after each fixed step, to the behaviours of both objects (and of the body's object when a
+// collider sits below its body): enter on the first step of an overlap, stay on every later step, exit on the
+// first step apart. A pair counts only when at least one side moves with a body. A collider that stops being
+// live leaves the world at once and its overlaps end quietly: neither side gets an exit for it.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -82,7 +82,7 @@ void ParticleWorld::fixed_step(float dt) {
 
     // Handlers of the physics step may have moved or made colliders: see them as they are now.
     if (physics && std::any_of(systems_.begin(), systems_.end(), [](auto* s) { return s->collision; }))
-        physics->impl().sync();
+        physics->impl().sync_for_query();
 
     struct Hit {
         Ref<GameObject> source, target;

@@ -43,7 +43,8 @@ public:
     Color end_color = Color(1, 1, 1, 0);
     bool world_space = true;
 
-    // Collision: live particles are ray-cast along their path against colliders (not triggers).
+    // Collision: live particles are ray-cast along their path against colliders (not triggers), except the
+    // system's own object and its children and the colliders of the body the system rides on.
     bool collision = false;
     bool kill_on_collision = true;
 

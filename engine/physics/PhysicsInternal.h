@@ -118,7 +118,11 @@ struct PhysicsWorld::Impl {
     // Bring Bullet up to date with the scene: placements, shapes and moved transforms.
     void sync_structure();
     void sync_poses();
+    void sync_body_poses();
+    void sync_collider_poses();
     void sync();
+    void sync_for_query(); // cheaper: colliders at most once per step within a frame
+    std::uint64_t steps = 0, synced_frame = ~std::uint64_t(0), synced_steps = 0;
 
     void place(physics_detail::ColliderRecord& r);
     void unplace(physics_detail::ColliderRecord& r);

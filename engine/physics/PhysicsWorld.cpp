@@ -484,6 +484,11 @@ void PhysicsWorld::Impl::teleport(Rigidbody::Body& b) {
 }
 
 void PhysicsWorld::Impl::sync_poses() {
+    sync_body_poses();
+    sync_collider_poses();
+}
+
+void PhysicsWorld::Impl::sync_body_poses() {
     for (Rigidbody::Body* bp : bodies) {
         Rigidbody::Body& b = *bp;
         Rigidbody& r = *b.owner;
@@ -519,6 +524,9 @@ void PhysicsWorld::Impl::sync_poses() {
             teleport(b);
         }
     }
+}
+
+void PhysicsWorld::Impl::sync_collider_poses() {
     for (std::size_t i = 0; i < records.size(); ++i) {
         ColliderRecord& rec = *records[i];
         if (!rec.placed) continue;
@@ -545,6 +553,23 @@ void PhysicsWorld::Impl::sync_poses() {
 void PhysicsWorld::Impl::sync() {
     sync_structure();
     sync_poses();
+}
+
+void PhysicsWorld::Impl::sync_for_query() {
+    sync_structure();
+    // Walking every collider's parents costs tens of microseconds in a city, too much for each of the many
+    // queries of a step. Inside a frame, colliders are rechecked once per step (bodies every time, so a
+    // teleport shows at once); outside frames (building, tools, tests) every query sees the latest poses.
+    const Runtime& rt = self.scene().runtime();
+    const std::uint64_t frame = rt.time().frame_count;
+    if (!rt.in_frame() || frame != synced_frame || steps != synced_steps) {
+        sync_poses();
+        synced_frame = frame;
+        synced_steps = steps;
+    } else {
+        sync_body_poses();
+        sync_structure();
+    }
 }
 
 void PhysicsWorld::Impl::apply_drag(float dt) {
@@ -717,6 +742,9 @@ void PhysicsWorld::fixed_step(float dt) {
     // after the step damps their sum: a held vehicle stays on its springs instead of sinking.
     for (btActionInterface* a : std::vector(m.actions)) a->updateAction(m.world.get(), dt);
     m.world->stepSimulation(dt, 0);
+    ++m.steps;
+    m.synced_frame = scene_->runtime().time().frame_count;
+    m.synced_steps = m.steps;
     for (Rigidbody::Body* bp : m.bodies) {
         Rigidbody::Body& b = *bp;
         Rigidbody& r = *b.owner;
@@ -748,7 +776,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
                                                 bool hit_triggers, const Collider* ignore) const {
     float len = glm::length(direction);
     if (!(len > 1e-8f) || !(max_distance > 0.0f) || !std::isfinite(max_distance)) return std::nullopt;
-    impl_->sync();
+    impl_->sync_for_query();
     Vec3 to = origin + direction / len * max_distance;
     Impl::Filter accept;
     if (ignore) accept = [ignore](const Collider& c) { return &c != ignore; };
@@ -758,7 +786,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
 std::vector<Collider*> PhysicsWorld::overlap_sphere(const Vec3& centre, float radius, bool hit_triggers) const {
     std::vector<Collider*> out;
     if (!(radius >= 0.0f)) return out;
-    impl_->sync();
+    impl_->sync_for_query();
     AabbCollect cb;
     btVector3 r(radius, radius, radius);
     impl_->world->getBroadphase()->aabbTest(to_bt(centre) - r, to_bt(centre) + r, cb);

@@ -33,7 +33,10 @@ public:
     Vec3 gravity() const;
     void set_gravity(const Vec3& g);
 
-    // Nearest hit along the ray within max_distance. Triggers are skipped unless asked for.
+    // Nearest hit along the ray within max_distance. Triggers are skipped unless asked for; a collider the ray
+    // starts inside is not hit; a zero direction or a distance that is not positive hits nothing. Within a
+    // frame, queries see static colliders as of the last step or the frame's first query (bodies, and
+    // colliders added or switched, always as they are now).
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance,
                                       bool hit_triggers = false, const Collider* ignore = nullptr) const;
     // Every collider whose bounds overlap the sphere (triggers included when asked).

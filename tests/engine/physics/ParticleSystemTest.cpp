@@ -108,6 +108,17 @@ TEST_F(ParticleFixture, GravityBendsTheSpray) {
     EXPECT_NEAR(oldest.position.y, -0.5f * 9.81f, 0.15f);
 }
 
+TEST_F(ParticleFixture, LocalSpaceParticlesRideWithTheEmitter) {
+    ParticleSystem& world = make_hose(50.0f, 0.0f);
+    ParticleSystem& local = make_hose(50.0f, 0.0f);
+    local.world_space = false;
+    steps(5);
+    for (ParticleSystem* p : {&world, &local}) p->game_object().transform().set_position(Vec3(10.0f, 0.0f, 0.0f));
+    steps(1);
+    EXPECT_NEAR(world.particles().front().position.x, 0.0f, 1e-5f) << "stays where it was born";
+    EXPECT_NEAR(local.particles().front().position.x, 10.0f, 1e-5f) << "moved with the emitter";
+}
+
 TEST_F(ParticleFixture, TheBudgetNeverGoesBelowZeroAndTrimsAtOnce) {
     ParticleSystem& fire = make_hose(1000.0f, 1.0f);
     fire.set_max_particles(1500);

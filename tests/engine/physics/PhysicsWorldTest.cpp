@@ -213,6 +213,30 @@ TEST_F(PhysicsFixture, TeleportedBodiesMoveInPhysicsAndKeepTheirVelocity) {
     EXPECT_NEAR(hit->point.y, 5.5f, 1e-2f);
 }
 
+TEST_F(PhysicsFixture, QueriesInAFrameSeeBodiesTheGameJustMovedAndNewColliders) {
+    // A respawn followed at once by a ground probe, as game code does within one update.
+    struct Respawner : Behaviour {
+        Rigidbody* body = nullptr;
+        bool found_body = false, found_new_wall = false;
+        void update() override {
+            body->transform().set_position(Vec3(50.0f, 0.0f, 0.0f));
+            auto& world = scene().system<PhysicsWorld>();
+            found_body = world.raycast(Vec3(50.0f, 10.0f, 0.0f), -kUp, 20.0f).has_value();
+            GameObject& wall = scene().create("new wall");
+            wall.transform().set_position(Vec3(-50.0f, 0.0f, 0.0f));
+            wall.add_component<BoxCollider>(Vec3(1.0f));
+            found_new_wall = world.raycast(Vec3(-50.0f, 10.0f, 0.0f), -kUp, 20.0f).has_value();
+        }
+    };
+    Rigidbody& rb = make_floating_ball("ball", Vec3(0.0f), Vec3(0.0f));
+    steps(2); // the query sync of this frame has happened before the move
+    auto& r = scene().create("respawner").add_component<Respawner>();
+    r.body = &rb;
+    steps(2);
+    EXPECT_TRUE(r.found_body);
+    EXPECT_TRUE(r.found_new_wall);
+}
+
 TEST_F(PhysicsFixture, KinematicBodiesFollowMovesAndPushDynamicOnes) {
     make_static_box("ground", Vec3(0.0f, -0.5f, 0.0f), Vec3(100.0f, 1.0f, 100.0f));
     GameObject& pusher = scene().create("pusher");
