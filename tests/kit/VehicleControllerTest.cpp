@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 using namespace engine;
@@ -136,6 +137,28 @@ TEST_F(Drive, TheFireEngineIsHeavierAndSlowerThanTheCars) {
         rt.frame(kFrame);
     }
     EXPECT_GT(times[0], 1.3f * times[1]);
+}
+
+TEST_F(Drive, ClimbsACurbAndARampOnItsWheels) {
+    GameObject& curb = rt.scene().create("Curb");
+    curb.transform().set_position(Vec3(0.0f, 0.075f, 12.0f));
+    curb.add_component<BoxCollider>(Vec3(20.0f, 0.15f, 0.4f));
+    GameObject& ramp = rt.scene().create("Ramp"); // 10 degrees up, starting at z = 30
+    ramp.transform().set_rotation(angle_axis(-10.0f, kRight));
+    ramp.transform().set_position(Vec3(0.0f, -0.5f, 30.0f) + ramp.transform().rotation() * Vec3(0.0f, 0.0f, 100.0f));
+    ramp.add_component<BoxCollider>(Vec3(20.0f, 1.0f, 200.0f));
+    VehicleController& v = spawn(VehicleTuning::police_car());
+    run(1.0f);
+    v.set_input(0.6f, 0.0f, 0.0f);
+    run(3.0f);
+    EXPECT_GT(car->transform().position().z, 13.0f) << "over the curb";
+    EXPECT_GT(min_up, 0.95f);
+    run(5.0f);
+    const Vec3 p = car->transform().position();
+    EXPECT_GT(p.z, 40.0f);
+    EXPECT_GT(p.y, v.ride_height() + std::tan(glm::radians(10.0f)) * (p.z - 30.0f) - 0.6f) << "on the ramp's surface";
+    EXPECT_GT(glm::dot(car->transform().up(), kUp), 0.97f);
+    EXPECT_EQ(wheels_down(), 4);
 }
 
 TEST_F(Drive, DragHoldsTheVehicleEvenAtFullThrottleAndZeroReleasesIt) {
