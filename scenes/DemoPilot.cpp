@@ -91,6 +91,13 @@ LaneSpot nearest_spot(const kit::LaneGraph& g, const Vec3& p, const Vec3* headin
     return best;
 }
 
+// The vehicle's heading flattened onto the ground.
+Vec3 ground_heading(const Transform& t) {
+    Vec3 f = t.forward();
+    f.y = 0;
+    return glm::length(f) > 0 ? glm::normalize(f) : kForward;
+}
+
 float lane_length(const kit::Lane& l) {
     float s = 0;
     for (std::size_t i = 1; i < l.points.size(); ++i) s += glm::length(l.points[i] - l.points[i - 1]);
@@ -113,9 +120,7 @@ void DemoPilot::plan_route_to(const Vec3& goal) {
     next_ = 0;
     Transform* t = car();
     if (!t) return;
-    Vec3 heading = t->forward();
-    heading.y = 0;
-    heading = glm::length(heading) > 0 ? glm::normalize(heading) : kForward;
+    Vec3 heading = ground_heading(*t);
     LaneSpot from = nearest_spot(g, t->position(), &heading);
     LaneSpot to = nearest_spot(g, goal, nullptr);
     if (from.lane < 0 || to.lane < 0) return;
@@ -171,9 +176,7 @@ void DemoPilot::plan_cruise() {
     next_ = 0;
     Transform* t = car();
     if (!t) return;
-    Vec3 heading = t->forward();
-    heading.y = 0;
-    heading = glm::length(heading) > 0 ? glm::normalize(heading) : kForward;
+    Vec3 heading = ground_heading(*t);
     LaneSpot from = nearest_spot(g, t->position(), &heading);
     if (from.lane < 0) return;
     int lane = from.lane;
@@ -211,9 +214,7 @@ float DemoPilot::follow_route(float cruise_kmh) {
     if (unstick(dt)) return 1.0f;
 
     Vec3 p = t->position();
-    Vec3 f = t->forward();
-    f.y = 0;
-    f = glm::length(f) > 0 ? glm::normalize(f) : kForward;
+    Vec3 f = ground_heading(*t);
     auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
     while (next_ + 1 < route_.size()) {
         Vec3 to = flat(route_[next_] - p);

@@ -1,6 +1,7 @@
 // The diagnostic log: one line per call, fanned out to sinks (stderr, a file, the headless runner, tests).
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,18 @@
 namespace engine {
 
 void log(std::string_view line);
+
+// Calls f and turns anything it throws into a log line naming `what`: game code never stops the frame.
+template <class F>
+void guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log(std::string("fault in ") + what + ": " + e.what());
+    } catch (...) {
+        log(std::string("fault in ") + what);
+    }
+}
 
 using LogSink = std::function<void(const std::string&)>;
 // Adds a sink and returns its id. Sinks are called in the order they were added.

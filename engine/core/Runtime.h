@@ -174,13 +174,7 @@ private:
 
 template <class F>
 void Runtime::guarded(const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        log(std::string("fault in ") + what + ": " + e.what());
-    } catch (...) {
-        log(std::string("fault in ") + what);
-    }
+    engine::guarded(what, std::forward<F>(f));
 }
 
 } // namespace engine

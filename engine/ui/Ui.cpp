@@ -16,19 +16,7 @@ namespace engine {
 namespace {
 
 // Listeners are game code: a fault in one is a log line and the others still hear about the change.
-template <class F> void call_listener(const char* what, F&& f) {
-    if (Runtime* rt = Runtime::current_ptr()) {
-        rt->guarded(what, std::forward<F>(f));
-        return;
-    }
-    try {
-        f();
-    } catch (const std::exception& e) {
-        log(std::string("fault in ") + what + ": " + e.what());
-    } catch (...) {
-        log(std::string("fault in ") + what);
-    }
-}
+template <class F> void call_listener(const char* what, F&& f) { guarded(what, std::forward<F>(f)); }
 
 struct GroupState {
     bool interactable = true;
