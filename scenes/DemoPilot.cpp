@@ -64,11 +64,7 @@ float point_segment_distance(const Vec3& p, const Vec3& a, const Vec3& b, float*
     return glm::length(d);
 }
 
-struct LaneSpot {
-    int lane = -1;
-    int segment = 0; // the spot lies between points[segment] and points[segment + 1]
-    float t = 0.0f;
-};
+using LaneSpot = DemoPilot::LaneSpot;
 
 // The lane segment nearest p whose direction agrees with heading (when given).
 LaneSpot nearest_spot(const kit::LaneGraph& g, const Vec3& p, const Vec3* heading) {
@@ -98,6 +94,36 @@ Vec3 ground_heading(const Transform& t) {
     return glm::length(f) > 0 ? glm::normalize(f) : kForward;
 }
 
+// Where a route turns from lane a into the crossing lane b, replaces the sharp corner with an arc the fire
+// engine can follow: points of either leg closer to the corner than the radius give way to the arc.
+void round_corner(const kit::Lane& a, const kit::Lane& b, std::vector<Vec3>& leg_a, std::vector<Vec3>& leg_b) {
+    if (a.points.size() < 2 || b.points.size() < 2) return;
+    Vec3 d1 = a.points.back() - a.points[a.points.size() - 2];
+    Vec3 d2 = b.points[1] - b.points.front();
+    d1.y = d2.y = 0;
+    if (glm::length(d1) < 0.1f || glm::length(d2) < 0.1f) return;
+    d1 = glm::normalize(d1);
+    d2 = glm::normalize(d2);
+    if (std::fabs(glm::dot(d1, d2)) > 0.3f) return; // straight on: nothing to round
+    // Corner: where lane a's line meets lane b's line.
+    Vec3 pa = a.points.back(), pb = b.points.front();
+    float cross = d1.x * d2.z - d1.z * d2.x;
+    float s = ((pb.x - pa.x) * d2.z - (pb.z - pa.z) * d2.x) / cross;
+    Vec3 corner = pa + d1 * s;
+    const float radius = 9.5f;
+    auto near_corner = [&](const Vec3& p) { return glm::length(Vec3(p.x - corner.x, 0, p.z - corner.z)) < radius; };
+    std::erase_if(leg_a, near_corner);
+    std::erase_if(leg_b, near_corner);
+    Vec3 t1 = corner - d1 * radius, t2 = corner + d2 * radius;
+    Vec3 centre = t1 + (t2 - corner); // inside of the turn
+    const int steps = 6;
+    for (int i = 0; i <= steps; ++i) {
+        float ang = glm::radians(90.0f) * float(i) / float(steps);
+        Vec3 from_centre = (t1 - centre) * std::cos(ang) + (t2 - centre) * std::sin(ang);
+        leg_a.push_back(centre + from_centre);
+    }
+}
+
 float lane_length(const kit::Lane& l) {
     float s = 0;
     for (std::size_t i = 1; i < l.points.size(); ++i) s += glm::length(l.points[i] - l.points[i - 1]);
@@ -114,7 +140,26 @@ void DemoPilot::start() {
     if (game::GameManager* g = gm()) diamonds_start_ = g->total_diamond_collected;
 }
 
+void DemoPilot::assemble(const std::vector<int>& chain, int first_point, const LaneSpot* to) {
+    const kit::LaneGraph& g = city_layout().lanes;
+    std::vector<std::vector<Vec3>> legs;
+    for (std::size_t c = 0; c < chain.size(); ++c) {
+        const auto& pts = g.lanes[chain[c]].points;
+        bool last_leg = c + 1 == chain.size();
+        int first = c == 0 ? first_point : 0;
+        int last = last_leg && to ? to->segment : int(pts.size()) - 1;
+        std::vector<Vec3> leg;
+        for (int i = first; i <= last && i < int(pts.size()); ++i) leg.push_back(pts[i]);
+        if (last_leg && to) leg.push_back(pts[to->segment] + (pts[to->segment + 1] - pts[to->segment]) * to->t);
+        if (c > 0) round_corner(g.lanes[chain[c - 1]], g.lanes[chain[c]], legs.back(), leg);
+        legs.push_back(std::move(leg));
+    }
+    for (auto& leg : legs) route_.insert(route_.end(), leg.begin(), leg.end());
+}
+
 void DemoPilot::plan_route_to(const Vec3& goal) {
+    goal_ = goal;
+    has_goal_ = true;
     const kit::LaneGraph& g = city_layout().lanes;
     route_.clear();
     next_ = 0;
@@ -160,17 +205,11 @@ void DemoPilot::plan_route_to(const Vec3& goal) {
         }
         std::reverse(chain.begin(), chain.end());
     }
-    for (std::size_t c = 0; c < chain.size(); ++c) {
-        const auto& pts = g.lanes[chain[c]].points;
-        int first = c == 0 ? from.segment + 1 : 0;
-        int last = c + 1 == chain.size() ? to.segment : int(pts.size()) - 1;
-        for (int i = first; i <= last && i < int(pts.size()); ++i) route_.push_back(pts[i]);
-    }
-    const auto& goal_pts = g.lanes[to.lane].points;
-    route_.push_back(goal_pts[to.segment] + (goal_pts[to.segment + 1] - goal_pts[to.segment]) * to.t);
+    assemble(chain, from.segment + 1, &to);
 }
 
 void DemoPilot::plan_cruise() {
+    has_goal_ = false;
     const kit::LaneGraph& g = city_layout().lanes;
     route_.clear();
     next_ = 0;
@@ -179,16 +218,14 @@ void DemoPilot::plan_cruise() {
     Vec3 heading = ground_heading(*t);
     LaneSpot from = nearest_spot(g, t->position(), &heading);
     if (from.lane < 0) return;
-    int lane = from.lane;
-    const auto& pts = g.lanes[lane].points;
-    for (int i = from.segment + 1; i < int(pts.size()); ++i) route_.push_back(pts[i]);
+    std::vector<int> chain{from.lane};
     Random& rng = runtime().random();
     for (int k = 0; k < 12; ++k) {
-        const auto& next = g.lanes[lane].next;
+        const auto& next = g.lanes[chain.back()].next;
         if (next.empty()) break;
-        lane = next[rng.range_int(0, int(next.size()) - 1)];
-        for (const Vec3& p : g.lanes[lane].points) route_.push_back(p);
+        chain.push_back(next[rng.range_int(0, int(next.size()) - 1)]);
     }
+    assemble(chain, from.segment + 1, nullptr);
 }
 
 void DemoPilot::hold_still() {
@@ -201,6 +238,11 @@ bool DemoPilot::unstick(float dt) {
     if (reverse_time_ > 0.0f) {
         reverse_time_ -= dt;
         vc->set_input(-0.8f, -vc->steer(), 0.0f);
+        if (reverse_time_ <= 0.0f) {
+            // Backed out: plan again from where the vehicle now stands.
+            if (has_goal_) plan_route_to(goal_);
+            else plan_cruise();
+        }
         return true;
     }
     return false;
@@ -211,7 +253,7 @@ float DemoPilot::follow_route(float cruise_kmh) {
     kit::VehicleController* vc = controller();
     if (!t || !vc || route_.empty()) return 0.0f;
     float dt = runtime().time().delta_time;
-    if (unstick(dt)) return 1.0f;
+    if (unstick(dt)) return std::numeric_limits<float>::max();
 
     Vec3 p = t->position();
     Vec3 f = ground_heading(*t);
@@ -238,14 +280,12 @@ float DemoPilot::follow_route(float cruise_kmh) {
 
     // Slow down for turns ahead and for the end of the route.
     float target = cruise_kmh;
-    float ahead = 0;
-    for (std::size_t i = next_; i + 1 < route_.size() && ahead < 30.0f; ++i) {
-        Vec3 a = flat(route_[i] - (i == next_ ? p : route_[i - 1]));
-        Vec3 b2 = flat(route_[i + 1] - route_[i]);
-        if (glm::length(a) > 0.1f && glm::length(b2) > 0.1f &&
-            glm::dot(glm::normalize(a), glm::normalize(b2)) < 0.8f)
-            target = std::min(target, 17.0f);
-        ahead += glm::length(b2);
+    float ahead = glm::length(flat(route_[next_] - p));
+    for (std::size_t i = next_; i + 1 < route_.size() && ahead < 28.0f; ++i) {
+        Vec3 seg = flat(route_[i + 1] - route_[i]);
+        if (glm::length(seg) > 0.1f && std::fabs(delta_angle(yaw_of(f), yaw_of(seg))) > 40.0f)
+            target = std::min(target, 18.0f);
+        ahead += glm::length(seg);
     }
     if (std::fabs(angle) > 25.0f) target = std::min(target, 14.0f);
     target = std::min(target, 5.0f + remaining * 1.3f);
@@ -254,8 +294,9 @@ float DemoPilot::follow_route(float cruise_kmh) {
     if (auto* world = scene().find_system<PhysicsWorld>()) {
         const Collider* own = t->game_object().get_component<Collider>();
         if (auto hit = world->raycast(p + Vec3(0, 0.8f, 0) + f * 2.5f, f, 16.0f, false, own)) {
-            bool ground = hit->normal.y > 0.7f;
-            if (!ground) target = std::min(target, hit->distance < 7.0f ? 0.0f : (hit->distance - 6.0f) * 2.5f);
+            // Buildings are left to the route; bodies (traffic) in the way make it wait.
+            if (hit->collider->attached_rigidbody())
+                target = std::min(target, hit->distance < 7.0f ? 0.0f : (hit->distance - 6.0f) * 2.5f);
         }
     }
 

@@ -24,6 +24,13 @@ public:
     // Readable timeline lines ("call rang", "fire out", ...), one call per event.
     std::function<void(const std::string&)> on_event;
 
+    // A point on a lane: between points[segment] and points[segment + 1], at fraction t.
+    struct LaneSpot {
+        int lane = -1;
+        int segment = 0;
+        float t = 0.0f;
+    };
+
     Phase phase() const { return phase_; }
     bool finished() const { return phase_ == Phase::Done; }
     int diamonds_at_start() const { return diamonds_start_; }
@@ -35,6 +42,9 @@ private:
     void say(const std::string& line);
     void plan_route_to(const engine::Vec3& goal);
     void plan_cruise();
+    // Turns a chain of lanes into route points, rounding the corners at crossings; `to` (or null) ends the
+    // last lane early.
+    void assemble(const std::vector<int>& chain, int first_point, const LaneSpot* to);
     // Steers along the route; returns the distance left to its end.
     float follow_route(float cruise_kmh);
     void hold_still();
@@ -42,6 +52,8 @@ private:
 
     Phase phase_ = Phase::Garage;
     std::vector<engine::Vec3> route_;
+    engine::Vec3 goal_{0.0f};
+    bool has_goal_ = false;
     std::size_t next_ = 0;
     int site_ = -1;
     std::vector<engine::Ref<engine::GameObject>> fires_;

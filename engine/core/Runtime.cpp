@@ -291,7 +291,9 @@ void Runtime::run_fixed_steps() {
             Behaviour* b = live_[i];
             if (b && b->started_) guarded("fixed_update", [&] { b->fixed_update(); });
         }
-        for (SceneSystem* s : scene_->systems_in_order()) guarded("fixed step", [&] { s->fixed_step(float(dt)); });
+        // A copy: a system created during a step must not upset this loop.
+        auto systems = scene_->systems_in_order();
+        for (SceneSystem* s : systems) guarded("fixed step", [&] { s->fixed_step(float(dt)); });
         time_.in_fixed_step = false;
         time_.delta_time = frame_dt;
     }

@@ -33,7 +33,16 @@ PilotRun run_pilot(std::uint64_t seed, double limit_seconds) {
         if (std::getenv("SIREN_PILOT_TRACE")) std::cerr << rt.time().time << " " << e << "\n";
     };
     const float dt = 1.0f / 60.0f;
-    while (rt.time().realtime_since_startup < limit_seconds && !pilot.finished()) rt.frame(dt);
+    bool trace = std::getenv("SIREN_PILOT_TRACE") != nullptr;
+    while (rt.time().realtime_since_startup < limit_seconds && !pilot.finished()) {
+        rt.frame(dt);
+        auto* gm = game::GameManager::Instance.get();
+        if (trace && gm && gm->Current_Player && rt.time().frame_count % 120 == 0) {
+            Transform& t = *gm->Current_Player;
+            std::cerr << "  t=" << rt.time().time << " pos " << to_string(t.position()) << " yaw "
+                      << t.euler_angles().y << "\n";
+        }
+    }
     run.finished = pilot.finished();
     run.seconds = rt.time().time;
     if (auto* gm = game::GameManager::Instance.get()) run.diamonds = gm->total_diamond_collected;
@@ -50,6 +59,6 @@ TEST_P(DemoPilotSeeds, CompletesAPaidJobWithinFiveMinutes) {
     EXPECT_GE(run.diamonds, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, DemoPilotSeeds, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Seeds, DemoPilotSeeds, ::testing::Range(1, 13));
 
 } // namespace
