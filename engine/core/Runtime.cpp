@@ -36,6 +36,10 @@ Runtime* Runtime::current_ptr() { return g_current; }
 
 void Runtime::set_store(std::shared_ptr<Store> s) { store_ = s ? std::move(s) : std::make_shared<MemoryStore>(); }
 
+WaitAwaiter wait_load(std::shared_ptr<AsyncLoad> load) {
+    return wait_until([load] { return !load || load->is_done(); });
+}
+
 // ---- scenes ---------------------------------------------------------------------------------------------
 
 void Runtime::register_scene(int build_index, std::string name, SceneBuilder builder) {

@@ -33,6 +33,10 @@
 namespace engine {
 
 using SceneBuilder = std::function<void(Scene&)>;
+class AsyncLoad;
+
+// Lets a sequence wait for a background scene load to finish (activation included).
+WaitAwaiter wait_load(std::shared_ptr<AsyncLoad> load);
 
 // A scene being loaded in the background. Progress climbs to 0.9 and holds there until activation is allowed.
 class AsyncLoad {

@@ -289,6 +289,36 @@ TEST_F(RuntimeFixture, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     EXPECT_EQ(rt.scene_build_index(), 2);
 }
 
+TEST_F(RuntimeFixture, PersistentSequenceWaitsForABackgroundLoad) {
+    struct Loader : Behaviour {
+        std::vector<float> progress;
+        bool loaded = false;
+        Sequence run() {
+            auto op = runtime().load_scene_async(1);
+            op->allow_scene_activation = false;
+            while (op->progress() < 0.9f) {
+                progress.push_back(op->progress());
+                co_await next_frame();
+            }
+            op->allow_scene_activation = true;
+            co_await wait_load(op);
+            loaded = runtime().scene_build_index() == 1;
+        }
+    };
+    rt.register_scene(0, "menu", [](Scene& s) { s.create("menu-root"); });
+    rt.register_scene(1, "level", [](Scene& s) { s.create("level-root"); });
+    rt.load_scene(0);
+    GameObject& g = rt.scene().create("loader");
+    rt.dont_destroy_on_load(g);
+    auto& loader = g.add_component<Loader>();
+    SequenceHandle h = loader.start_sequence(loader.run());
+    rt.run_frames(10, 0.02f);
+    EXPECT_TRUE(h.done());
+    EXPECT_TRUE(loader.loaded);
+    EXPECT_FALSE(loader.progress.empty());
+    EXPECT_NE(rt.find("level-root"), nullptr);
+}
+
 TEST_F(RuntimeFixture, SceneBuildDefersAwakeUntilWired) {
     struct NeedsPeer : Behaviour {
         Ref<GameObject> peer;
