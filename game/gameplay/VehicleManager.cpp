@@ -94,14 +94,17 @@ void VehicleManager::place_stored_vehicle() {
     // The controller may not have registered yet when it was added after the roster.
     GameManager* gm = GameManager::Instance.get();
     if (!gm) gm = scene().find_object_of_type<GameManager>();
-    if (!gm) return;
-    // The siren sound travels with the vehicle.
-    if (auto* siren = gm->Police_SOund.get()) {
-        siren->transform().set_parent(CurrentPlayer.get(), false);
-        siren->transform().set_local_position(engine::Vec3(0.0f));
+    if (gm) {
+        // The siren sound travels with the vehicle.
+        if (auto* siren = gm->Police_SOund.get()) {
+            siren->transform().set_parent(CurrentPlayer.get(), false);
+            siren->transform().set_local_position(engine::Vec3(0.0f));
+        }
+        gm->Current_Player = CurrentPlayer;
+        gm->PlayerTransform = CurrentPlayer;
+    } else {
+        engine::log("no scene controller to hand the vehicle to");
     }
-    gm->Current_Player = CurrentPlayer;
-    gm->PlayerTransform = CurrentPlayer;
     if (auto* map = MiniMap_Main.get()) map->set_target(car);
 }
 
@@ -281,7 +284,7 @@ void VehicleManager::BuyVehicle() {
     gameScore = Prefs::get_int(Prefs::kGameScore);
     if (gameScore < s.price || s.Bought) {
         set_active(Sorry_panel, true);
-        invoke(&VehicleManager::SorryPanel, 3.0f);
+        start_sequence(hide_sorry_panel_later());
         return;
     }
     Prefs::set_int(Prefs::key(Prefs::kBoughtVehicle, currentVehicleNumber), 1);
@@ -293,6 +296,12 @@ void VehicleManager::BuyVehicle() {
 
 void VehicleManager::SorryPanel() {
     set_active(Sorry_panel, false);
+}
+
+engine::Sequence VehicleManager::hide_sorry_panel_later() {
+    const double due = runtime().time().realtime_since_startup + kSorryPanelSeconds;
+    co_await engine::wait_until([this, due] { return runtime().time().realtime_since_startup >= due; });
+    SorryPanel();
 }
 
 } // namespace game

@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/core/Sequence.h"
 #include "engine/core/Transform.h"
 
 #include <memory>
@@ -47,6 +48,8 @@ class VehicleManager : public engine::Behaviour {
   public:
     // The water jet inside a vehicle is found by this object name when the vehicle is placed.
     static constexpr const char* kHoseName = "Hose_Water_Particles";
+    // How long the sorry panel of the garage's purchase stays up.
+    static constexpr double kSorryPanelSeconds = 3.0;
 
     engine::Ref<engine::Transform> startPoint;
     engine::Ref<engine::GameObject> FPSCanvus;
@@ -104,6 +107,8 @@ class VehicleManager : public engine::Behaviour {
     void retire_current_vehicle();
     void unlock_or_select(int index, int price, std::string_view marker, int panel);
     void hide_lock_panel(int entry);
+    // The garage is open with time frozen, so the sorry panel's 3 seconds run on the unscaled clock.
+    engine::Sequence hide_sorry_panel_later();
 
     int gameScore = 0;
 };

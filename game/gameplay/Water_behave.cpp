@@ -48,7 +48,9 @@ void Water_behave::on_trigger_enter(engine::Collider& other) {
     const engine::Vec3 at = other.transform().position();
     const engine::Quat none{1.0f, 0.0f, 0.0f, 0.0f};
     if (splash) splash_obj = &scene().instantiate(splash, at, none);
+    slpit_obj.reset();
     if (split) slpit_obj = &scene().instantiate(split, at, none);
+    splits_out_.push_back(slpit_obj);
 
     // The vehicle captured on the first frame is the one slowed, even after a switch.
     VehicleHold::add_drag(Player.get(), 10.0f);
@@ -67,7 +69,12 @@ void Water_behave::Off_splash() {
 }
 
 void Water_behave::Off_split() {
-    if (engine::GameObject* g = slpit_obj.get()) scene().destroy(*g);
+    engine::Ref<engine::GameObject> oldest = slpit_obj;
+    if (!splits_out_.empty()) {
+        oldest = splits_out_.front();
+        splits_out_.pop_front();
+    }
+    if (engine::GameObject* g = oldest.get()) scene().destroy(*g);
     invoke(&Water_behave::ReSpawn, 1.0f);
 }
 

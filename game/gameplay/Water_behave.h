@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
+#include <deque>
 #include <memory>
 
 namespace engine {
@@ -42,6 +43,11 @@ class Water_behave : public engine::Behaviour {
     void Off_split();
     void ReSpawn();
     void blackscreenoff();
+
+  private:
+    // Every entry spawns a split and schedules its own Off_split: a second entry while the first split still
+    // shows must not leave that one in the scene, so each Off_split takes the oldest split still out.
+    std::deque<engine::Ref<engine::GameObject>> splits_out_;
 };
 
 } // namespace game

@@ -5,6 +5,8 @@
 #include "game/core/StorePages.h"
 #include "game/gameplay/MissionCallHook.h"
 
+#include <tuple>
+
 using namespace test_level;
 using engine::Vec3;
 
@@ -273,6 +275,25 @@ TEST_F(GameManagerTest, DirectionArrowFollowsTheSecondDispatcher) {
     EXPECT_NEAR(L.arrow->transform().euler_angles().y, 90.0f, 1e-2f);
     L.gm->Direction_arrow_method(nullptr); // nothing to point at: unchanged
     EXPECT_NEAR(L.arrow->transform().euler_angles().y, 90.0f, 1e-2f);
+}
+
+TEST_F(GameManagerTest, MiniMapPointsDisableChangesNothing) {
+    load();
+    L.gm->GarageClose();
+    frames(1);
+    auto snapshot = [&] {
+        std::vector<bool> on;
+        for (auto* g : {L.minimap, &L.map_view->game_object(), L.drive_ui, L.garage, L.exit, L.arrow})
+            on.push_back(g->active_self());
+        return std::make_tuple(on, L.map_view->get_target(), rt.time().time_scale, L.body(0)->drag(),
+                               L.gm->IsMissionIsActive);
+    };
+    const auto before = snapshot();
+    for (bool check : {true, false}) {
+        L.gm->MiniMap_PointsDisable(check);
+        frames(1);
+        EXPECT_EQ(snapshot(), before) << check;
+    }
 }
 
 TEST_F(GameManagerTest, StoreButtonsOpenTheStorePages) {

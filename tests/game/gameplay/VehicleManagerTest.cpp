@@ -244,6 +244,22 @@ TEST_F(VehicleManagerTest, PurchaseCopyChecksTheStoredScore) {
     }
 }
 
+// The purchase button sits in the garage, which is open with time frozen: the sorry panel still goes after
+// 3 seconds.
+TEST_F(VehicleManagerTest, SorryPanelHidesAfterThreeSecondsInTheFrozenGarage) {
+    dt = 1.0f / 64.0f; // 3 s is exactly 192 frames
+    load();
+    ASSERT_TRUE(L.garage->active_self());
+    ASSERT_EQ(rt.time().time_scale, 0.0f);
+    L.vm->BuyVehicle(); // no score stored
+    EXPECT_TRUE(L.sorry->active_self());
+    frames(191);
+    EXPECT_TRUE(L.sorry->active_self());
+    frames(1);
+    EXPECT_FALSE(L.sorry->active_self());
+    EXPECT_EQ(rt.time().time_scale, 0.0f); // the garage is still up, time still frozen
+}
+
 TEST_F(VehicleManagerTest, GettingOutAndBackIn) {
     load();
     L.gm->GarageClose();
@@ -299,6 +315,29 @@ TEST_F(VehicleManagerTest, SirenLightsButtonFlips) {
     EXPECT_TRUE(L.gm->Start_Seiran);
     L.vm->PoliceLight();
     EXPECT_FALSE(L.gm->Start_Seiran);
+}
+
+// A roster in a scene without a scene controller still places its vehicle and points the minimap at it.
+TEST(VehicleManagerAlone, PlacesAndRetargetsTheMinimapWithoutAController) {
+    engine::Runtime rt{5};
+    rt.set_store(std::make_shared<engine::MemoryStore>());
+    engine::LogCapture log;
+    kit::Minimap* map = nullptr;
+    engine::GameObject* car = nullptr;
+    rt.register_scene(1, "roster only", [&](engine::Scene& s) {
+        map = &s.create("MiniMapView").add_component<kit::Minimap>();
+        car = &s.create("Vehicle1");
+        car->set_active(false);
+        auto& vm = s.create("VehicleManager").add_component<game::VehicleManager>();
+        vm.CarsObjects.push_back(car);
+        vm.MiniMap_Main = map;
+    });
+    rt.load_scene(1);
+    rt.frame(0.02f);
+    ASSERT_EQ(game::GameManager::Instance.get(), nullptr);
+    EXPECT_TRUE(car->active_self());
+    EXPECT_EQ(map->get_target(), car);
+    EXPECT_EQ(log.count("no scene controller to hand the vehicle to"), 1);
 }
 
 } // namespace

@@ -148,6 +148,33 @@ TEST_F(WaterTest, SecondEntryAfterTheSplashWentStartsAnotherSplash) {
     EXPECT_FALSE(black->active_self());
 }
 
+// Each split shows for 0.75 s from its own entry, also when a second entry comes while the first still shows.
+TEST_F(WaterTest, EverySplitGoesThreeQuartersOfASecondAfterItsEntry) {
+    load_with_water(2.0f);
+    auto splits_in_scene = [&] {
+        int n = 0;
+        for (auto& obj : rt.scene().objects())
+            if (obj->name() == "Split") ++n;
+        return n;
+    };
+    water->on_trigger_enter(player_collider());
+    engine::Ref<engine::GameObject> first = water->slpit_obj;
+    run_for(0.6);
+    water->on_trigger_enter(player_collider());
+    engine::Ref<engine::GameObject> second = water->slpit_obj;
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(splits_in_scene(), 2);
+
+    run_for(0.15 + dt); // 0.75 s after the first entry
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    run_for(0.6); // 0.75 s after the second entry
+    EXPECT_FALSE(second);
+    EXPECT_EQ(splits, 2);
+    EXPECT_EQ(splits_in_scene(), 0);
+}
+
 TEST_F(WaterTest, OnlyThePlayerTriggersTheWater) {
     load_with_water(2.0f);
     engine::GameObject& traffic = rt.scene().create("TrafficCar");
