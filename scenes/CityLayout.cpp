@@ -127,7 +127,7 @@ CityLayout make_layout() {
         Vec3 mid = (c.road_segments[r].a + c.road_segments[r].b) * 0.5f;
         c.diamonds.push_back(mid + Vec3(0, 1.0f, 0));
     }
-    c.start_position = {0, 0.8f, -43};
+    c.start_position = {0, 2.1f, -43}; // just above the fire engine's resting height, the tallest vehicle
     c.start_yaw = 90.0f;
     c.garage_position = {0, 0, -52};
     return c;

@@ -215,7 +215,7 @@ void build_city_level(Scene& s) {
     build_world(s, L, pal, b);
 
     GameObject& respawn = s.create("ResetandRespwan_Point");
-    respawn.transform().set_position(L.start_position + Vec3(0, 0.5f, 0));
+    respawn.transform().set_position(L.start_position + Vec3(0, 0.3f, 0));
     respawn.transform().set_euler_angles({0, L.start_yaw, 0});
     GameObject& start = s.create("startPoint");
     start.transform().set_position(L.start_position);
@@ -383,16 +383,18 @@ void build_city_level(Scene& s) {
     arrow.add_component<Shape>(Shape::Kind::Box, Vec3(0.4f, 0.2f, 1.6f), pal.green);
     arrow.set_active(false);
 
+    // The root keeps the rotation it is spawned with; the emitter below it points up.
     Prefab splash = [](Scene& sc) -> GameObject& {
         GameObject& g = sc.create("Splash");
-        auto& p = g.add_component<ParticleSystem>();
+        GameObject& emitter = sc.create("SplashEmitter", g);
+        emitter.transform().set_local_euler_angles({-90, 0, 0});
+        auto& p = emitter.add_component<ParticleSystem>();
         p.emission_rate = 400.0f;
         p.lifetime = 0.6f;
         p.start_speed = 6.0f;
         p.spread_degrees = 50.0f;
         p.gravity = 1.0f;
         p.start_color = Color(0.8f, 0.9f, 1.0f, 0.9f);
-        g.transform().set_euler_angles({-90, 0, 0});
         return g;
     };
     for (auto* water : {"Harbour"}) {
