@@ -167,8 +167,14 @@ void CALLSYSTEM::job_failed() {
     invoke(&CALLSYSTEM::Close_MissionComplete_panel, 5.0f);
     MissionCalled = false;
     waitTime = static_cast<float>(now() + 50.0);
-    // The site goes dark at once, so its fires can no longer be hit; its active flag stays as it is.
+    // The site goes dark at once, so its fires can no longer be hit.
     if (engine::GameObject* job_site = site(RandomMission, "switch off")) job_site->set_active(false);
+    // The fire rules are done with this job too: a stale active flag or half-set extinguished flags would
+    // let the job check finish a later job early (say, a tree job paid after two of its four trees).
+    if (GameManager* gm = GameManager::Instance.get()) {
+        set_job_active(*gm, RandomMission, false);
+        gm->Fire_Missionbools.assign(gm->Fire_Missionbools.size(), false);
+    }
 }
 
 void CALLSYSTEM::Job_Completed() {

@@ -199,6 +199,30 @@ TEST_F(CallSystemTest, CountdownTextStopsWhenTheJobEnds) {
     EXPECT_FALSE(time_panel->active_self());
 }
 
+struct HalfCase {
+    float before; // TimeLeft before a frame of 0.25 s
+    const char* text;
+    bool late;
+};
+
+class CountdownHalfTest : public CallSystemTest, public ::testing::WithParamInterface<HalfCase> {};
+
+TEST_P(CountdownHalfTest, HalvesGoToTheEvenNeighbour) {
+    const HalfCase& c = GetParam();
+    accept(1);
+    calls->TimeLeft = c.before;
+    rt.frame(0.25f);
+    EXPECT_EQ(countdown->text, c.text);
+    EXPECT_EQ(result_text->text == "Your are Late", c.late);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounding, CountdownHalfTest,
+                         ::testing::Values(HalfCase{2.75f, "Time Left:2", false},
+                                           HalfCase{3.75f, "Time Left:4", false},
+                                           HalfCase{0.75f, "Time Left:0", false},
+                                           // Just below zero reads 0, not -0, and ends the job in that frame.
+                                           HalfCase{0.125f, "Time Left:0", true}));
+
 // ---- results ----------------------------------------------------------------------------------------
 
 TEST_F(CallSystemTest, ALateJobCountsAFailureAndShowsTheSadFace) {
@@ -220,8 +244,9 @@ TEST_F(CallSystemTest, ALateJobCountsAFailureAndShowsTheSadFace) {
     EXPECT_TRUE(sad->active_self());
     EXPECT_FALSE(sites[3]->active_self());
     EXPECT_FALSE(calls->MissionCalled);
-    // The late path leaves the job's flag alone and pays nothing.
-    EXPECT_TRUE(gm->FireMissionActive[3]);
+    // The late path pays nothing and leaves the fire rules nothing of this job to finish.
+    EXPECT_FALSE(gm->FireMissionActive[3]);
+    EXPECT_EQ(gm->Fire_Missionbools, std::vector<bool>(4, false));
     EXPECT_FALSE(store->has_key("total_diamond_collected"));
 
     run_for(4.9f);
@@ -296,6 +321,74 @@ TEST_F(CallSystemTest, JobDoneInTheFrameTheCountdownEndsShowsLateThenCompleted) 
     EXPECT_FALSE(sad->active_self());
     EXPECT_EQ(store->get_int("total_diamond_collected"), 100);
 }
+
+// A late job leaves half its fires out; the next job must still need every one of its own fires.
+struct AfterLateCase {
+    const char* name;
+    int late_job;
+    std::vector<std::string> out_before; // put out during the late job
+    int next_job;
+    std::vector<std::string> out_partly; // some of the next job's fires put out
+    std::vector<std::string> rest;       // the ones still burning
+    friend void PrintTo(const AfterLateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AfterLateJobTest : public CallSystemTest, public ::testing::WithParamInterface<AfterLateCase> {
+  protected:
+    void put_out(const std::string& name) {
+        fire(name).set_max_particles(5);
+        hit(name);
+    }
+};
+
+TEST_P(AfterLateJobTest, TheNextJobIsNotFinishedByTheLateJobsFlags) {
+    const AfterLateCase& c = GetParam();
+    accept(c.late_job);
+    for (const std::string& f : c.out_before)
+        put_out(f);
+    ASSERT_FALSE(CALLSYSTEM::JobDone);
+    calls->TimeLeft = kFrame * 0.5f; // the next frame ends the countdown
+    rt.frame(kFrame);
+    ASSERT_EQ(result_text->text, "Your are Late");
+    run_for(6.0f); // the result panel closes
+
+    accept(c.next_job);
+    for (const std::string& f : c.out_partly)
+        put_out(f);
+    EXPECT_FALSE(CALLSYSTEM::JobDone) << "finished with " << c.rest.size() << " fires still burning";
+    for (const std::string& f : c.rest) {
+        EXPECT_FALSE(CALLSYSTEM::JobDone);
+        put_out(f);
+    }
+    EXPECT_TRUE(CALLSYSTEM::JobDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, AfterLateJobTest,
+    ::testing::Values(
+        // The late job's active flag would satisfy its own check once the trees set the shared flags.
+        AfterLateCase{"CarsThenTrees",
+                      4,
+                      {},
+                      2,
+                      {"Tree_Flames01", "Tree_Flames02"},
+                      {"Tree_Flames03", "Tree_Flames04"}},
+        AfterLateCase{"TankerThenTrees",
+                      3,
+                      {},
+                      2,
+                      {"Tree_Flames02", "Tree_Flames01"},
+                      {"Tree_Flames04", "Tree_Flames03"}},
+        // An extinguished flag of the late job would count for the next job's fire of the same entry.
+        AfterLateCase{"HalfTankerThenCars", 3, {"olitanker"}, 4, {"Jeep"}, {"Car"}},
+        AfterLateCase{"HalfTankerThenTrees",
+                      3,
+                      {"olitanker"},
+                      2,
+                      {"Tree_Flames02", "Tree_Flames03", "Tree_Flames04"},
+                      {"Tree_Flames01"}},
+        AfterLateCase{"HalfBuildingsThenBus", 1, {"missoin fire 2 building 1"}, 3, {"bus"}, {"olitanker"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CallSystemTest, JobDoneWithNoJobRunningStillCompletesTheLastDrawnIndex) {
     calls->CallRandom();

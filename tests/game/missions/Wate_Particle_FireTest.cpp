@@ -217,6 +217,89 @@ INSTANTIATE_TEST_SUITE_P(Jobs, CubeTest,
                                            CubeCase{"JobFour", 4, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A cube that goes out in a later cube rule completes its job there, and the rules after it see the job
+// over: they neither lower the cube again nor log.
+struct CubeEndsJobCase {
+    const char* name;
+    int job;
+    std::vector<int> flags_before; // extinguished flags already set
+    int lowerings;
+    friend void PrintTo(const CubeEndsJobCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CubeEndsJobTest : public FireRulesTest, public ::testing::WithParamInterface<CubeEndsJobCase> {};
+
+TEST_P(CubeEndsJobTest, LaterRulesReadTheFlagsTheJobCheckLeft) {
+    const CubeEndsJobCase& c = GetParam();
+    add_fire(*sites[static_cast<std::size_t>(c.job)], "Cube", 30);
+    if (c.job == 0)
+        start_job_zero();
+    else
+        accept(c.job);
+    for (int i : c.flags_before)
+        gm->Fire_Missionbools[static_cast<std::size_t>(i)] = true;
+    logs.clear();
+    hit("Cube"); // 30 -> 15 in the counting rule, 15 -> 0 in the next cube rule
+    EXPECT_TRUE(CALLSYSTEM::JobDone);
+    EXPECT_FALSE(fma(c.job));
+    EXPECT_EQ(logs.count("Water collide with CubeCube"), c.lowerings);
+    EXPECT_EQ(fire("Cube").max_particles(), 0);
+    EXPECT_TRUE(object("Cube").active_self()); // not counted: the counting rule saw 15
+    EXPECT_EQ(jet->Check_Fire, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, CubeEndsJobTest,
+                         ::testing::Values(CubeEndsJobCase{"JobZeroSkipsTheThirdCubeRule", 0, {}, 2},
+                                           // Under job 1 the cube's flag completes the buildings' job, so the
+                                           // last cube rule is off.
+                                           CubeEndsJobCase{"JobOneSkipsTheLastCubeRule", 1, {0}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The job check runs its tests in order, each on what the ones before left.
+struct CheckOrderCase {
+    const char* name;
+    std::vector<int> active; // FMA entries set
+    std::vector<int> flags;  // FMB entries set
+    int current;             // CM
+    std::vector<int> active_after;
+    bool raised;
+    int check_list_after; // CheckList starts at -1
+    friend void PrintTo(const CheckOrderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CheckOrderTest : public FireRulesTest, public ::testing::WithParamInterface<CheckOrderCase> {};
+
+TEST_P(CheckOrderTest, EachTestSeesTheStateTheEarlierOnesLeft) {
+    const CheckOrderCase& c = GetParam();
+    calls->Reset_.assign(2, {});
+    Wate_Particle_Fire::CheckList = -1;
+    for (int i : c.active)
+        gm->FireMissionActive[static_cast<std::size_t>(i)] = true;
+    for (int i : c.flags)
+        gm->Fire_Missionbools[static_cast<std::size_t>(i)] = true;
+    gm->Current_Mission = c.current;
+    jet->CHeck_mission();
+    std::vector<int> active_after;
+    for (int i = 0; i < 5; ++i)
+        if (fma(i)) active_after.push_back(i);
+    EXPECT_EQ(active_after, c.active_after);
+    EXPECT_EQ(CALLSYSTEM::JobDone, c.raised);
+    EXPECT_EQ(Wate_Particle_Fire::CheckList, c.check_list_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tests, CheckOrderTest,
+    ::testing::Values(
+        // J1 takes both shared flags, so J4 no longer finds them; the current job is over for J6.
+        CheckOrderCase{"BuildingsBeforeTanker", {1, 3}, {0, 1}, 1, {3}, true, -1},
+        // J2 takes all four, so J5 finds none.
+        CheckOrderCase{"TreesBeforeCars", {2, 4}, {0, 1, 2, 3}, 2, {4}, true, -1},
+        // J3 ends job 0, so the count test J6 no longer applies to it.
+        CheckOrderCase{"BoatBeforeCount", {0}, {}, 0, {}, true, -1},
+        // Nothing complete: J6 still records the fire count it compared with.
+        CheckOrderCase{"CountRecordedWithoutRaising", {3}, {0}, 3, {3}, false, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FireRulesTest, CubesSwitchedOffByTheCountingRuleCompleteTheJob) {
     GameObject& cube_site = make_site(9, {"Cube", "Cube"}, 15);
     calls->FireMission[2] = &cube_site;
