@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/looks/Camera.h"
+#include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
@@ -11,6 +12,9 @@
 #include "kit/Minimap.h"
 #include "kit/VehicleController.h"
 #include "kit/WaterCannon.h"
+
+#include <cmath>
+#include <string>
 
 namespace scenes {
 
@@ -56,7 +60,9 @@ void CityControls::update() {
     }
     if (vm && in.get_key_down(Key::G)) vm->GEtIn = true;
     if (in.get_key_down(Key::P) && runtime().time().time_scale > 0.0f) gm->PauseActive();
-    if (game::CALLSYSTEM* calls = game::CALLSYSTEM::Instance_CallingSystem.get()) {
+    // A ringing call can be answered from the keyboard, but not from behind a frozen panel.
+    game::CALLSYSTEM* calls = runtime().time().time_scale > 0.0f ? game::CALLSYSTEM::Instance_CallingSystem.get() : nullptr;
+    if (calls) {
         GameObject* panel = calls->CallUI_Object.get();
         if (panel && panel->active_in_hierarchy()) {
             if (in.get_key_down(Key::Enter)) calls->AcceptCall();
@@ -82,6 +88,18 @@ void CameraKeeper::late_update() {
             if (auto* c = obj->get_component<Camera>(); c && c->is_live()) other_camera = true;
         if (!other_camera) cam->game_object().set_active(true);
     }
+}
+
+void Speedometer::update() {
+    Text* text = label.get();
+    game::GameManager* gm = game::GameManager::Instance.get();
+    if (!text || !gm) return;
+    Transform* car = gm->Current_Player.get();
+    auto* vc = car ? car->game_object().get_component<kit::VehicleController>() : nullptr;
+    int kmh = vc ? int(std::lround(vc->speed_kmh())) : 0;
+    if (kmh == shown_) return; // only rewrite the label when the number changes
+    shown_ = kmh;
+    text->text = std::to_string(kmh) + " km/h";
 }
 
 void SiteMarkers::update() {

@@ -9,7 +9,8 @@
 
 namespace engine {
 class GameObject;
-}
+class Text;
+} // namespace engine
 namespace kit {
 class FollowCamera;
 class Minimap;
@@ -35,6 +36,16 @@ public:
     engine::Ref<kit::FollowCamera> follow;
     engine::Ref<engine::GameObject> walker;
     void late_update() override;
+};
+
+// Shows the current vehicle's speed on the HUD.
+class Speedometer : public engine::Behaviour {
+public:
+    engine::Ref<engine::Text> label;
+    void update() override;
+
+private:
+    int shown_ = -1;
 };
 
 // Puts the centre of every active job site on the minimap.

@@ -281,7 +281,7 @@ void build_city_level(Scene& s) {
     GameObject& cash = make_text(s, "CashShow", "0", 62, 14, 160, 40, 30, &hud.transform());
     cash.get_component<Text>()->align = Text::Align::Left;
     GameObject& speedo = make_text(s, "Speedometer", "0 km/h", W - 220, H - 70, 200, 50, 28, &hud.transform());
-    (void)speedo;
+    speedo.add_component<Speedometer>().label = speedo.get_component<Text>();
 
     GameObject& minimap_obj = make_panel(s, "miniMap", W - 230, 20, 210, 210, Color(0.1f, 0.12f, 0.1f, 0.8f));
     auto& minimap = minimap_obj.add_component<kit::Minimap>();
