@@ -157,18 +157,24 @@ void DemoPilot::assemble(const std::vector<int>& chain, int first_point, const L
     for (auto& leg : legs) route_.insert(route_.end(), leg.begin(), leg.end());
 }
 
+bool DemoPilot::start_route(LaneSpot& from) {
+    route_.clear();
+    next_ = 0;
+    Transform* t = car();
+    if (!t) return false;
+    Vec3 heading = ground_heading(*t);
+    from = nearest_spot(city_layout().lanes, t->position(), &heading);
+    return from.lane >= 0;
+}
+
 void DemoPilot::plan_route_to(const Vec3& goal) {
     goal_ = goal;
     has_goal_ = true;
     const kit::LaneGraph& g = city_layout().lanes;
-    route_.clear();
-    next_ = 0;
-    Transform* t = car();
-    if (!t) return;
-    Vec3 heading = ground_heading(*t);
-    LaneSpot from = nearest_spot(g, t->position(), &heading);
+    LaneSpot from;
+    if (!start_route(from)) return;
     LaneSpot to = nearest_spot(g, goal, nullptr);
-    if (from.lane < 0 || to.lane < 0) return;
+    if (to.lane < 0) return;
 
     // Dijkstra over lanes, weighted by length.
     std::vector<float> dist(g.lanes.size(), std::numeric_limits<float>::max());
@@ -211,13 +217,8 @@ void DemoPilot::plan_route_to(const Vec3& goal) {
 void DemoPilot::plan_cruise() {
     has_goal_ = false;
     const kit::LaneGraph& g = city_layout().lanes;
-    route_.clear();
-    next_ = 0;
-    Transform* t = car();
-    if (!t) return;
-    Vec3 heading = ground_heading(*t);
-    LaneSpot from = nearest_spot(g, t->position(), &heading);
-    if (from.lane < 0) return;
+    LaneSpot from;
+    if (!start_route(from)) return;
     std::vector<int> chain{from.lane};
     Random& rng = runtime().random();
     for (int k = 0; k < 12; ++k) {

@@ -42,6 +42,8 @@ private:
     void say(const std::string& line);
     void plan_route_to(const engine::Vec3& goal);
     void plan_cruise();
+    // Clears the route and finds the lane spot the vehicle stands on, facing its way.
+    bool start_route(LaneSpot& from);
     // Turns a chain of lanes into route points, rounding the corners at crossings; `to` (or null) ends the
     // last lane early.
     void assemble(const std::vector<int>& chain, int first_point, const LaneSpot* to);
