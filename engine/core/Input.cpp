@@ -60,8 +60,7 @@ void Input::queue_key_down(Key k) { queued_keys_.emplace_back(k, true); }
 void Input::queue_key_up(Key k) { queued_keys_.emplace_back(k, false); }
 void Input::queue_key_tap(Key k) {
     queued_keys_.emplace_back(k, true);
-    queued_keys_.emplace_back(Key::Unknown, false); // marker: release k after the frame that saw it down
-    release_next_.push_back(k);
+    release_next_.push_back(k); // released at the start of the frame after the one that sees it down
 }
 void Input::queue_touch(const Touch& t) { queued_touches_.push_back(t); }
 void Input::queue_pointer(Vec2 p) { queued_pointer_ = p; }
@@ -87,12 +86,7 @@ void Input::begin_frame() {
         }
     }
     pending_release_.clear();
-    std::size_t tap_i = 0;
     for (auto& [k, d] : queued_keys_) {
-        if (k == Key::Unknown) {
-            if (tap_i < release_next_.size()) pending_release_.push_back(release_next_[tap_i++]);
-            continue;
-        }
         if (d) {
             if (!held_[idx(k)]) down_[idx(k)] = true;
             held_[idx(k)] = true;
@@ -102,6 +96,7 @@ void Input::begin_frame() {
         }
     }
     queued_keys_.clear();
+    pending_release_ = std::move(release_next_);
     release_next_.clear();
 
     touches_ = std::move(queued_touches_);
