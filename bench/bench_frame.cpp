@@ -19,7 +19,8 @@ void BM_EmptyFrame10kObjects(benchmark::State& state) {
         g.transform().set_position({float(i % 100), 0.0f, float(i / 100)});
     }
     rt.frame(1.0f / 60.0f);
-    for (auto _ : state) rt.frame(1.0f / 60.0f);
+    for (auto _ : state)
+        rt.frame(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_EmptyFrame10kObjects);
@@ -31,7 +32,8 @@ void BM_Frame10kObjects1kBehaviours(benchmark::State& state) {
         if (i % 10 == 0) g.add_component<Idle>();
     }
     rt.frame(1.0f / 60.0f);
-    for (auto _ : state) rt.frame(1.0f / 60.0f);
+    for (auto _ : state)
+        rt.frame(1.0f / 60.0f);
 }
 BENCHMARK(BM_Frame10kObjects1kBehaviours);
 

@@ -29,7 +29,8 @@ struct CityWorld {
         gm->Vehicle_instance->WaterSpray_ON();
         jet = gm->Vehicle_instance->WaterHose.get();
         if (jet) jet->emission_rate = 170.0f; // about 300 live particles over their 1.8 s life
-        for (int i = 0; i < 200; ++i) rt.frame(0.02f); // traffic fills up, the jet reaches its stream
+        for (int i = 0; i < 200; ++i)
+            rt.frame(0.02f); // traffic fills up, the jet reaches its stream
     }
     int traffic() const { return rt.find_object_of_type<kit::RoadTraffic>()->ai_vehicle_count(); }
 };
@@ -47,7 +48,8 @@ void report(benchmark::State& state, CityWorld& w) {
 void BM_PhysicsStep(benchmark::State& state) {
     CityWorld& w = world();
     PhysicsWorld& physics = w.rt.scene().system<PhysicsWorld>();
-    for (auto _ : state) physics.fixed_step(0.02f);
+    for (auto _ : state)
+        physics.fixed_step(0.02f);
     report(state, w);
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
@@ -55,14 +57,16 @@ BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 void BM_ParticleStep(benchmark::State& state) {
     CityWorld& w = world();
     ParticleWorld& particles = w.rt.scene().system<ParticleWorld>();
-    for (auto _ : state) particles.fixed_step(0.02f);
+    for (auto _ : state)
+        particles.fixed_step(0.02f);
     report(state, w);
 }
 BENCHMARK(BM_ParticleStep)->Unit(benchmark::kMicrosecond);
 
 void BM_CityFrameOneFixedStep(benchmark::State& state) {
     CityWorld& w = world();
-    for (auto _ : state) w.rt.frame(0.02f);
+    for (auto _ : state)
+        w.rt.frame(0.02f);
     report(state, w);
 }
 BENCHMARK(BM_CityFrameOneFixedStep)->Unit(benchmark::kMicrosecond);

@@ -43,8 +43,10 @@ Vec3 FollowCamera::desired(bool& occluded) const {
     // Trail along the ground heading, so a vehicle pitching over a kerb does not swing the camera.
     Vec3 fwd = t->forward();
     fwd.y = 0.0f;
-    if (float len = glm::length(fwd); len > 1e-4f) fwd /= len;
-    else fwd = t->rotation() * kUp; // nose straight down or up: trail along its roof instead
+    if (float len = glm::length(fwd); len > 1e-4f)
+        fwd /= len;
+    else
+        fwd = t->rotation() * kUp; // nose straight down or up: trail along its roof instead
     Vec3 want = t->position() - fwd * distance + kUp * height;
 
     const PhysicsWorld* world = scene().find_system<PhysicsWorld>();
@@ -75,7 +77,8 @@ Vec3 FollowCamera::desired(bool& occluded) const {
         // No room for min_distance before the wall: rise along the wall's face instead of entering it,
         // just far enough to keep min_distance from the look point.
         float up = glm::dot(dir, kUp);
-        float rise = -d * up + std::sqrt(std::max(0.0f, d * d * up * up - d * d + min_distance * min_distance));
+        float rise =
+            -d * up + std::sqrt(std::max(0.0f, d * d * up * up - d * d + min_distance * min_distance));
         return look + dir * d + kUp * rise;
     }
     return want;
@@ -101,8 +104,10 @@ void FollowCamera::late_update() {
     if (occluded_) {
         // Never glide through the wall: come in at once when the wall is nearer than the camera.
         Vec3 look = look_point();
-        if (glm::length(want - look) < glm::length(p - look)) p = want;
-        else p = lerp(p, want, 1.0f - std::exp(-position_smoothing * dt));
+        if (glm::length(want - look) < glm::length(p - look))
+            p = want;
+        else
+            p = lerp(p, want, 1.0f - std::exp(-position_smoothing * dt));
     } else {
         p = lerp(p, want, 1.0f - std::exp(-position_smoothing * dt));
     }

@@ -16,7 +16,7 @@
 namespace kit {
 
 class FollowCamera : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::Transform> target;
     float distance = 9.0f;
     float height = 3.5f;
@@ -24,7 +24,7 @@ public:
     float position_smoothing = 6.0f; // per second
     float rotation_smoothing = 8.0f;
     float min_distance = 2.0f;
-    float wall_margin = 0.3f;        // kept between the camera and a wall it pulled in for
+    float wall_margin = 0.3f; // kept between the camera and a wall it pulled in for
 
     // Jumps behind the target at once, e.g. after a respawn.
     void snap();
@@ -36,7 +36,7 @@ public:
     engine::Vec3 look_point() const;
     bool occluded() const { return occluded_; }
 
-private:
+  private:
     engine::Vec3 desired(bool& occluded) const;
     bool occluded_ = false;
 };

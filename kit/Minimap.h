@@ -22,7 +22,7 @@ struct MapSegment {
 };
 
 class Minimap : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::GameObject> target;
     float view_radius = 120.0f; // metres around the target
     std::vector<MapSegment> roads;

@@ -23,7 +23,9 @@ constexpr float kSensorHeight = 0.8f;          // the obstacle ray runs at bumpe
 constexpr float kLaneHalfWidth = 1.8f;         // how far to the side a vehicle still counts as ahead
 constexpr float kBrakeMargin = 0.8f;           // plans stops with a little less braking than it has
 
-Vec3 flat(const Vec3& v) { return Vec3(v.x, 0.0f, v.z); }
+Vec3 flat(const Vec3& v) {
+    return Vec3(v.x, 0.0f, v.z);
+}
 
 float segment_distance(const Vec3& p, const Vec3& a, const Vec3& b) {
     Vec3 ab = b - a;
@@ -37,7 +39,9 @@ float segment_distance(const Vec3& p, const Vec3& a, const Vec3& b) {
 // ---------------------------------------------------------------------------------------------------------
 // TrafficVehicle
 
-Vec3 TrafficVehicle::position() const { return placed_ ? pos_ : transform().position(); }
+Vec3 TrafficVehicle::position() const {
+    return placed_ ? pos_ : transform().position();
+}
 
 Vec3 TrafficVehicle::heading() const {
     if (placed_) return angle_axis(yaw_, kUp) * kForward;
@@ -86,7 +90,8 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
         if (other_heading && glm::dot(*other_heading, fwd) < -0.2f) return; // oncoming: another lane
         goal = std::min(goal, cruise * clamp01((along - stop_distance) / slow_range));
         // Never faster than it can brake to stand at stop_distance behind (or to match a leader's speed).
-        float ahead_speed = other_heading ? std::max(0.0f, other_speed * glm::dot(*other_heading, fwd)) : 0.0f;
+        float ahead_speed =
+            other_heading ? std::max(0.0f, other_speed * glm::dot(*other_heading, fwd)) : 0.0f;
         goal = std::min(goal, safe_speed(along - stop_distance, ahead_speed));
     };
     for (const auto& ref : t.vehicles()) {
@@ -139,7 +144,9 @@ void TrafficVehicle::fixed_update() {
     }
     if (!placed_) place(lane, segment, transform().position());
     const auto& lanes = t->graph.lanes;
-    auto valid_lane = [&](int l) { return l >= 0 && l < static_cast<int>(lanes.size()) && lanes[l].points.size() >= 2; };
+    auto valid_lane = [&](int l) {
+        return l >= 0 && l < static_cast<int>(lanes.size()) && lanes[l].points.size() >= 2;
+    };
     if (!valid_lane(lane)) {
         speed = 0.0f;
         return;
@@ -151,7 +158,8 @@ void TrafficVehicle::fixed_update() {
     Vec3 to_next = flat(lanes[lane].points[segment] - pos_);
     if (glm::length(to_next) > 0.5f) fwd = glm::normalize(to_next);
     float goal = target_speed(*t, fwd);
-    speed = goal < speed ? move_towards(speed, goal, braking * dt) : move_towards(speed, goal, acceleration * dt);
+    speed =
+        goal < speed ? move_towards(speed, goal, braking * dt) : move_towards(speed, goal, acceleration * dt);
 
     // Drive along the polyline, carrying leftover distance over lane points and into the next lane.
     float left = speed * dt;
@@ -219,8 +227,8 @@ bool RoadTraffic::spot_is_free(const Vec3& p) const {
 
 bool RoadTraffic::allowed_lanes(int road, int lane, std::vector<int>& out) const {
     out.clear();
-    const int road_count = graph.roads.empty() ? static_cast<int>(graph.lanes.size())
-                                               : static_cast<int>(graph.roads.size());
+    const int road_count =
+        graph.roads.empty() ? static_cast<int>(graph.lanes.size()) : static_cast<int>(graph.roads.size());
     auto lanes_of = [&](int r) -> std::vector<int> {
         if (graph.roads.empty()) return {r};
         return graph.roads[r].lanes;
@@ -239,7 +247,8 @@ bool RoadTraffic::allowed_lanes(int road, int lane, std::vector<int>& out) const
             if (r >= 0 && r < road_count) roads.push_back(r);
     }
     if (roads.empty())
-        for (int r = 0; r < road_count; ++r) roads.push_back(r);
+        for (int r = 0; r < road_count; ++r)
+            roads.push_back(r);
 
     if (road >= 0) {
         if (std::find(roads.begin(), roads.end(), road) == roads.end()) {
@@ -251,8 +260,10 @@ bool RoadTraffic::allowed_lanes(int road, int lane, std::vector<int>& out) const
     for (int r : roads) {
         std::vector<int> ls = lanes_of(r);
         if (lane >= 0) {
-            if (lane < static_cast<int>(ls.size())) out.push_back(ls[lane]);
-            else if (road >= 0) log("traffic: road " + std::to_string(road) + " has no lane " + std::to_string(lane));
+            if (lane < static_cast<int>(ls.size()))
+                out.push_back(ls[lane]);
+            else if (road >= 0)
+                log("traffic: road " + std::to_string(road) + " has no lane " + std::to_string(lane));
         } else {
             out.insert(out.end(), ls.begin(), ls.end());
         }
@@ -344,7 +355,8 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
         tv->traffic = this;
         tv->half_length = half;
         float limit = graph.lanes[c->lane].speed_limit_kmh / 3.6f;
-        tv->cruise = std::max(0.5f, limit * rng.range_float(1.0f - speed_variation, 1.0f + speed_variation / 3.0f));
+        tv->cruise =
+            std::max(0.5f, limit * rng.range_float(1.0f - speed_variation, 1.0f + speed_variation / 3.0f));
         tv->speed = tv->cruise;
         tv->place(c->lane, c->seg + 1, spot);
         vehicles_.push_back(tv);
@@ -374,7 +386,8 @@ void RoadTraffic::fixed_update() {
     }
     compact();
     const int target = target_count >= 0 ? target_count : peak_count_;
-    for (int i = 0; i < refill_per_step && ai_vehicle_count() < target; ++i) spawn_random_vehicle(-1, -1);
+    for (int i = 0; i < refill_per_step && ai_vehicle_count() < target; ++i)
+        spawn_random_vehicle(-1, -1);
 }
 
 } // namespace kit

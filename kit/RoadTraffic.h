@@ -44,13 +44,13 @@ class RoadTraffic;
 // One AI vehicle in the traffic. It moves kinematically along its lane (its body is kinematic, so the
 // player's vehicle collides with it), takes a random next lane at a lane's end and is removed at a dead end.
 class TrafficVehicle : public engine::Behaviour {
-public:
+  public:
     int lane = -1;
-    int segment = 0;        // index of the lane point it drives towards
-    float speed = 0.0f;     // m/s
-    float cruise = 12.0f;   // m/s
+    int segment = 0;                   // index of the lane point it drives towards
+    float speed = 0.0f;                // m/s
+    float cruise = 12.0f;              // m/s
     bool stopped_for_obstacle = false; // something other than traffic blocks its path (the player, a body)
-    engine::Ref<RoadTraffic> traffic; // the traffic it drives in; without one it stands still
+    engine::Ref<RoadTraffic> traffic;  // the traffic it drives in; without one it stands still
 
     float acceleration = 3.0f;     // m/s^2
     float braking = 9.0f;          // m/s^2
@@ -68,7 +68,7 @@ public:
 
     void fixed_update() override;
 
-private:
+  private:
     float target_speed(const RoadTraffic& t, const engine::Vec3& fwd);
     void apply_pose();
     bool placed_ = false;
@@ -77,18 +77,18 @@ private:
 };
 
 class RoadTraffic : public engine::Behaviour {
-public:
+  public:
     LaneGraph graph;
     std::vector<engine::Prefab> vehicle_prefabs; // random pick per spawn
-    float spawn_min_distance = 30.0f;  // never spawn right next to the player
+    float spawn_min_distance = 30.0f;            // never spawn right next to the player
     float spawn_max_distance = 180.0f;
     float recycle_distance = 260.0f;
-    float min_gap = 9.0f;              // metres between vehicles on a lane (and between spawn spots)
-    int spawn_tries = 8;               // candidate spots per spawn request
+    float min_gap = 9.0f; // metres between vehicles on a lane (and between spawn spots)
+    int spawn_tries = 8;  // candidate spots per spawn request
     // The count the traffic refills to by itself after losses; -1 keeps the highest count reached so far.
     int target_count = -1;
-    int refill_per_step = 4;           // refill requests per physics step at most
-    float speed_variation = 0.15f;     // cruise = limit x (1 - variation .. 1 + variation / 3)
+    int refill_per_step = 4;       // refill requests per physics step at most
+    float speed_variation = 0.15f; // cruise = limit x (1 - variation .. 1 + variation / 3)
 
     void set_monitored_transform(engine::Transform* t) { monitored_ = t; }
     engine::Transform* monitored_transform() const { return monitored_.get(); }
@@ -106,7 +106,7 @@ public:
 
     void fixed_update() override;
 
-private:
+  private:
     struct Candidate {
         int lane;
         int seg; // segment from point seg to seg + 1

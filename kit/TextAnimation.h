@@ -13,7 +13,7 @@
 namespace kit {
 
 class TextAnimation : public engine::Behaviour {
-public:
+  public:
     float fly_in_seconds = 0.4f;
     float hold_seconds = 1.5f;
     float fade_seconds = 0.6f;
@@ -30,7 +30,7 @@ public:
 
     void update() override;
 
-private:
+  private:
     void apply();
     bool playing_ = false;
     float elapsed_ = 0.0f;

@@ -159,7 +159,8 @@ VehicleTuning VehicleTuning::sports_car() {
 
 // ---- the controller -------------------------------------------------------------------------------------
 
-VehicleController::VehicleController(VehicleTuning tuning) : tuning_(tuning), impl_(std::make_unique<Impl>()) {
+VehicleController::VehicleController(VehicleTuning tuning)
+    : tuning_(tuning), impl_(std::make_unique<Impl>()) {
     // Keep the chassis arithmetic sane whatever the scene put in.
     tuning_.mass = std::max(tuning_.mass, 1.0f);
     tuning_.wheel_radius = std::max(tuning_.wheel_radius, 0.05f);
@@ -172,7 +173,9 @@ VehicleController::~VehicleController() {
     if (impl_) impl_->unregister();
 }
 
-float VehicleTuning::ride_height() const { return body_size.y * 0.5f + kClearanceOfRadius * wheel_radius; }
+float VehicleTuning::ride_height() const {
+    return body_size.y * 0.5f + kClearanceOfRadius * wheel_radius;
+}
 
 void VehicleController::set_input(float throttle, float steer, float brake, bool handbrake) {
     auto clean = [](float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; };
@@ -182,9 +185,13 @@ void VehicleController::set_input(float throttle, float steer, float brake, bool
     handbrake_ = handbrake;
 }
 
-void VehicleController::start_motor() { motor_ = true; }
+void VehicleController::start_motor() {
+    motor_ = true;
+}
 
-void VehicleController::kill_motor() { motor_ = false; }
+void VehicleController::kill_motor() {
+    motor_ = false;
+}
 
 float VehicleController::speed_kmh() const {
     const Rigidbody* rb = impl_->body.get();
@@ -200,13 +207,16 @@ float VehicleController::forward_speed_kmh() const {
     return glm::dot(rb->velocity(), transform().forward()) * kMsToKmh;
 }
 
-int VehicleController::wheel_count() const { return impl_->vehicle ? impl_->vehicle->getNumWheels() : 0; }
+int VehicleController::wheel_count() const {
+    return impl_->vehicle ? impl_->vehicle->getNumWheels() : 0;
+}
 
 Vec3 VehicleController::wheel_position(int i) const {
     if (i < 0 || i >= wheel_count()) return transform().position();
     // From the chassis as it stands now; Bullet's own wheel update would also reset the contact flags.
     const btWheelInfo& w = impl_->vehicle->getWheelInfo(i);
-    btVector3 local = w.m_chassisConnectionPointCS + w.m_wheelDirectionCS * w.m_raycastInfo.m_suspensionLength;
+    btVector3 local =
+        w.m_chassisConnectionPointCS + w.m_wheelDirectionCS * w.m_raycastInfo.m_suspensionLength;
     return to_glm(impl_->vehicle->getRigidBody()->getCenterOfMassTransform() * local);
 }
 
@@ -220,7 +230,8 @@ void VehicleController::awake() {
     Rigidbody* rb = g.get_component<Rigidbody>();
     if (!rb) rb = &g.add_component<Rigidbody>(tuning_.mass);
     bool has_solid = false;
-    for (Collider* c : g.get_components_in_children<Collider>(true)) has_solid |= !c->is_trigger();
+    for (Collider* c : g.get_components_in_children<Collider>(true))
+        has_solid |= !c->is_trigger();
     if (!has_solid) g.add_component<BoxCollider>(tuning_.body_size);
     // The origin is the middle of the chassis box; the centre of mass sits lower to keep the vehicle upright.
     rb->set_center_of_mass(tuning_.center_of_mass);
@@ -246,11 +257,12 @@ void VehicleController::awake() {
     const float top = ground + tuning_.wheel_radius + tuning_.suspension_rest - sag;
     const float x = tuning_.track_width * 0.5f, z = tuning_.wheel_base * 0.5f;
     const btVector3 down(0, -1, 0), axle(-1, 0, 0);
-    const Vec3 points[4] = {{-x, top, z}, {x, top, z}, {-x, top, -z}, {x, top, -z}}; // front left, right; rear
+    const Vec3 points[4] = {
+        {-x, top, z}, {x, top, z}, {-x, top, -z}, {x, top, -z}}; // front left, right; rear
     for (int i = 0; i < 4; ++i) {
         Vec3 cs = points[i] - tuning_.center_of_mass; // Bullet wants them from the centre of mass
-        btWheelInfo& w = m.vehicle->addWheel(to_bt(cs), down, axle, tuning_.suspension_rest, tuning_.wheel_radius, bt,
-                                             i < 2);
+        btWheelInfo& w = m.vehicle->addWheel(to_bt(cs), down, axle, tuning_.suspension_rest,
+                                             tuning_.wheel_radius, bt, i < 2);
         w.m_rollInfluence = kRollInfluence;
     }
     m.vehicle->resetSuspension();
@@ -272,7 +284,9 @@ void VehicleController::on_disable() {
     }
 }
 
-void VehicleController::on_destroy() { impl_->unregister(); }
+void VehicleController::on_destroy() {
+    impl_->unregister();
+}
 
 void VehicleController::fixed_update() {
     Impl& m = *impl_;
@@ -285,8 +299,10 @@ void VehicleController::fixed_update() {
     // Steering follows the input at steer_speed, and narrows with speed so fast driving stays calm.
     const float speed = speed_kmh();
     const float reach = tuning_.max_steer_degrees / (1.0f + speed / 80.0f);
-    steer_angle_ = move_towards(steer_angle_, steer_ * reach, tuning_.steer_speed * tuning_.max_steer_degrees * dt);
-    for (int i = 0; i < 2; ++i) v.setSteeringValue(glm::radians(steer_angle_), i);
+    steer_angle_ =
+        move_towards(steer_angle_, steer_ * reach, tuning_.steer_speed * tuning_.max_steer_degrees * dt);
+    for (int i = 0; i < 2; ++i)
+        v.setSteeringValue(glm::radians(steer_angle_), i);
 
     // Drive: full force up to the limit, fading over the last 5 km/h.
     const float fwd = forward_speed_kmh();
@@ -303,7 +319,7 @@ void VehicleController::fixed_update() {
     float brake = brake_ * tuning_.brake_force;
     if (drive == 0.0f) {
         float idle = std::fabs(fwd) < kParkSpeedKmh && throttle_ == 0.0f ? tuning_.brake_force
-                                                                           : per_wheel_mass * kCoastDecel * dt;
+                                                                         : per_wheel_mass * kCoastDecel * dt;
         brake = std::max(brake, idle);
     }
     for (int i = 0; i < 4; ++i) {

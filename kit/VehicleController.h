@@ -12,19 +12,19 @@ namespace kit {
 // How a vehicle drives. The defaults are a mid-size car; the fire engine is heavier and slower.
 // The vehicle's origin is the middle of its chassis box; the wheels hang below it.
 struct VehicleTuning {
-    float mass = 1400.0f;               // kg
+    float mass = 1400.0f;                     // kg
     engine::Vec3 body_size{2.0f, 1.4f, 4.4f}; // metres, box of the chassis collider
     float wheel_radius = 0.38f;
-    float wheel_base = 2.6f;            // front to rear axle
-    float track_width = 1.6f;           // left to right wheel
+    float wheel_base = 2.6f;  // front to rear axle
+    float track_width = 1.6f; // left to right wheel
     float suspension_rest = 0.35f;
     float suspension_stiffness = 30.0f;
-    float engine_force = 5500.0f;       // N at the wheels, full throttle
-    float brake_force = 120.0f;         // per wheel at full brake: N s of braking impulse each 0.02 s step
+    float engine_force = 5500.0f; // N at the wheels, full throttle
+    float brake_force = 120.0f;   // per wheel at full brake: N s of braking impulse each 0.02 s step
     float max_speed_kmh = 150.0f;
     float reverse_speed_kmh = 30.0f;
     float max_steer_degrees = 32.0f;
-    float steer_speed = 3.0f;           // how fast the wheels follow the input (per second)
+    float steer_speed = 3.0f; // how fast the wheels follow the input (per second)
     float friction_slip = 2.2f;
     engine::Vec3 center_of_mass{0.0f, -0.5f, 0.0f}; // from the middle of the chassis box (the origin)
 
@@ -38,7 +38,7 @@ struct VehicleTuning {
 };
 
 class VehicleController : public engine::Behaviour {
-public:
+  public:
     explicit VehicleController(VehicleTuning tuning = {});
     ~VehicleController() override;
 
@@ -73,7 +73,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     VehicleTuning tuning_;
     float throttle_ = 0.0f, steer_ = 0.0f, brake_ = 0.0f;
     bool handbrake_ = false;

@@ -16,10 +16,10 @@ class GameObject;
 namespace kit {
 
 class VehicleEntry : public engine::Behaviour {
-public:
-    engine::Ref<engine::GameObject> walker;   // the walking character's object
-    engine::Ref<engine::GameObject> camera;   // the follow camera's object, shown while driving
-    float enter_radius = 6.0f;                // how close the walker must be to get in
+  public:
+    engine::Ref<engine::GameObject> walker;      // the walking character's object
+    engine::Ref<engine::GameObject> camera;      // the follow camera's object, shown while driving
+    float enter_radius = 6.0f;                   // how close the walker must be to get in
     engine::Vec3 door_offset{-2.2f, 0.0f, 0.5f}; // local offset of the spot the walker appears at
 
     bool player_inside() const { return inside_; }
@@ -34,7 +34,7 @@ public:
     // Where get_out puts the walker's feet.
     engine::Vec3 exit_point() const;
 
-private:
+  private:
     bool inside_ = true;
 };
 

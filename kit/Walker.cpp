@@ -1,4 +1,5 @@
-// The first-person walking character: keys, pointer and set inputs turned into kinematic steps with ray casts.
+// The first-person walking character: keys, pointer and set inputs turned into kinematic steps with ray
+// casts.
 #include "kit/Walker.h"
 
 #include "engine/core/GameObject.h"
@@ -17,7 +18,7 @@ namespace kit {
 
 namespace {
 
-constexpr float kSkin = 0.02f;      // kept between the capsule and a wall
+constexpr float kSkin = 0.02f; // kept between the capsule and a wall
 constexpr float kMaxPitch = 80.0f;
 constexpr float kMinFacing = 0.2f; // grazing walls count as met at this angle's cosine
 

@@ -16,19 +16,22 @@
 namespace kit {
 
 class Walker : public engine::Behaviour {
-public:
-    float walk_speed = 4.0f;     // m/s
-    float run_speed = 7.0f;      // with shift
+  public:
+    float walk_speed = 4.0f; // m/s
+    float run_speed = 7.0f;  // with shift
     float turn_degrees_per_pixel = 0.15f;
     float height = 1.8f;
     float radius = 0.35f;
-    float step_height = 0.4f;    // ledges up to this height are stepped onto
-    float gravity = 9.81f;       // m/s^2 while nothing is below the feet
+    float step_height = 0.4f; // ledges up to this height are stepped onto
+    float gravity = 9.81f;    // m/s^2 while nothing is below the feet
     // The first-person camera (a child); the pointer's vertical movement pitches it. Optional.
     engine::Ref<engine::Transform> head;
 
     // Inputs the headless runner and touch controls set; keys and pointer add to them.
-    void set_move(float forward, float strafe) { move_fwd_ = forward; move_side_ = strafe; }
+    void set_move(float forward, float strafe) {
+        move_fwd_ = forward;
+        move_side_ = strafe;
+    }
     void set_turn(float yaw_degrees_per_second) { turn_rate_ = yaw_degrees_per_second; }
     float yaw() const { return yaw_; }
     void set_yaw(float deg);
@@ -41,7 +44,7 @@ public:
     void update() override;
     void on_disable() override;
 
-private:
+  private:
     void place(const engine::Vec3& p);
 
     float move_fwd_ = 0.0f, move_side_ = 0.0f, turn_rate_ = 0.0f;

@@ -26,7 +26,8 @@ void WaterCannon::aim_at(const Vec3& p) {
     Vec3 local = base ? Vec3(glm::inverse(base->rotation()) * (p - origin)) : (p - origin);
     target_yaw_ = clamp(yaw_of(local), -max_yaw, max_yaw);
     float d = std::sqrt(local.x * local.x + local.z * local.z);
-    target_pitch_ = clamp(elevation_for(d, local.y, muzzle_speed, 9.81f * gravity_scale), min_pitch, max_pitch);
+    target_pitch_ =
+        clamp(elevation_for(d, local.y, muzzle_speed, 9.81f * gravity_scale), min_pitch, max_pitch);
     aiming_ = true;
 }
 

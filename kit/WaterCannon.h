@@ -9,13 +9,13 @@
 namespace kit {
 
 class WaterCannon : public engine::Behaviour {
-public:
-    float max_yaw = 150.0f;        // degrees either side of straight ahead
-    float min_pitch = -5.0f;       // degrees, negative aims below the horizon
+  public:
+    float max_yaw = 150.0f;  // degrees either side of straight ahead
+    float min_pitch = -5.0f; // degrees, negative aims below the horizon
     float max_pitch = 40.0f;
-    float turn_speed = 90.0f;      // degrees per second
-    float muzzle_speed = 25.0f;    // of the water, for aiming; the particle system's start speed
-    float gravity_scale = 0.35f;   // of the water particles, for aiming
+    float turn_speed = 90.0f;    // degrees per second
+    float muzzle_speed = 25.0f;  // of the water, for aiming; the particle system's start speed
+    float gravity_scale = 0.35f; // of the water particles, for aiming
 
     // Player input: -1..1 for turning (right positive) and tilting (up positive); held until changed.
     void set_turn_input(float yaw, float pitch) {
@@ -38,7 +38,7 @@ public:
 
     void update() override;
 
-private:
+  private:
     void apply();
     float yaw_ = 0.0f, pitch_ = 8.0f;
     float target_yaw_ = 0.0f, target_pitch_ = 8.0f;

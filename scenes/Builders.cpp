@@ -40,7 +40,8 @@ GameObject& make_box(Scene& s, const std::string& name, const Vec3& centre, cons
     return g;
 }
 
-GameObject& make_trigger(Scene& s, const std::string& name, const Vec3& centre, const Vec3& size, Transform* parent) {
+GameObject& make_trigger(Scene& s, const std::string& name, const Vec3& centre, const Vec3& size,
+                         Transform* parent) {
     GameObject& g = s.create(name, parent);
     if (parent)
         g.transform().set_local_position(centre);
@@ -59,8 +60,8 @@ GameObject& make_panel(Scene& s, const std::string& name, float x, float y, floa
     return g;
 }
 
-GameObject& make_text(Scene& s, const std::string& name, const std::string& text, float x, float y, float w, float h,
-                      float size, Transform* parent, Color colour) {
+GameObject& make_text(Scene& s, const std::string& name, const std::string& text, float x, float y, float w,
+                      float h, float size, Transform* parent, Color colour) {
     GameObject& g = s.create(name, parent);
     g.add_component<UiRect>(x, y, w, h);
     auto& t = g.add_component<Text>(text);
@@ -69,8 +70,8 @@ GameObject& make_text(Scene& s, const std::string& name, const std::string& text
     return g;
 }
 
-GameObject& make_button(Scene& s, const std::string& name, const std::string& label, float x, float y, float w,
-                        float h, std::function<void()> on_click, Transform* parent, Color colour) {
+GameObject& make_button(Scene& s, const std::string& name, const std::string& label, float x, float y,
+                        float w, float h, std::function<void()> on_click, Transform* parent, Color colour) {
     GameObject& g = make_panel(s, name, x, y, w, h, colour, parent);
     auto& b = g.add_component<Button>();
     b.add_listener(std::move(on_click));

@@ -23,8 +23,8 @@ struct Palette {
 
 // A visible box; solid (static collider) unless `solid` is false.
 engine::GameObject& make_box(engine::Scene& s, const std::string& name, const engine::Vec3& centre,
-                             const engine::Vec3& size, std::shared_ptr<engine::Material> mat, bool solid = true,
-                             engine::Transform* parent = nullptr);
+                             const engine::Vec3& size, std::shared_ptr<engine::Material> mat,
+                             bool solid = true, engine::Transform* parent = nullptr);
 // An invisible trigger box.
 engine::GameObject& make_trigger(engine::Scene& s, const std::string& name, const engine::Vec3& centre,
                                  const engine::Vec3& size, engine::Transform* parent = nullptr);
@@ -32,11 +32,12 @@ engine::GameObject& make_trigger(engine::Scene& s, const std::string& name, cons
 // UI: a panel (rect + image), a text, a button calling `on_click`. Rects are in 1280 x 720 reference pixels.
 engine::GameObject& make_panel(engine::Scene& s, const std::string& name, float x, float y, float w, float h,
                                engine::Color colour, engine::Transform* parent = nullptr);
-engine::GameObject& make_text(engine::Scene& s, const std::string& name, const std::string& text, float x, float y,
-                              float w, float h, float size, engine::Transform* parent,
+engine::GameObject& make_text(engine::Scene& s, const std::string& name, const std::string& text, float x,
+                              float y, float w, float h, float size, engine::Transform* parent,
                               engine::Color colour = engine::Color::white());
-engine::GameObject& make_button(engine::Scene& s, const std::string& name, const std::string& label, float x, float y,
-                                float w, float h, std::function<void()> on_click, engine::Transform* parent,
+engine::GameObject& make_button(engine::Scene& s, const std::string& name, const std::string& label, float x,
+                                float y, float w, float h, std::function<void()> on_click,
+                                engine::Transform* parent,
                                 engine::Color colour = engine::Color(0.15f, 0.35f, 0.75f, 0.95f));
 
 } // namespace scenes

@@ -42,8 +42,10 @@ void CityControls::update() {
         if (auto* cannon = car->game_object().get_component_in_children<kit::WaterCannon>()) {
             float turn = (in.get_key(Key::E) ? 1.0f : 0.0f) - (in.get_key(Key::Q) ? 1.0f : 0.0f);
             float tilt = (in.get_key(Key::Z) ? 1.0f : 0.0f) - (in.get_key(Key::X) ? 1.0f : 0.0f);
-            if (turn != 0.0f || tilt != 0.0f) cannon->set_turn_input(turn, tilt);
-            else if (in.get_key_up(Key::Q) || in.get_key_up(Key::E) || in.get_key_up(Key::Z) || in.get_key_up(Key::X))
+            if (turn != 0.0f || tilt != 0.0f)
+                cannon->set_turn_input(turn, tilt);
+            else if (in.get_key_up(Key::Q) || in.get_key_up(Key::E) || in.get_key_up(Key::Z) ||
+                     in.get_key_up(Key::X))
                 cannon->set_turn_input(0.0f, 0.0f);
         }
         if (in.get_key_down(Key::F)) {
@@ -61,12 +63,15 @@ void CityControls::update() {
     if (vm && in.get_key_down(Key::G)) vm->GEtIn = true;
     if (in.get_key_down(Key::P) && runtime().time().time_scale > 0.0f) gm->PauseActive();
     // A ringing call can be answered from the keyboard, but not from behind a frozen panel.
-    game::CALLSYSTEM* calls = runtime().time().time_scale > 0.0f ? game::CALLSYSTEM::Instance_CallingSystem.get() : nullptr;
+    game::CALLSYSTEM* calls =
+        runtime().time().time_scale > 0.0f ? game::CALLSYSTEM::Instance_CallingSystem.get() : nullptr;
     if (calls) {
         GameObject* panel = calls->CallUI_Object.get();
         if (panel && panel->active_in_hierarchy()) {
-            if (in.get_key_down(Key::Enter)) calls->AcceptCall();
-            else if (in.get_key_down(Key::Backspace)) calls->declineCall();
+            if (in.get_key_down(Key::Enter))
+                calls->AcceptCall();
+            else if (in.get_key_down(Key::Backspace))
+                calls->declineCall();
         }
     }
 }
@@ -107,7 +112,8 @@ void SiteMarkers::update() {
     if (!map) return;
     map->markers.clear();
     for (auto& s : sites)
-        if (GameObject* g = s.get(); g && g->active_in_hierarchy()) map->markers.push_back(g->transform().position());
+        if (GameObject* g = s.get(); g && g->active_in_hierarchy())
+            map->markers.push_back(g->transform().position());
 }
 
 } // namespace scenes

@@ -22,17 +22,17 @@ namespace scenes {
 // F toggles the water cannon, Q/E turn it and Z/X tilt it, G gets in or out, H the siren, R resets the
 // vehicle, P pauses, Enter accepts a ringing call and Backspace declines it.
 class CityControls : public engine::Behaviour {
-public:
+  public:
     void update() override;
 
-private:
+  private:
     bool driving_keys_ = false; // the keys drove last frame, so releasing them lets go of the vehicle
 };
 
 // Keeps the chase camera on the current vehicle. The scene controller switches the camera's object off
 // when a vehicle is placed; while the player is in a vehicle and no other camera is live, it comes back.
 class CameraKeeper : public engine::Behaviour {
-public:
+  public:
     engine::Ref<kit::FollowCamera> follow;
     engine::Ref<engine::GameObject> walker;
     void late_update() override;
@@ -40,17 +40,17 @@ public:
 
 // Shows the current vehicle's speed on the HUD.
 class Speedometer : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::Text> label;
     void update() override;
 
-private:
+  private:
     int shown_ = -1;
 };
 
 // Puts the centre of every active job site on the minimap.
 class SiteMarkers : public engine::Behaviour {
-public:
+  public:
     engine::Ref<kit::Minimap> minimap;
     std::vector<engine::Ref<engine::GameObject>> sites;
     void update() override;

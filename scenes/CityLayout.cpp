@@ -39,7 +39,8 @@ void build_lanes(CityLayout& c) {
             Vec3 p0 = from + d * inset + right * c.lane_offset;
             Vec3 p1 = to - d * inset + right * c.lane_offset;
             int steps = std::max(1, int(glm::length(p1 - p0) / 20.0f));
-            for (int s = 0; s <= steps; ++s) lane.points.push_back(p0 + (p1 - p0) * (float(s) / float(steps)));
+            for (int s = 0; s <= steps; ++s)
+                lane.points.push_back(p0 + (p1 - p0) * (float(s) / float(steps)));
             lane.speed_limit_kmh = 45.0f;
             int id = int(c.lanes.lanes.size());
             c.lanes.lanes.push_back(lane);
@@ -51,9 +52,11 @@ void build_lanes(CityLayout& c) {
         c.road_segments.push_back({a, b, c.road_width});
     };
     for (float z : c.grid_z)
-        for (std::size_t i = 0; i + 1 < c.grid_x.size(); ++i) add_road({c.grid_x[i], 0, z}, {c.grid_x[i + 1], 0, z});
+        for (std::size_t i = 0; i + 1 < c.grid_x.size(); ++i)
+            add_road({c.grid_x[i], 0, z}, {c.grid_x[i + 1], 0, z});
     for (float x : c.grid_x)
-        for (std::size_t j = 0; j + 1 < c.grid_z.size(); ++j) add_road({x, 0, c.grid_z[j]}, {x, 0, c.grid_z[j + 1]});
+        for (std::size_t j = 0; j + 1 < c.grid_z.size(); ++j)
+            add_road({x, 0, c.grid_z[j]}, {x, 0, c.grid_z[j + 1]});
     // At each crossing a lane may continue into any lane leaving it, except straight back the way it came.
     for (auto& [node, incoming] : ending_at) {
         for (int in : incoming) {
@@ -91,21 +94,29 @@ void build_sites(CityLayout& c) {
     // Site 0: a boat burning in the harbour (the dispatcher never draws it).
     c.sites.push_back({0, {0, 0, -250}, {0, 0, -203}, {{"Boat fire Mission", {0, 1.0f, -250}, {4, 2, 10}}}});
     // Site 1: two buildings on the south side of the block east of the centre, facing the road z = 40.
-    c.sites.push_back({1, {80, 0, 62}, {62, 0, 37},
+    c.sites.push_back({1,
+                       {80, 0, 62},
+                       {62, 0, 37},
                        {{"missoin fire 2 building 1", {62, 10, 62}, {22, 20, 22}},
                         {"missoin fire 2 building 2", {98, 10, 62}, {22, 20, 22}}}});
     // Site 2: four trees in the park west of the centre, along the road z = 40.
     JobSite trees{2, {-80, 0, 54}, {-80, 0, 37}, {}};
     const char* names[] = {"Tree_Flames01", "Tree_Flames02", "Tree_Flames03", "Tree_Flames04"};
-    for (int k = 0; k < 4; ++k) trees.fires.push_back({names[k], {-107.0f + 18.0f * k, 4.0f, 54}, {4, 8, 4}});
+    for (int k = 0; k < 4; ++k)
+        trees.fires.push_back({names[k], {-107.0f + 18.0f * k, 4.0f, 54}, {4, 8, 4}});
     c.sites.push_back(trees);
     // Site 3: an oil tanker and a bus in the lot west of the road x = -120.
-    c.sites.push_back({3, {-134, 0, -82}, {-117, 0, -82},
-                       {{"olitanker", {-134, 1.8f, -96}, {3.2f, 3.6f, 12}},
-                        {"bus", {-134, 1.6f, -68}, {3.0f, 3.2f, 11}}}});
+    c.sites.push_back(
+        {3,
+         {-134, 0, -82},
+         {-117, 0, -82},
+         {{"olitanker", {-134, 1.8f, -96}, {3.2f, 3.6f, 12}}, {"bus", {-134, 1.6f, -68}, {3.0f, 3.2f, 11}}}});
     // Site 4: a car and a jeep in the lot east of the road x = 40.
-    c.sites.push_back({4, {54, 0, -82}, {37, 0, -82},
-                       {{"Car", {54, 0.8f, -92}, {2.0f, 1.6f, 4.6f}}, {"Jeep", {54, 1.0f, -72}, {2.2f, 2.0f, 4.8f}}}});
+    c.sites.push_back(
+        {4,
+         {54, 0, -82},
+         {37, 0, -82},
+         {{"Car", {54, 0.8f, -92}, {2.0f, 1.6f, 4.6f}}, {"Jeep", {54, 1.0f, -72}, {2.2f, 2.0f, 4.8f}}}});
 }
 
 CityLayout make_layout() {

@@ -17,7 +17,7 @@ struct Box {
 };
 
 struct FireSpot {
-    std::string name;     // the name the fire rules know it by
+    std::string name;      // the name the fire rules know it by
     engine::Vec3 position; // centre of its collider, on the ground
     engine::Vec3 size;     // collider size
     float yaw = 0.0f;
@@ -25,8 +25,8 @@ struct FireSpot {
 
 struct JobSite {
     int index = 0;
-    engine::Vec3 centre;          // where the site's light stands
-    engine::Vec3 approach;        // a spot on the road to drive to
+    engine::Vec3 centre;   // where the site's light stands
+    engine::Vec3 approach; // a spot on the road to drive to
     std::vector<FireSpot> fires;
 };
 

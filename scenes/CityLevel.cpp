@@ -73,12 +73,14 @@ void build_world(Scene& s, const CityLayout& L, const Palette& pal, Built& b) {
         make_box(s, "Building_" + std::to_string(i), L.buildings[i].centre, L.buildings[i].size,
                  i % 3 == 0 ? pal.glass : pal.building, true, root);
     for (std::size_t i = 0; i < L.walls.size(); ++i) {
-        GameObject& w = make_box(s, "Wall_" + std::to_string(i), L.walls[i].centre, L.walls[i].size, pal.dark, true, root);
+        GameObject& w = make_box(s, "Wall_" + std::to_string(i), L.walls[i].centre, L.walls[i].size, pal.dark,
+                                 true, root);
         w.get_component<Shape>()->visible = false;
     }
     make_box(s, "Seabed", L.seabed.centre, L.seabed.size, pal.dark, true, root);
     Vec3 water_top(L.seabed.centre.x, -0.6f, L.seabed.centre.z);
-    make_box(s, "Harbour_Water", water_top, {L.seabed.size.x, 0.02f, L.seabed.size.z}, pal.water, false, root);
+    make_box(s, "Harbour_Water", water_top, {L.seabed.size.x, 0.02f, L.seabed.size.z}, pal.water, false,
+             root);
 
     GameObject& sun = s.create("Sun");
     sun.transform().set_euler_angles({50, 30, 0});
@@ -89,7 +91,8 @@ void build_world(Scene& s, const CityLayout& L, const Palette& pal, Built& b) {
 
 // --- vehicles ----------------------------------------------------------------------------------------------
 
-Prefab traffic_car(const std::string& name, Vec3 size, std::shared_ptr<Material> mat, std::shared_ptr<Material> glass) {
+Prefab traffic_car(const std::string& name, Vec3 size, std::shared_ptr<Material> mat,
+                   std::shared_ptr<Material> glass) {
     return [=](Scene& s) -> GameObject& {
         GameObject& g = s.create(name);
         g.set_tag("Traffic");
@@ -97,8 +100,8 @@ Prefab traffic_car(const std::string& name, Vec3 size, std::shared_ptr<Material>
         g.add_component<BoxCollider>(size);
         auto& body = g.add_component<Rigidbody>(1200.0f);
         body.set_kinematic(true);
-        make_box(s, "Cabin", {0, size.y * 0.55f, -size.z * 0.08f}, {size.x * 0.9f, size.y * 0.45f, size.z * 0.5f},
-                 glass, false, &g.transform());
+        make_box(s, "Cabin", {0, size.y * 0.55f, -size.z * 0.08f},
+                 {size.x * 0.9f, size.y * 0.45f, size.z * 0.5f}, glass, false, &g.transform());
         return g;
     };
 }
@@ -116,8 +119,8 @@ GameObject& build_vehicle(Scene& s, const std::string& name, const kit::VehicleT
     entry.walker = b.walker;
     entry.camera = b.camera;
     Vec3 cab = tuning.body_size;
-    make_box(s, name + "_Cabin", {0, cab.y * 0.6f, cab.z * 0.22f}, {cab.x * 0.92f, cab.y * 0.5f, cab.z * 0.3f},
-             cabin_mat, false, &car.transform());
+    make_box(s, name + "_Cabin", {0, cab.y * 0.6f, cab.z * 0.22f},
+             {cab.x * 0.92f, cab.y * 0.5f, cab.z * 0.3f}, cabin_mat, false, &car.transform());
     return car;
 }
 
@@ -169,7 +172,8 @@ void build_sites(Scene& s, const CityLayout& L, const Palette& pal, Built& b, ga
         game::MissonFire record;
         for (const FireSpot& f : site.fires) {
             auto mat = site.index == 2 ? pal.leaves : (site.index == 1 ? pal.building : pal.fire_red);
-            GameObject& fire = make_box(s, f.name, f.position - site.centre, f.size, mat, true, &root.transform());
+            GameObject& fire =
+                make_box(s, f.name, f.position - site.centre, f.size, mat, true, &root.transform());
             record.Fires_is_mission.push_back(&add_flames(s, fire, f.size));
         }
         GameObject& beacon = s.create("SiteLight", &root.transform());
@@ -243,12 +247,14 @@ void build_city_level(Scene& s) {
     b.camera = &cam;
     b.follow = &follow;
 
-    GameObject& fire_engine = build_vehicle(s, "FireTruck", kit::VehicleTuning::fire_engine(), pal.fire_red, pal.glass, b);
+    GameObject& fire_engine =
+        build_vehicle(s, "FireTruck", kit::VehicleTuning::fire_engine(), pal.fire_red, pal.glass, b);
     add_water_cannon(s, fire_engine, b);
     build_vehicle(s, "PoliceCar", kit::VehicleTuning::police_car(), pal.police_blue, pal.glass, b);
     build_vehicle(s, "Ambulance", kit::VehicleTuning::ambulance(), pal.white, pal.glass, b);
     build_vehicle(s, "SportsCar", kit::VehicleTuning::sports_car(), pal.yellow, pal.dark, b);
-    for (const char* n : {"FireTruck", "PoliceCar", "Ambulance", "SportsCar"}) b.cars.push_back(s.find_any(n));
+    for (const char* n : {"FireTruck", "PoliceCar", "Ambulance", "SportsCar"})
+        b.cars.push_back(s.find_any(n));
 
     GameObject& siren = s.create("Police_SOund");
     auto& siren_source = siren.add_component<AudioSource>(AudioClip::make("siren", 2.0f));
@@ -280,7 +286,8 @@ void build_city_level(Scene& s) {
     make_panel(s, "DiamondIcon", 20, 16, 36, 36, Color(0.55f, 0.9f, 1.0f, 1.0f), &hud.transform());
     GameObject& cash = make_text(s, "CashShow", "0", 62, 14, 160, 40, 30, &hud.transform());
     cash.get_component<Text>()->align = Text::Align::Left;
-    GameObject& speedo = make_text(s, "Speedometer", "0 km/h", W - 220, H - 70, 200, 50, 28, &hud.transform());
+    GameObject& speedo =
+        make_text(s, "Speedometer", "0 km/h", W - 220, H - 70, 200, 50, 28, &hud.transform());
     speedo.add_component<Speedometer>().label = speedo.get_component<Text>();
 
     GameObject& minimap_obj = make_panel(s, "miniMap", W - 230, 20, 210, 210, Color(0.1f, 0.12f, 0.1f, 0.8f));
@@ -289,26 +296,38 @@ void build_city_level(Scene& s) {
     b.minimap = &minimap;
     auto& markers = minimap_obj.add_component<SiteMarkers>();
     markers.minimap = &minimap;
-    for (GameObject* site : b.sites) markers.sites.push_back(site);
+    for (GameObject* site : b.sites)
+        markers.sites.push_back(site);
 
     GameObject& drive = make_panel(s, "drovik_canvus", 0, 0, 0, 0, Color::clear());
     Transform* dt = &drive.transform();
-    GameObject& spray_on = make_button(s, "WaterSpray_ON", "Water", W - 170, H - 250, 140, 70, [&vm] { vm.WaterSpray_ON(); }, dt);
-    GameObject& spray_off = make_button(s, "Water_Spray_OFF", "Stop water", W - 170, H - 250, 140, 70,
-                                        [&vm] { vm.Water_Spray_OFF(); }, dt, Color(0.7f, 0.2f, 0.2f, 0.95f));
+    GameObject& spray_on = make_button(
+        s, "WaterSpray_ON", "Water", W - 170, H - 250, 140, 70, [&vm] { vm.WaterSpray_ON(); }, dt);
+    GameObject& spray_off = make_button(
+        s, "Water_Spray_OFF", "Stop water", W - 170, H - 250, 140, 70, [&vm] { vm.Water_Spray_OFF(); }, dt,
+        Color(0.7f, 0.2f, 0.2f, 0.95f));
     spray_off.set_active(false);
-    make_button(s, "GetInCAR", "Get out", W - 170, H - 165, 140, 60, [&vm] { vm.GetInCAR(); }, dt);
-    make_button(s, "PoliceLight", "Siren", 30, H - 165, 120, 60, [&vm, &gm] {
-        vm.PoliceLight();
-        gm.Start_police_sound();
-    }, dt);
-    make_button(s, "ResetCar", "Reset", 30, H - 95, 120, 60, [&vm] { vm.ResetCar(); }, dt);
-    make_button(s, "PauseActive", "II", W / 2 - 30, 12, 60, 50, [&gm] { gm.PauseActive(); }, dt);
-    make_button(s, "HomeActive", "Garage", 250, 14, 120, 44, [&gm] { gm.HomeActive(); }, dt);
-    make_button(s, "ClickExitButton", "Exit", 380, 14, 100, 44, [&gm] { gm.ClickExitButton(); }, dt);
+    make_button(
+        s, "GetInCAR", "Get out", W - 170, H - 165, 140, 60, [&vm] { vm.GetInCAR(); }, dt);
+    make_button(
+        s, "PoliceLight", "Siren", 30, H - 165, 120, 60,
+        [&vm, &gm] {
+            vm.PoliceLight();
+            gm.Start_police_sound();
+        },
+        dt);
+    make_button(
+        s, "ResetCar", "Reset", 30, H - 95, 120, 60, [&vm] { vm.ResetCar(); }, dt);
+    make_button(
+        s, "PauseActive", "II", W / 2 - 30, 12, 60, 50, [&gm] { gm.PauseActive(); }, dt);
+    make_button(
+        s, "HomeActive", "Garage", 250, 14, 120, 44, [&gm] { gm.HomeActive(); }, dt);
+    make_button(
+        s, "ClickExitButton", "Exit", 380, 14, 100, 44, [&gm] { gm.ClickExitButton(); }, dt);
 
     GameObject& foot = panel(s, "FPSCanvus", 0, 0, 0, 0, false, Color::clear());
-    make_button(s, "GetInCAR", "Get in", W - 170, H - 165, 140, 60, [&vm] { vm.GetInCAR(); }, &foot.transform());
+    make_button(
+        s, "GetInCAR", "Get in", W - 170, H - 165, 140, 60, [&vm] { vm.GetInCAR(); }, &foot.transform());
 
     // Garage.
     GameObject& garage = panel(s, "Garage_Canvus", 0, 0, W, H, false, Color(0.04f, 0.05f, 0.09f, 0.94f));
@@ -322,60 +341,88 @@ void build_city_level(Scene& s) {
         if (i > 0) label += "\n" + std::to_string(vm.Fire_truck_price[i - 1]) + " diamonds";
         std::function<void()> fn;
         switch (i) {
-        case 0: fn = [&vm] { vm.Car1(); }; break;
-        case 1: fn = [&vm] { vm.Car2(); }; break;
-        case 2: fn = [&vm] { vm.Car3(); }; break;
-        default: fn = [&vm] { vm.Car4(); }; break;
+        case 0:
+            fn = [&vm] { vm.Car1(); };
+            break;
+        case 1:
+            fn = [&vm] { vm.Car2(); };
+            break;
+        case 2:
+            fn = [&vm] { vm.Car3(); };
+            break;
+        default:
+            fn = [&vm] { vm.Car4(); };
+            break;
         }
-        car_buttons.push_back(&make_button(s, "Car" + std::to_string(i + 1), label, x, 220, 250, 260, fn, gt));
+        car_buttons.push_back(
+            &make_button(s, "Car" + std::to_string(i + 1), label, x, 220, 250, 260, fn, gt));
     }
     // Lock panels lie over the buttons of vehicles 2, 4 and 3 (entries 0, 1, 2) and let taps through.
     for (int entry = 0; entry < 3; ++entry) {
         int button = entry == 0 ? 1 : (entry == 1 ? 3 : 2);
         auto* r = car_buttons[button]->get_component<UiRect>();
-        GameObject& lock = make_panel(s, "Car_info_panel_" + std::to_string(entry), r->x, r->y + r->h - 60, r->w, 60,
-                                      kLock, gt);
+        GameObject& lock = make_panel(s, "Car_info_panel_" + std::to_string(entry), r->x, r->y + r->h - 60,
+                                      r->w, 60, kLock, gt);
         lock.get_component<Image>()->raycast_target = false;
         make_text(s, "LockText", "Locked", r->x, r->y + r->h - 60, r->w, 60, 22, &lock.transform());
         vm.Car_info_panel.push_back(&lock);
     }
-    make_button(s, "BuyVehicle", "Buy with score", W / 2 - 130, 540, 260, 60, [&vm] { vm.BuyVehicle(); }, gt);
-    GameObject& sorry = panel(s, "Sorry_panel", W / 2 - 250, 620, 500, 70, false, Color(0.5f, 0.1f, 0.1f, 0.95f));
+    make_button(
+        s, "BuyVehicle", "Buy with score", W / 2 - 130, 540, 260, 60, [&vm] { vm.BuyVehicle(); }, gt);
+    GameObject& sorry =
+        panel(s, "Sorry_panel", W / 2 - 250, 620, 500, 70, false, Color(0.5f, 0.1f, 0.1f, 0.95f));
     sorry.transform().set_parent(gt);
     make_text(s, "SorryText", "Sorry, not enough score", W / 2 - 250, 620, 500, 70, 26, &sorry.transform());
 
     // Pause and exit.
     GameObject& pause = panel(s, "pausePanel", W / 2 - 220, 170, 440, 380, false);
     make_text(s, "PauseTitle", "Paused", W / 2 - 220, 190, 440, 60, 40, &pause.transform());
-    make_button(s, "ResumeActive", "Resume", W / 2 - 150, 270, 300, 60, [&gm] { gm.ResumeActive(); }, &pause.transform());
-    make_button(s, "Restart_garage", "Restart", W / 2 - 150, 350, 300, 60, [&gm] { gm.Restart_garage(); }, &pause.transform());
-    make_button(s, "ReStartActive", "Main menu", W / 2 - 150, 430, 300, 60, [&gm] { gm.ReStartActive(); }, &pause.transform());
+    make_button(
+        s, "ResumeActive", "Resume", W / 2 - 150, 270, 300, 60, [&gm] { gm.ResumeActive(); },
+        &pause.transform());
+    make_button(
+        s, "Restart_garage", "Restart", W / 2 - 150, 350, 300, 60, [&gm] { gm.Restart_garage(); },
+        &pause.transform());
+    make_button(
+        s, "ReStartActive", "Main menu", W / 2 - 150, 430, 300, 60, [&gm] { gm.ReStartActive(); },
+        &pause.transform());
     GameObject& exit = panel(s, "ExitPanel", W / 2 - 240, 220, 480, 250, false);
     make_text(s, "ExitText", "Quit the game?", W / 2 - 240, 240, 480, 60, 34, &exit.transform());
-    make_button(s, "NO_Button", "No", W / 2 - 200, 360, 170, 70, [&gm] { gm.NO_Button(); }, &exit.transform());
-    make_button(s, "Quit_Button", "Yes", W / 2 + 30, 360, 170, 70, [&gm] { gm.Quit_Button(); }, &exit.transform());
+    make_button(
+        s, "NO_Button", "No", W / 2 - 200, 360, 170, 70, [&gm] { gm.NO_Button(); }, &exit.transform());
+    make_button(
+        s, "Quit_Button", "Yes", W / 2 + 30, 360, 170, 70, [&gm] { gm.Quit_Button(); }, &exit.transform());
 
     // Calls.
-    GameObject& call = panel(s, "CallUI_Object", W / 2 - 260, 90, 520, 200, false, Color(0.35f, 0.05f, 0.05f, 0.92f));
-    make_text(s, "CallText", "Emergency call! Fire reported.", W / 2 - 260, 105, 520, 60, 30, &call.transform());
-    make_button(s, "AcceptCall", "Accept", W / 2 - 230, 190, 210, 70, [&calls] { calls.AcceptCall(); }, &call.transform(),
-                Color(0.15f, 0.6f, 0.25f, 0.95f));
-    make_button(s, "declineCall", "Decline", W / 2 + 20, 190, 210, 70, [&calls] { calls.declineCall(); }, &call.transform(),
-                Color(0.6f, 0.15f, 0.15f, 0.95f));
+    GameObject& call =
+        panel(s, "CallUI_Object", W / 2 - 260, 90, 520, 200, false, Color(0.35f, 0.05f, 0.05f, 0.92f));
+    make_text(s, "CallText", "Emergency call! Fire reported.", W / 2 - 260, 105, 520, 60, 30,
+              &call.transform());
+    make_button(
+        s, "AcceptCall", "Accept", W / 2 - 230, 190, 210, 70, [&calls] { calls.AcceptCall(); },
+        &call.transform(), Color(0.15f, 0.6f, 0.25f, 0.95f));
+    make_button(
+        s, "declineCall", "Decline", W / 2 + 20, 190, 210, 70, [&calls] { calls.declineCall(); },
+        &call.transform(), Color(0.6f, 0.15f, 0.15f, 0.95f));
     GameObject& time_panel = panel(s, "time_Panel", W / 2 - 130, 70, 260, 56, false);
-    GameObject& time_text = make_text(s, "TimeTrailMission1Text", "Time Left:120", W / 2 - 130, 70, 260, 56, 30,
-                                      &time_panel.transform());
+    GameObject& time_text = make_text(s, "TimeTrailMission1Text", "Time Left:120", W / 2 - 130, 70, 260, 56,
+                                      30, &time_panel.transform());
     GameObject& result = panel(s, "MissionComplete_panel", W / 2 - 260, 160, 520, 320, false);
-    GameObject& smile = make_panel(s, "Smily_face", W / 2 - 50, 190, 100, 100, Color(1.0f, 0.85f, 0.1f, 1.0f), &result.transform());
-    GameObject& sad = make_panel(s, "sad_Face", W / 2 - 50, 190, 100, 100, Color(0.4f, 0.5f, 0.9f, 1.0f), &result.transform());
-    GameObject& result_text = make_text(s, "MisionComplete_text", "", W / 2 - 260, 320, 520, 70, 40, &result.transform());
+    GameObject& smile = make_panel(s, "Smily_face", W / 2 - 50, 190, 100, 100, Color(1.0f, 0.85f, 0.1f, 1.0f),
+                                   &result.transform());
+    GameObject& sad = make_panel(s, "sad_Face", W / 2 - 50, 190, 100, 100, Color(0.4f, 0.5f, 0.9f, 1.0f),
+                                 &result.transform());
+    GameObject& result_text =
+        make_text(s, "MisionComplete_text", "", W / 2 - 260, 320, 520, 70, 40, &result.transform());
 
     // Water: black screen with its blinking text, splash effects.
     GameObject& black = panel(s, "blackScreen", 0, 0, W, H, false, Color::black());
-    GameObject& loading_text = make_text(s, "LoadingText", "Loading...", 0, H / 2 - 40, W, 80, 40, &black.transform());
-    GameObject& tutorial = panel(s, "Tutorial_animatior", W / 2 - 320, H - 200, 640, 90, false, Color(0, 0, 0, 0.6f));
-    make_text(s, "TutorialText", "Drive faster than 30 km/h and wait for an emergency call", W / 2 - 320, H - 200, 640,
-              90, 24, &tutorial.transform());
+    GameObject& loading_text =
+        make_text(s, "LoadingText", "Loading...", 0, H / 2 - 40, W, 80, 40, &black.transform());
+    GameObject& tutorial =
+        panel(s, "Tutorial_animatior", W / 2 - 320, H - 200, 640, 90, false, Color(0, 0, 0, 0.6f));
+    make_text(s, "TutorialText", "Drive faster than 30 km/h and wait for an emergency call", W / 2 - 320,
+              H - 200, 640, 90, 24, &tutorial.transform());
     GameObject& loading = panel(s, "loading_Obj", 0, 0, W, H, false, Color::black());
     make_text(s, "LoadingObjText", "Loading...", 0, H / 2 - 40, W, 80, 40, &loading.transform());
 
@@ -433,7 +480,8 @@ void build_city_level(Scene& s) {
 
     vm.startPoint = &start.transform();
     vm.FPSCanvus = &foot;
-    for (GameObject* c : b.cars) vm.CarsObjects.push_back(c);
+    for (GameObject* c : b.cars)
+        vm.CarsObjects.push_back(c);
     vm.Drovik_camera = &follow;
     vm.MiniMap_Main = &minimap;
     vm.WaterHose = b.hose;

@@ -27,8 +27,12 @@ using namespace engine;
 
 namespace {
 
-game::GameManager* gm() { return game::GameManager::Instance.get(); }
-game::CALLSYSTEM* calls() { return game::CALLSYSTEM::Instance_CallingSystem.get(); }
+game::GameManager* gm() {
+    return game::GameManager::Instance.get();
+}
+game::CALLSYSTEM* calls() {
+    return game::CALLSYSTEM::Instance_CallingSystem.get();
+}
 
 Transform* car() {
     game::GameManager* g = gm();
@@ -96,7 +100,8 @@ Vec3 ground_heading(const Transform& t) {
 
 // Where a route turns from lane a into the crossing lane b, replaces the sharp corner with an arc the fire
 // engine can follow: points of either leg closer to the corner than the radius give way to the arc.
-void round_corner(const kit::Lane& a, const kit::Lane& b, std::vector<Vec3>& leg_a, std::vector<Vec3>& leg_b) {
+void round_corner(const kit::Lane& a, const kit::Lane& b, std::vector<Vec3>& leg_a,
+                  std::vector<Vec3>& leg_b) {
     if (a.points.size() < 2 || b.points.size() < 2) return;
     Vec3 d1 = a.points.back() - a.points[a.points.size() - 2];
     Vec3 d2 = b.points[1] - b.points.front();
@@ -111,7 +116,9 @@ void round_corner(const kit::Lane& a, const kit::Lane& b, std::vector<Vec3>& leg
     float s = ((pb.x - pa.x) * d2.z - (pb.z - pa.z) * d2.x) / cross;
     Vec3 corner = pa + d1 * s;
     const float radius = 9.5f;
-    auto near_corner = [&](const Vec3& p) { return glm::length(Vec3(p.x - corner.x, 0, p.z - corner.z)) < radius; };
+    auto near_corner = [&](const Vec3& p) {
+        return glm::length(Vec3(p.x - corner.x, 0, p.z - corner.z)) < radius;
+    };
     std::erase_if(leg_a, near_corner);
     std::erase_if(leg_b, near_corner);
     Vec3 t1 = corner - d1 * radius, t2 = corner + d2 * radius;
@@ -126,7 +133,8 @@ void round_corner(const kit::Lane& a, const kit::Lane& b, std::vector<Vec3>& leg
 
 float lane_length(const kit::Lane& l) {
     float s = 0;
-    for (std::size_t i = 1; i < l.points.size(); ++i) s += glm::length(l.points[i] - l.points[i - 1]);
+    for (std::size_t i = 1; i < l.points.size(); ++i)
+        s += glm::length(l.points[i] - l.points[i - 1]);
     return s;
 }
 
@@ -149,12 +157,15 @@ void DemoPilot::assemble(const std::vector<int>& chain, int first_point, const L
         int first = c == 0 ? first_point : 0;
         int last = last_leg && to ? to->segment : int(pts.size()) - 1;
         std::vector<Vec3> leg;
-        for (int i = first; i <= last && i < int(pts.size()); ++i) leg.push_back(pts[i]);
-        if (last_leg && to) leg.push_back(pts[to->segment] + (pts[to->segment + 1] - pts[to->segment]) * to->t);
+        for (int i = first; i <= last && i < int(pts.size()); ++i)
+            leg.push_back(pts[i]);
+        if (last_leg && to)
+            leg.push_back(pts[to->segment] + (pts[to->segment + 1] - pts[to->segment]) * to->t);
         if (c > 0) round_corner(g.lanes[chain[c - 1]], g.lanes[chain[c]], legs.back(), leg);
         legs.push_back(std::move(leg));
     }
-    for (auto& leg : legs) route_.insert(route_.end(), leg.begin(), leg.end());
+    for (auto& leg : legs)
+        route_.insert(route_.end(), leg.begin(), leg.end());
 }
 
 bool DemoPilot::start_route(LaneSpot& from) {
@@ -183,8 +194,8 @@ void DemoPilot::plan_route_to(const Vec3& goal) {
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
     dist[from.lane] = 0;
     open.push({0.0f, from.lane});
-    bool same_lane_ahead = from.lane == to.lane && (to.segment > from.segment ||
-                                                    (to.segment == from.segment && to.t >= from.t));
+    bool same_lane_ahead =
+        from.lane == to.lane && (to.segment > from.segment || (to.segment == from.segment && to.t >= from.t));
     while (!open.empty() && !same_lane_ahead) {
         auto [d, l] = open.top();
         open.pop();
@@ -241,8 +252,10 @@ bool DemoPilot::unstick(float dt) {
         vc->set_input(-0.8f, -vc->steer(), 0.0f);
         if (reverse_time_ <= 0.0f) {
             // Backed out: plan again from where the vehicle now stands.
-            if (has_goal_) plan_route_to(goal_);
-            else plan_cruise();
+            if (has_goal_)
+                plan_route_to(goal_);
+            else
+                plan_cruise();
         }
         return true;
     }
@@ -261,8 +274,10 @@ float DemoPilot::follow_route(float cruise_kmh) {
     auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
     while (next_ + 1 < route_.size()) {
         Vec3 to = flat(route_[next_] - p);
-        if (glm::length(to) < 5.0f || (glm::dot(to, f) < 0 && glm::length(to) < 14.0f)) ++next_;
-        else break;
+        if (glm::length(to) < 5.0f || (glm::dot(to, f) < 0 && glm::length(to) < 14.0f))
+            ++next_;
+        else
+            break;
     }
     // Look ahead along the route.
     Vec3 look = route_[next_];
@@ -274,7 +289,8 @@ float DemoPilot::follow_route(float cruise_kmh) {
         left += seg;
     }
     float remaining = glm::length(flat(route_[next_] - p));
-    for (std::size_t i = next_; i + 1 < route_.size(); ++i) remaining += glm::length(flat(route_[i + 1] - route_[i]));
+    for (std::size_t i = next_; i + 1 < route_.size(); ++i)
+        remaining += glm::length(flat(route_[i + 1] - route_[i]));
 
     float angle = delta_angle(yaw_of(f), yaw_of(flat(look - p)));
     float steer = clamp(angle / 28.0f, -1.0f, 1.0f);
@@ -303,14 +319,19 @@ float DemoPilot::follow_route(float cruise_kmh) {
 
     float v = vc->speed_kmh();
     float throttle = 0.0f, brake = 0.0f;
-    if (v < target - 2.0f) throttle = v < 10.0f ? 1.0f : 0.7f;
-    else if (v > target + 3.0f) brake = clamp((v - target) / 15.0f, 0.2f, 1.0f);
-    else throttle = 0.25f;
+    if (v < target - 2.0f)
+        throttle = v < 10.0f ? 1.0f : 0.7f;
+    else if (v > target + 3.0f)
+        brake = clamp((v - target) / 15.0f, 0.2f, 1.0f);
+    else
+        throttle = 0.25f;
     vc->set_input(throttle, steer, brake);
 
     // Stuck against something while wanting to move: back out for a moment.
-    if (target > 4.0f && v < 1.5f) stuck_time_ += dt;
-    else stuck_time_ = 0.0f;
+    if (target > 4.0f && v < 1.5f)
+        stuck_time_ += dt;
+    else
+        stuck_time_ = 0.0f;
     if (stuck_time_ > 3.0f) {
         stuck_time_ = 0.0f;
         reverse_time_ = 1.6f;
@@ -370,7 +391,8 @@ void DemoPilot::update() {
             fires_.clear();
             if (GameObject* site = c->FireMission.at(site_).get())
                 for (Transform* ch : site->transform().children())
-                    if (ch->game_object().get_component<Collider>() && game::Wate_Particle_Fire::fire_of(ch->game_object()))
+                    if (ch->game_object().get_component<Collider>() &&
+                        game::Wate_Particle_Fire::fire_of(ch->game_object()))
                         fires_.push_back(&ch->game_object());
             fire_ = 0;
             say("arrived at site " + std::to_string(site_) + ", " + std::to_string(fires_.size()) + " fires");
@@ -390,7 +412,8 @@ void DemoPilot::update() {
         if (!vm || !cannon) break;
         while (fire_ < fires_.size()) {
             GameObject* f = fires_[fire_].get();
-            ParticleSystem* flames = f && f->active_in_hierarchy() ? game::Wate_Particle_Fire::fire_of(*f) : nullptr;
+            ParticleSystem* flames =
+                f && f->active_in_hierarchy() ? game::Wate_Particle_Fire::fire_of(*f) : nullptr;
             if (flames && flames->max_particles() > 0) break;
             if (f) say("fire out: " + f->name());
             ++fire_;
@@ -423,7 +446,9 @@ void DemoPilot::update() {
         }
         break;
 
-    case Phase::Done: hold_still(); break;
+    case Phase::Done:
+        hold_still();
+        break;
     }
 }
 

@@ -1,6 +1,7 @@
-// A bot that plays one emergency job by itself: picks the fire engine in the garage, cruises the streets until
-// a call rings, accepts it, drives to the lit site along the lanes, aims the water cannon at each fire and
-// sprays until the job is paid. It drives with the same inputs a player has; it never moves the vehicle by hand.
+// A bot that plays one emergency job by itself: picks the fire engine in the garage, cruises the streets
+// until a call rings, accepts it, drives to the lit site along the lanes, aims the water cannon at each fire
+// and sprays until the job is paid. It drives with the same inputs a player has; it never moves the vehicle
+// by hand.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -18,7 +19,7 @@ class GameObject;
 namespace scenes {
 
 class DemoPilot : public engine::Behaviour {
-public:
+  public:
     enum class Phase { Garage, Cruise, ToSite, Spray, AwaitReward, Done };
 
     // Readable timeline lines ("call rang", "fire out", ...), one call per event.
@@ -38,7 +39,7 @@ public:
     void start() override;
     void update() override;
 
-private:
+  private:
     void say(const std::string& line);
     void plan_route_to(const engine::Vec3& goal);
     void plan_cruise();

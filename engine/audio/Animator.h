@@ -13,7 +13,7 @@
 namespace engine {
 
 class Animator final : public Behaviour {
-public:
+  public:
     enum class ParamType { Bool, Int, Float, Trigger };
 
     // Parameters come into being when first set (or declared). A get of an unknown parameter, or a set or
@@ -52,7 +52,7 @@ public:
     void awake() override;
     void update() override;
 
-private:
+  private:
     struct Param {
         ParamType type = ParamType::Bool;
         double value = 0.0; // bools and triggers as 0 / 1; every int fits exactly

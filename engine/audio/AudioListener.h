@@ -7,7 +7,7 @@
 namespace engine {
 
 class AudioListener final : public Component {
-public:
+  public:
     static float volume() { return volume_; }
     // Clamped to 0..1; a value that is not a number is logged and ignored.
     static void set_volume(float v);
@@ -20,7 +20,7 @@ public:
         paused_ = false;
     }
 
-private:
+  private:
     static inline float volume_ = 1.0f;
     static inline bool paused_ = false;
 };

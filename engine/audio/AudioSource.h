@@ -25,7 +25,7 @@ struct SoundEvent {
 };
 
 class AudioSource final : public Behaviour {
-public:
+  public:
     AudioSource() = default;
     explicit AudioSource(std::shared_ptr<AudioClip> c) : clip(std::move(c)) {}
 
@@ -63,7 +63,7 @@ public:
     void on_disable() override;
     void update() override;
 
-private:
+  private:
     bool can_play(const char* what) const;
     void record(const AudioClip& c, float vol, bool one_shot);
 

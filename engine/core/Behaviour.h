@@ -17,8 +17,7 @@ class Collider;
 struct CallKey {
     unsigned char bytes[32] = {};
     bool operator==(const CallKey& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
-    template <class M>
-    static CallKey of(M member) {
+    template <class M> static CallKey of(M member) {
         static_assert(sizeof(M) <= sizeof(bytes));
         CallKey k;
         std::memcpy(k.bytes, &member, sizeof(M));
@@ -27,7 +26,7 @@ struct CallKey {
 };
 
 class Behaviour : public Component {
-public:
+  public:
     ~Behaviour() override;
 
     // Frame hooks, called only while the behaviour is live. start runs once before its first update.
@@ -44,29 +43,23 @@ public:
     virtual void on_particle_collision(GameObject& /*other*/) {}
 
     // Delayed calls of the behaviour's own operations, timed in game seconds.
-    template <class T>
-    void invoke(void (T::*fn)(), float delay) {
-        schedule(CallKey::of(fn), [this, fn] { (static_cast<T*>(this)->*fn)(); }, delay, -1.0f);
+    template <class T> void invoke(void (T::*fn)(), float delay) {
+        schedule(
+            CallKey::of(fn), [this, fn] { (static_cast<T*>(this)->*fn)(); }, delay, -1.0f);
     }
-    template <class T>
-    void invoke_repeating(void (T::*fn)(), float delay, float rate) {
-        schedule(CallKey::of(fn), [this, fn] { (static_cast<T*>(this)->*fn)(); }, delay, rate);
+    template <class T> void invoke_repeating(void (T::*fn)(), float delay, float rate) {
+        schedule(
+            CallKey::of(fn), [this, fn] { (static_cast<T*>(this)->*fn)(); }, delay, rate);
     }
-    template <class T>
-    void cancel_invoke(void (T::*fn)()) {
-        cancel(CallKey::of(fn));
-    }
-    template <class T>
-    bool is_invoking(void (T::*fn)()) const {
-        return has_scheduled(CallKey::of(fn));
-    }
+    template <class T> void cancel_invoke(void (T::*fn)()) { cancel(CallKey::of(fn)); }
+    template <class T> bool is_invoking(void (T::*fn)()) const { return has_scheduled(CallKey::of(fn)); }
     void cancel_all_invokes();
 
     // Starts a sequence now: it runs until its first wait, then resumes from the frame loop.
     SequenceHandle start_sequence(Sequence seq);
     void stop_all_sequences();
 
-private:
+  private:
     void schedule(const CallKey& key, std::function<void()> fn, float delay, float rate);
     void cancel(const CallKey& key);
     bool has_scheduled(const CallKey& key) const;

@@ -8,10 +8,18 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return go_->transform(); }
-Scene& Component::scene() const { return go_->scene(); }
-Runtime& Component::runtime() const { return go_->scene().runtime(); }
-const std::string& Component::name() const { return go_->name(); }
+Transform& Component::transform() const {
+    return go_->transform();
+}
+Scene& Component::scene() const {
+    return go_->scene();
+}
+Runtime& Component::runtime() const {
+    return go_->scene().runtime();
+}
+const std::string& Component::name() const {
+    return go_->name();
+}
 
 void Component::set_enabled(bool on) {
     if (enabled_ == on) return;

@@ -14,7 +14,7 @@ class Runtime;
 class Scene;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
 
     GameObject& game_object() const { return *go_; }
@@ -34,10 +34,10 @@ public:
     virtual void on_disable() {}
     virtual void on_destroy() {}
 
-protected:
+  protected:
     Component() = default;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend class Runtime;

@@ -32,9 +32,11 @@ void GameObject::refresh_live_subtree() {
     if (scene_->building()) return;
     // Copy: hooks may add components or children while we walk.
     auto comps = components_;
-    for (auto& c : comps) c->refresh_live();
+    for (auto& c : comps)
+        c->refresh_live();
     auto kids = transform_->children();
-    for (Transform* k : kids) k->game_object().refresh_live_subtree();
+    for (Transform* k : kids)
+        k->game_object().refresh_live_subtree();
 }
 
 void GameObject::attach(std::shared_ptr<Component> c) {

@@ -15,7 +15,7 @@ namespace engine {
 class Scene;
 
 class GameObject final : public Object {
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
 
@@ -37,23 +37,20 @@ public:
 
     // Adds a component. During scene building, awake runs once the builder returns; otherwise at once
     // (when the object is active in the hierarchy).
-    template <class T, class... Args>
-    T& add_component(Args&&... args) {
+    template <class T, class... Args> T& add_component(Args&&... args) {
         auto c = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *c;
         attach(std::move(c));
         return ref;
     }
 
-    template <class T>
-    T* get_component() const {
+    template <class T> T* get_component() const {
         for (auto& c : components_)
             if (!c->is_pending_destroy())
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> get_components() const {
+    template <class T> std::vector<T*> get_components() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->is_pending_destroy())
@@ -61,8 +58,7 @@ public:
         return out;
     }
     // Depth-first, this object first. Inactive objects are skipped unless include_inactive.
-    template <class T>
-    T* get_component_in_children(bool include_inactive = false) const {
+    template <class T> T* get_component_in_children(bool include_inactive = false) const {
         T* found = nullptr;
         visit_depth_first(include_inactive, [&](const GameObject& g) {
             found = g.get_component<T>();
@@ -70,17 +66,16 @@ public:
         });
         return found;
     }
-    template <class T>
-    std::vector<T*> get_components_in_children(bool include_inactive = false) const {
+    template <class T> std::vector<T*> get_components_in_children(bool include_inactive = false) const {
         std::vector<T*> out;
         visit_depth_first(include_inactive, [&](const GameObject& g) {
-            for (T* t : g.get_components<T>()) out.push_back(t);
+            for (T* t : g.get_components<T>())
+                out.push_back(t);
             return true;
         });
         return out;
     }
-    template <class T>
-    T* get_component_in_parent() const {
+    template <class T> T* get_component_in_parent() const {
         for (const Transform* t = transform_; t; t = t->parent())
             if (T* c = t->game_object().get_component<T>()) return c;
         return nullptr;
@@ -92,8 +87,7 @@ public:
     GameObject* find_child(std::string_view path) const;
 
     // Calls f(object) depth-first from this object while f returns true.
-    template <class F>
-    bool visit_depth_first(bool include_inactive, F&& f) const {
+    template <class F> bool visit_depth_first(bool include_inactive, F&& f) const {
         if (!include_inactive && !active_in_hierarchy()) return true;
         if (!f(*this)) return false;
         for (Transform* c : transform_->children())
@@ -101,7 +95,7 @@ public:
         return true;
     }
 
-private:
+  private:
     friend class Scene;
     friend class Runtime;
     friend class Transform;

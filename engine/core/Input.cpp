@@ -12,10 +12,22 @@ struct KeyName {
     const char* name;
 };
 constexpr KeyName kNames[] = {
-    {Key::Escape, "escape"}, {Key::Space, "space"}, {Key::Enter, "enter"}, {Key::Tab, "tab"},
-    {Key::Backspace, "backspace"}, {Key::LeftShift, "shift"}, {Key::RightShift, "rshift"},
-    {Key::LeftCtrl, "ctrl"}, {Key::Up, "up"}, {Key::Down, "down"}, {Key::Left, "left"}, {Key::Right, "right"},
-    {Key::F1, "f1"}, {Key::F2, "f2"}, {Key::F3, "f3"}, {Key::F4, "f4"},
+    {Key::Escape, "escape"},
+    {Key::Space, "space"},
+    {Key::Enter, "enter"},
+    {Key::Tab, "tab"},
+    {Key::Backspace, "backspace"},
+    {Key::LeftShift, "shift"},
+    {Key::RightShift, "rshift"},
+    {Key::LeftCtrl, "ctrl"},
+    {Key::Up, "up"},
+    {Key::Down, "down"},
+    {Key::Left, "left"},
+    {Key::Right, "right"},
+    {Key::F1, "f1"},
+    {Key::F2, "f2"},
+    {Key::F3, "f3"},
+    {Key::F4, "f4"},
 };
 } // namespace
 
@@ -26,7 +38,8 @@ std::optional<Key> key_from_name(std::string_view name) {
     if (n == "return") n = "enter";
     for (auto& k : kNames)
         if (n == k.name) return k.key;
-    if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') return static_cast<Key>(static_cast<int>(Key::A) + (n[0] - 'a'));
+    if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z')
+        return static_cast<Key>(static_cast<int>(Key::A) + (n[0] - 'a'));
     if (n.size() == 1 && n[0] >= '0' && n[0] <= '9')
         return static_cast<Key>(static_cast<int>(Key::Num0) + (n[0] - '0'));
     return std::nullopt;
@@ -56,16 +69,28 @@ float Input::axis(std::string_view name) const {
     return 0.0f;
 }
 
-void Input::queue_key_down(Key k) { queued_keys_.emplace_back(k, true); }
-void Input::queue_key_up(Key k) { queued_keys_.emplace_back(k, false); }
+void Input::queue_key_down(Key k) {
+    queued_keys_.emplace_back(k, true);
+}
+void Input::queue_key_up(Key k) {
+    queued_keys_.emplace_back(k, false);
+}
 void Input::queue_key_tap(Key k) {
     queued_keys_.emplace_back(k, true);
     release_next_.push_back(k); // released at the start of the frame after the one that sees it down
 }
-void Input::queue_touch(const Touch& t) { queued_touches_.push_back(t); }
-void Input::queue_pointer(Vec2 p) { queued_pointer_ = p; }
-void Input::queue_mouse_button(MouseButton b, bool down) { queued_mouse_.emplace_back(static_cast<int>(b), down); }
-void Input::queue_scroll(float d) { queued_scroll_ += d; }
+void Input::queue_touch(const Touch& t) {
+    queued_touches_.push_back(t);
+}
+void Input::queue_pointer(Vec2 p) {
+    queued_pointer_ = p;
+}
+void Input::queue_mouse_button(MouseButton b, bool down) {
+    queued_mouse_.emplace_back(static_cast<int>(b), down);
+}
+void Input::queue_scroll(float d) {
+    queued_scroll_ += d;
+}
 void Input::set_axis(std::string name, float value) {
     for (auto& [n, v] : axes_)
         if (n == name) {

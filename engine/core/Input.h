@@ -13,11 +13,59 @@
 namespace engine {
 
 enum class Key {
-    Unknown, Escape, Space, Enter, Tab, Backspace, LeftShift, RightShift, LeftCtrl,
-    Up, Down, Left, Right,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    F1, F2, F3, F4,
+    Unknown,
+    Escape,
+    Space,
+    Enter,
+    Tab,
+    Backspace,
+    LeftShift,
+    RightShift,
+    LeftCtrl,
+    Up,
+    Down,
+    Left,
+    Right,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    F1,
+    F2,
+    F3,
+    F4,
     Count
 };
 
@@ -38,7 +86,7 @@ struct Touch {
 enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 
 class Input {
-public:
+  public:
     // Queries, valid for the current frame.
     bool get_key_down(Key k) const { return down_[idx(k)]; }
     bool get_key_up(Key k) const { return up_[idx(k)]; }
@@ -55,10 +103,10 @@ public:
     float axis(std::string_view name) const;
 
     // Feeding, from front ends; takes effect at the next begin_frame.
-    void queue_key_down(Key k);         // goes down (and stays held until queue_key_up)
+    void queue_key_down(Key k); // goes down (and stays held until queue_key_up)
     void queue_key_up(Key k);
-    void queue_key_tap(Key k);          // down this frame, up the next
-    void queue_touch(const Touch& t);   // raw touch for the next frame
+    void queue_key_tap(Key k);        // down this frame, up the next
+    void queue_touch(const Touch& t); // raw touch for the next frame
     void queue_pointer(Vec2 position);
     void queue_mouse_button(MouseButton b, bool down);
     void queue_scroll(float delta);
@@ -67,7 +115,7 @@ public:
     // Called by the runtime at the start of each frame.
     void begin_frame();
 
-private:
+  private:
     static int idx(Key k) { return static_cast<int>(k); }
     static constexpr int kKeys = static_cast<int>(Key::Count);
     std::array<bool, kKeys> down_{}, up_{}, held_{};

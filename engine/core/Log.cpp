@@ -1,4 +1,5 @@
-// Sinks live in one list; the runtime is single-threaded but the download worker may log, so a mutex guards it.
+// Sinks live in one list; the runtime is single-threaded but the download worker may log, so a mutex guards
+// it.
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -21,7 +22,8 @@ void log(std::string_view line) {
     Sinks& s = sinks();
     std::lock_guard lock(s.mutex);
     std::string text(line);
-    for (auto& [id, sink] : s.list) sink(text);
+    for (auto& [id, sink] : s.list)
+        sink(text);
 }
 
 int add_log_sink(LogSink sink) {
@@ -39,17 +41,22 @@ void remove_log_sink(int id) {
 }
 
 LogCapture::LogCapture() : id_(add_log_sink([this](const std::string& l) { lines_.push_back(l); })) {}
-LogCapture::~LogCapture() { remove_log_sink(id_); }
+LogCapture::~LogCapture() {
+    remove_log_sink(id_);
+}
 
-bool LogCapture::contains(std::string_view text) const { return count_containing(text) > 0; }
+bool LogCapture::contains(std::string_view text) const {
+    return count_containing(text) > 0;
+}
 
 int LogCapture::count(std::string_view text) const {
     return static_cast<int>(std::count(lines_.begin(), lines_.end(), text));
 }
 
 int LogCapture::count_containing(std::string_view text) const {
-    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
-                                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) {
+        return l.find(text) != std::string::npos;
+    }));
 }
 
 } // namespace engine

@@ -12,8 +12,7 @@ namespace engine {
 void log(std::string_view line);
 
 // Calls f and turns anything it throws into a log line naming `what`: game code never stops the frame.
-template <class F>
-void guarded(const char* what, F&& f) {
+template <class F> void guarded(const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
@@ -30,7 +29,7 @@ void remove_log_sink(int id);
 
 // Collects every log line while it exists; tests read them back.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -42,7 +41,7 @@ public:
     int count_containing(std::string_view text) const;
     void clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<std::string> lines_;
     int id_;
 };

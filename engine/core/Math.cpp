@@ -21,13 +21,25 @@ std::string to_string(const Vec3& v) {
     return buf;
 }
 
-float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
+float clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+int clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+float clamp01(float v) {
+    return clamp(v, 0.0f, 1.0f);
+}
 
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-float lerp_unclamped(float a, float b, float t) { return a + (b - a) * t; }
-Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+float lerp_unclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 Color lerp(const Color& a, const Color& b, float t) {
     t = clamp01(t);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -55,7 +67,9 @@ float ping_pong(float t, float length) {
     return length - std::fabs(t - length);
 }
 
-int round_half_even(float v) { return static_cast<int>(std::nearbyint(static_cast<double>(v))); }
+int round_half_even(float v) {
+    return static_cast<int>(std::nearbyint(static_cast<double>(v)));
+}
 
 float delta_angle(float current, float target) {
     float d = repeat(target - current, 360.0f);
@@ -69,7 +83,9 @@ float move_towards_angle(float current, float target, float max_delta) {
     return move_towards(current, current + d, max_delta);
 }
 
-Quat angle_axis(float degrees, const Vec3& axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
+Quat angle_axis(float degrees, const Vec3& axis) {
+    return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+}
 
 Quat quat_from_euler(const Vec3& deg) {
     return angle_axis(deg.y, kUp) * angle_axis(deg.x, kRight) * angle_axis(deg.z, kForward);
@@ -115,12 +131,20 @@ Quat look_rotation(const Vec3& forward, const Vec3& up) {
     return glm::normalize(glm::quat_cast(m));
 }
 
-Quat slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, clamp01(t)); }
+Quat slerp(const Quat& a, const Quat& b, float t) {
+    return glm::slerp(a, b, clamp01(t));
+}
 
-float yaw_of(const Vec3& d) { return glm::degrees(std::atan2(d.x, d.z)); }
+float yaw_of(const Vec3& d) {
+    return glm::degrees(std::atan2(d.x, d.z));
+}
 
-float distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
+float distance(const Vec3& a, const Vec3& b) {
+    return glm::length(a - b);
+}
 
-float perlin_noise(float x, float y) { return clamp01(glm::perlin(glm::vec2(x, y)) * 0.5f + 0.5f); }
+float perlin_noise(float x, float y) {
+    return clamp01(glm::perlin(glm::vec2(x, y)) * 0.5f + 0.5f);
+}
 
 } // namespace engine

@@ -68,7 +68,8 @@ Quat quat_from_euler(const Vec3& degrees);
 // Inverse of quat_from_euler; angles in 0..360.
 Vec3 euler_from_quat(const Quat& q);
 Quat angle_axis(float degrees, const Vec3& axis);
-// Rotation whose forward is `forward` and whose up is as close as possible to `up`; identity for a zero vector.
+// Rotation whose forward is `forward` and whose up is as close as possible to `up`; identity for a zero
+// vector.
 Quat look_rotation(const Vec3& forward, const Vec3& up = kUp);
 Quat slerp(const Quat& a, const Quat& b, float t);
 // Yaw in degrees of a direction on the ground plane (atan2(x, z)).

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Object : public std::enable_shared_from_this<Object> {
-public:
+  public:
     Object() : id_(next_id()) {}
     virtual ~Object() = default;
     Object(const Object&) = delete;
@@ -20,14 +20,14 @@ public:
     bool is_pending_destroy() const { return pending_destroy_ || destroyed_; }
     std::uint64_t instance_id() const { return id_; }
 
-protected:
+  protected:
     friend class Scene;
     friend class GameObject;
     friend class Runtime;
     bool destroyed_ = false;
     bool pending_destroy_ = false;
 
-private:
+  private:
     static std::uint64_t next_id() {
         static std::uint64_t n = 0;
         return ++n;
@@ -36,9 +36,8 @@ private:
 };
 
 // A weak reference: empty when unset, when its target was destroyed, or when the target no longer exists.
-template <class T>
-class Ref {
-public:
+template <class T> class Ref {
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* raw) {
@@ -66,7 +65,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
-private:
+  private:
     std::weak_ptr<T> ptr_;
 };
 

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) : gen_(seed) {}
     void seed(std::uint64_t s) { gen_.seed(s); }
     // Whole number in lo..hi, both ends included; lo when hi < lo.
@@ -18,7 +18,7 @@ public:
     float value() { return range_float(0.0f, 1.0f); }
     bool chance(float p) { return value() < p; }
 
-private:
+  private:
     std::mt19937_64 gen_;
 };
 

@@ -32,9 +32,13 @@ Runtime& Runtime::current() {
     if (!g_current) throw std::logic_error("no runtime");
     return *g_current;
 }
-Runtime* Runtime::current_ptr() { return g_current; }
+Runtime* Runtime::current_ptr() {
+    return g_current;
+}
 
-void Runtime::set_store(std::shared_ptr<Store> s) { store_ = s ? std::move(s) : std::make_shared<MemoryStore>(); }
+void Runtime::set_store(std::shared_ptr<Store> s) {
+    store_ = s ? std::move(s) : std::make_shared<MemoryStore>();
+}
 
 WaitAwaiter wait_load(std::shared_ptr<AsyncLoad> load) {
     return wait_until([load] { return !load || load->is_done(); });
@@ -73,7 +77,8 @@ void Runtime::dont_destroy_on_load(GameObject& root) {
     if (root.scene_ == persistent_.get()) return;
     root.transform().set_parent(nullptr, true);
     Scene& from = root.scene();
-    auto it = std::find_if(from.objects_.begin(), from.objects_.end(), [&](auto& p) { return p.get() == &root; });
+    auto it =
+        std::find_if(from.objects_.begin(), from.objects_.end(), [&](auto& p) { return p.get() == &root; });
     if (it == from.objects_.end()) return;
     persistent_->adopt(*it);
 }
@@ -149,14 +154,15 @@ void Runtime::compact_behaviours() {
     if (!live_dirty_) return;
     live_dirty_ = false;
     std::erase(live_, nullptr);
-    for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->slot_ = static_cast<int>(i);
+    for (std::size_t i = 0; i < live_.size(); ++i)
+        live_[i]->slot_ = static_cast<int>(i);
 }
 
 // ---- delayed calls --------------------------------------------------------------------------------------
 
 void Runtime::schedule(Behaviour& b, const CallKey& key, std::function<void()> fn, float delay, float rate) {
-    calls_.push_back(DelayedCall{Ref<Behaviour>(&b), &b, key, std::move(fn), time_.time + std::max(0.0f, delay),
-                                 rate, call_order_++});
+    calls_.push_back(DelayedCall{Ref<Behaviour>(&b), &b, key, std::move(fn),
+                                 time_.time + std::max(0.0f, delay), rate, call_order_++});
 }
 
 void Runtime::cancel(Behaviour& b, const CallKey& key) {
@@ -185,7 +191,8 @@ void Runtime::run_delayed_calls() {
         return calls_[a].order < calls_[b].order;
     });
     std::vector<std::uint64_t> orders;
-    for (std::size_t i : due) orders.push_back(calls_[i].order);
+    for (std::size_t i : due)
+        orders.push_back(calls_[i].order);
     for (std::uint64_t ord : orders) {
         auto it = std::find_if(calls_.begin(), calls_.end(), [&](auto& c) { return c.order == ord; });
         if (it == calls_.end() || it->cancelled) continue;
@@ -253,14 +260,21 @@ void Runtime::run_sequences(bool end_of_frame) {
         } else if (w.kind != SequenceWait::Kind::EndOfFrame && time_.frame_count > w.frame) {
             switch (w.kind) {
             case SequenceWait::Kind::None:
-            case SequenceWait::Kind::NextFrame: ready = true; break;
-            case SequenceWait::Kind::Seconds: ready = time_.time >= w.until_time; break;
+            case SequenceWait::Kind::NextFrame:
+                ready = true;
+                break;
+            case SequenceWait::Kind::Seconds:
+                ready = time_.time >= w.until_time;
+                break;
             case SequenceWait::Kind::Until: {
                 guarded("sequence condition", [&] { ready = !w.until || w.until(); });
                 break;
             }
-            case SequenceWait::Kind::Child: ready = !w.child || w.child->done; break;
-            case SequenceWait::Kind::EndOfFrame: break;
+            case SequenceWait::Kind::Child:
+                ready = !w.child || w.child->done;
+                break;
+            case SequenceWait::Kind::EndOfFrame:
+                break;
             }
         }
         if (!ready) continue;
@@ -297,7 +311,8 @@ void Runtime::run_fixed_steps() {
         }
         // A copy: a system created during a step must not upset this loop.
         auto systems = scene_->systems_in_order();
-        for (SceneSystem* s : systems) guarded("fixed step", [&] { s->fixed_step(float(dt)); });
+        for (SceneSystem* s : systems)
+            guarded("fixed step", [&] { s->fixed_step(float(dt)); });
         time_.in_fixed_step = false;
         time_.delta_time = frame_dt;
     }
@@ -341,14 +356,16 @@ void Runtime::frame(float dt) {
     time_.time += time_.delta_time;
 
     input_.begin_frame();
-    for (auto& service : services_) guarded("frame service", service);
+    for (auto& service : services_)
+        guarded("frame service", service);
     run_fixed_steps();
     run_starts();
     run_updates();
     run_delayed_calls();
     run_sequences(false);
     run_late_updates();
-    for (SceneSystem* s : scene_->systems_in_order()) guarded("frame step", [&] { s->frame_step(time_.delta_time); });
+    for (SceneSystem* s : scene_->systems_in_order())
+        guarded("frame step", [&] { s->frame_step(time_.delta_time); });
     if (draw_) guarded("draw", draw_);
     run_sequences(true);
     scene_->destroy_pending();

@@ -40,13 +40,13 @@ WaitAwaiter wait_load(std::shared_ptr<AsyncLoad> load);
 
 // A scene being loaded in the background. Progress climbs to 0.9 and holds there until activation is allowed.
 class AsyncLoad {
-public:
+  public:
     float progress() const { return progress_; }
     bool is_done() const { return done_; }
     bool allow_scene_activation = true;
     int build_index() const { return index_; }
 
-private:
+  private:
     friend class Runtime;
     int index_ = 0;
     float progress_ = 0.0f;
@@ -54,7 +54,7 @@ private:
 };
 
 class Runtime {
-public:
+  public:
     explicit Runtime(std::uint64_t seed = 1);
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -88,8 +88,7 @@ public:
     GameObject* find(std::string_view name) const;
     GameObject* find_with_tag(std::string_view tag) const;
     GameObject* find_any(std::string_view name) const;
-    template <class T>
-    T* find_object_of_type(bool include_inactive = false) const {
+    template <class T> T* find_object_of_type(bool include_inactive = false) const {
         if (T* t = scene_->find_object_of_type<T>(include_inactive)) return t;
         return persistent_->find_object_of_type<T>(include_inactive);
     }
@@ -97,7 +96,8 @@ public:
     // Runs one frame of dt real seconds.
     void frame(float dt);
     void run_frames(int n, float dt) {
-        for (int i = 0; i < n; ++i) frame(dt);
+        for (int i = 0; i < n; ++i)
+            frame(dt);
     }
     bool in_frame() const { return in_frame_; }
     void set_draw_hook(std::function<void()> draw) { draw_ = std::move(draw); }
@@ -107,10 +107,9 @@ public:
     void set_time_scale(float s) { time_.time_scale = s < 0.0f ? 0.0f : s; }
 
     // Calls f, logging instead of throwing; the frame goes on after a fault.
-    template <class F>
-    void guarded(const char* what, F&& f);
+    template <class F> void guarded(const char* what, F&& f);
 
-private:
+  private:
     friend class Behaviour;
     friend class Component;
     friend class GameObject;
@@ -168,7 +167,7 @@ private:
     std::function<void()> draw_;
     std::vector<std::function<void()>> services_;
 
-    std::vector<Behaviour*> live_;          // update order: the order behaviours became live
+    std::vector<Behaviour*> live_; // update order: the order behaviours became live
     std::vector<Behaviour*> start_queue_;
     std::vector<DelayedCall> calls_;
     std::uint64_t call_order_ = 0;
@@ -176,8 +175,7 @@ private:
     bool live_dirty_ = false;
 };
 
-template <class F>
-void Runtime::guarded(const char* what, F&& f) {
+template <class F> void Runtime::guarded(const char* what, F&& f) {
     engine::guarded(what, std::forward<F>(f));
 }
 

@@ -8,9 +8,12 @@
 
 namespace engine {
 
-Scene::Scene(Runtime& rt, int build_index, std::string name) : rt_(&rt), build_index_(build_index), name_(std::move(name)) {}
+Scene::Scene(Runtime& rt, int build_index, std::string name)
+    : rt_(&rt), build_index_(build_index), name_(std::move(name)) {}
 
-Scene::~Scene() { destroy_all(); }
+Scene::~Scene() {
+    destroy_all();
+}
 
 GameObject& Scene::create(std::string name, Transform* parent) {
     auto obj = std::make_shared<GameObject>(*this, std::move(name));
@@ -20,7 +23,8 @@ GameObject& Scene::create(std::string name, Transform* parent) {
     return ref;
 }
 
-GameObject& Scene::instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation, Transform* parent) {
+GameObject& Scene::instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
     GameObject& g = prefab(*this);
     if (parent) g.transform().set_parent(parent, false);
     g.transform().set_position_and_rotation(position, rotation);
@@ -30,8 +34,10 @@ GameObject& Scene::instantiate(const Prefab& prefab, const Vec3& position, const
 void Scene::mark_destroy(GameObject& obj) {
     if (obj.pending_destroy_) return;
     obj.pending_destroy_ = true;
-    for (auto& c : obj.components_) c->pending_destroy_ = true;
-    for (Transform* k : obj.transform().children()) mark_destroy(k->game_object());
+    for (auto& c : obj.components_)
+        c->pending_destroy_ = true;
+    for (Transform* k : obj.transform().children())
+        mark_destroy(k->game_object());
 }
 
 void Scene::destroy(GameObject& obj) {
@@ -75,7 +81,8 @@ void Scene::destroy_pending() {
     for (auto& o : objects_)
         if (o->pending_destroy_ && !o->destroyed_) dying.push_back(o.get());
     for (GameObject* g : dying) {
-        for (auto& c : std::vector(g->components_)) end_component(*rt_, *c);
+        for (auto& c : std::vector(g->components_))
+            end_component(*rt_, *c);
     }
     for (GameObject* g : dying) {
         g->destroyed_ = true;
@@ -95,13 +102,14 @@ void Scene::destroy_pending() {
     for (auto& o : objects_)
         if (o->destroyed_) graveyard.push_back(o);
     std::erase_if(objects_, [](auto& o) { return o->destroyed_; });
-    pending_awake_.erase(std::remove_if(pending_awake_.begin(), pending_awake_.end(),
-                                        [](auto& c) { return c->destroyed_; }),
-                         pending_awake_.end());
+    pending_awake_.erase(
+        std::remove_if(pending_awake_.begin(), pending_awake_.end(), [](auto& c) { return c->destroyed_; }),
+        pending_awake_.end());
 }
 
 void Scene::destroy_all() {
-    for (auto& o : objects_) mark_destroy(*o);
+    for (auto& o : objects_)
+        mark_destroy(*o);
     has_pending_destroy_ = true;
     destroy_pending();
     systems_.clear();
@@ -124,7 +132,8 @@ void Scene::adopt(std::shared_ptr<GameObject> obj) {
     });
     for (GameObject* g : tree) {
         Scene* from = g->scene_;
-        auto it = std::find_if(from->objects_.begin(), from->objects_.end(), [&](auto& p) { return p.get() == g; });
+        auto it =
+            std::find_if(from->objects_.begin(), from->objects_.end(), [&](auto& p) { return p.get() == g; });
         if (it == from->objects_.end()) continue;
         objects_.push_back(*it);
         from->objects_.erase(it);

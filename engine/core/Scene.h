@@ -19,7 +19,7 @@ class Scene;
 
 // A per-scene service stepped by the frame loop (physics, particles). Lower order steps first.
 class SceneSystem {
-public:
+  public:
     virtual ~SceneSystem() = default;
     virtual int order() const { return 0; }
     virtual void fixed_step(float /*dt*/) {}
@@ -31,7 +31,7 @@ public:
 using Prefab = std::function<GameObject&(Scene&)>;
 
 class Scene {
-public:
+  public:
     Scene(Runtime& rt, int build_index, std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -42,7 +42,9 @@ public:
     const std::string& name() const { return name_; }
 
     GameObject& create(std::string name, Transform* parent = nullptr);
-    GameObject& create(std::string name, GameObject& parent) { return create(std::move(name), &parent.transform()); }
+    GameObject& create(std::string name, GameObject& parent) {
+        return create(std::move(name), &parent.transform());
+    }
     GameObject& instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation,
                             Transform* parent = nullptr);
 
@@ -56,8 +58,7 @@ public:
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
     // Any object, active or not, by name.
     GameObject* find_any(std::string_view name) const;
-    template <class T>
-    T* find_object_of_type(bool include_inactive = false) const {
+    template <class T> T* find_object_of_type(bool include_inactive = false) const {
         for (auto& o : objects_) {
             if (o->is_pending_destroy() || (!include_inactive && !o->active_in_hierarchy())) continue;
             if (T* c = o->get_component<T>()) return c;
@@ -67,8 +68,7 @@ public:
     std::vector<GameObject*> roots() const;
     const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
 
-    template <class T>
-    T& system() {
+    template <class T> T& system() {
         auto it = systems_.find(typeid(T));
         if (it != systems_.end()) return static_cast<T&>(*it->second);
         auto sys = std::make_unique<T>(*this);
@@ -76,8 +76,7 @@ public:
         add_system(typeid(T), std::move(sys));
         return ref;
     }
-    template <class T>
-    T* find_system() const {
+    template <class T> T* find_system() const {
         auto it = systems_.find(typeid(T));
         return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
@@ -86,7 +85,7 @@ public:
     // True while the builder runs: awake is deferred until it returns.
     bool building() const { return building_; }
 
-private:
+  private:
     friend class Runtime;
     friend class GameObject;
     void add_system(std::type_index t, std::unique_ptr<SceneSystem> s);

@@ -18,14 +18,16 @@ void Sequence::promise_type::unhandled_exception() {
     }
 }
 
-bool Sequence::ChildAwaiter::await_ready() { return !child.valid(); }
+bool Sequence::ChildAwaiter::await_ready() {
+    return !child.valid();
+}
 
 bool Sequence::ChildAwaiter::await_suspend(Handle parent) {
     Behaviour* owner = parent.promise().owner;
     state = Runtime::current().start_sequence_handle(*owner, child.release());
     if (state->done) return false; // finished without waiting: carry on at once
-    parent.promise().wait = SequenceWait{SequenceWait::Kind::Child, 0.0, Runtime::current().time().frame_count, {},
-                                         state};
+    parent.promise().wait =
+        SequenceWait{SequenceWait::Kind::Child, 0.0, Runtime::current().time().frame_count, {}, state};
     return true;
 }
 
@@ -41,8 +43,12 @@ WaitAwaiter wait_seconds(float seconds) {
     w.until_time = Runtime::current().time().time + seconds;
     return WaitAwaiter{std::move(w)};
 }
-WaitAwaiter next_frame() { return WaitAwaiter{make_wait(SequenceWait::Kind::NextFrame)}; }
-WaitAwaiter end_of_frame() { return WaitAwaiter{make_wait(SequenceWait::Kind::EndOfFrame)}; }
+WaitAwaiter next_frame() {
+    return WaitAwaiter{make_wait(SequenceWait::Kind::NextFrame)};
+}
+WaitAwaiter end_of_frame() {
+    return WaitAwaiter{make_wait(SequenceWait::Kind::EndOfFrame)};
+}
 WaitAwaiter wait_until(std::function<bool()> condition) {
     SequenceWait w = make_wait(SequenceWait::Kind::Until);
     w.until = std::move(condition);

@@ -35,11 +35,13 @@ struct SequenceWait {
 };
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         SequenceWait wait;
         Behaviour* owner = nullptr;
-        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -68,7 +70,7 @@ public:
     struct ChildAwaiter;
     ChildAwaiter operator co_await() &&;
 
-private:
+  private:
     Handle h_;
 };
 
@@ -79,11 +81,13 @@ struct Sequence::ChildAwaiter {
     bool await_suspend(Handle parent);
     void await_resume() {}
 };
-inline Sequence::ChildAwaiter Sequence::operator co_await() && { return ChildAwaiter{std::move(*this), nullptr}; }
+inline Sequence::ChildAwaiter Sequence::operator co_await() && {
+    return ChildAwaiter{std::move(*this), nullptr};
+}
 
 // A started sequence: ask whether it ended, or stop it.
 class SequenceHandle {
-public:
+  public:
     SequenceHandle() = default;
     explicit SequenceHandle(std::shared_ptr<SequenceState> s) : state_(std::move(s)) {}
     bool done() const { return !state_ || state_->done; }
@@ -91,7 +95,7 @@ public:
         if (state_) state_->stop_requested = true;
     }
 
-private:
+  private:
     std::shared_ptr<SequenceState> state_;
 };
 

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Store {
-public:
+  public:
     virtual ~Store() = default;
     // Reading a missing key, or a key written with another kind, yields the default.
     virtual int get_int(std::string_view key, int def = 0) = 0;

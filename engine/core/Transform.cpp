@@ -8,7 +8,9 @@
 
 namespace engine {
 
-void Transform::touch() { ++version_; }
+void Transform::touch() {
+    ++version_;
+}
 
 void Transform::set_local_position(const Vec3& p) {
     local_position_ = p;
@@ -29,14 +31,18 @@ Mat4 Transform::local_to_world() const {
     return parent_ ? parent_->local_to_world() * m : m;
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->transform_point(local_position_) : local_position_; }
+Vec3 Transform::position() const {
+    return parent_ ? parent_->transform_point(local_position_) : local_position_;
+}
 
 void Transform::set_position(const Vec3& p) {
     local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
     touch();
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_; }
+Quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+}
 
 void Transform::set_rotation(const Quat& q) {
     local_rotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
@@ -48,9 +54,13 @@ void Transform::set_position_and_rotation(const Vec3& p, const Quat& q) {
     set_rotation(q);
 }
 
-Vec3 Transform::lossy_scale() const { return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_; }
+Vec3 Transform::lossy_scale() const {
+    return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_;
+}
 
-Vec3 Transform::transform_point(const Vec3& local) const { return Vec3(local_to_world() * Vec4(local, 1.0f)); }
+Vec3 Transform::transform_point(const Vec3& local) const {
+    return Vec3(local_to_world() * Vec4(local, 1.0f));
+}
 
 Vec3 Transform::inverse_transform_point(const Vec3& world) const {
     return Vec3(glm::inverse(local_to_world()) * Vec4(world, 1.0f));
@@ -93,7 +103,8 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
 
 Transform& Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return *t;
 }
 
@@ -124,7 +135,8 @@ bool Transform::is_child_of(const Transform& other) const {
 
 std::uint64_t Transform::pose_version() const {
     std::uint64_t v = version_;
-    for (const Transform* t = parent_; t; t = t->parent_) v += t->version_;
+    for (const Transform* t = parent_; t; t = t->parent_)
+        v += t->version_;
     return v;
 }
 

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Transform final : public Component {
-public:
+  public:
     // Local values, relative to the parent.
     const Vec3& local_position() const { return local_position_; }
     void set_local_position(const Vec3& p);
@@ -41,7 +41,9 @@ public:
     void look_at(const Vec3& world_target, const Vec3& up = kUp);
     void look_at(const Transform& target) { look_at(target.position()); }
     void translate(const Vec3& world_delta) { set_position(position() + world_delta); }
-    void rotate(const Vec3& local_euler_deg) { set_local_rotation(local_rotation_ * quat_from_euler(local_euler_deg)); }
+    void rotate(const Vec3& local_euler_deg) {
+        set_local_rotation(local_rotation_ * quat_from_euler(local_euler_deg));
+    }
 
     // Hierarchy. Reparenting keeps the world pose unless keep_world is false.
     Transform* parent() const { return parent_; }
@@ -57,7 +59,7 @@ public:
     // Bumped whenever this transform or an ancestor moves, so physics can notice teleports.
     std::uint64_t pose_version() const;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     void detach_from_parent();

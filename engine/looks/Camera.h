@@ -10,7 +10,7 @@
 namespace engine {
 
 class Camera final : public Component {
-public:
+  public:
     float field_of_view = 60.0f; // degrees, vertical
     bool orthographic = false;
     float orthographic_size = 5.0f; // half the view's height in metres

@@ -7,7 +7,7 @@
 namespace engine {
 
 class LensFlare final : public Component {
-public:
+  public:
     LensFlare() = default;
     explicit LensFlare(Color c, float b = 1.0f) : brightness(b), color(c) {}
 

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Light final : public Component {
-public:
+  public:
     enum class Type { Directional, Point, Spot };
 
     Light() = default;

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Material {
-public:
+  public:
     explicit Material(std::string name = "Material") : name(std::move(name)) {}
     static std::shared_ptr<Material> make(std::string name, Color main = Color::white());
 
@@ -34,7 +34,7 @@ public:
     // A private copy for one shape, named with the copy marker: "Body (Instance)".
     std::shared_ptr<Material> make_instance() const;
 
-private:
+  private:
     std::map<std::string, Color> colors_;
 };
 

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Shape final : public Component {
-public:
+  public:
     enum class Kind { Box, Cylinder, Sphere, Plane, Capsule };
 
     Shape() = default;
@@ -30,7 +30,7 @@ public:
     // Material::make_instance), so later changes touch only this shape.
     std::vector<std::shared_ptr<Material>> own_materials();
 
-private:
+  private:
     bool owns_materials_ = false;
 };
 

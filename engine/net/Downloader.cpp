@@ -156,7 +156,7 @@ struct Transfer {
 };
 
 class DownloadWorker {
-public:
+  public:
     explicit DownloadWorker(int max_parallel) : max_parallel_(std::max(1, max_parallel)) {
         init_curl_once();
         multi_ = curl_multi_init();
@@ -203,7 +203,7 @@ public:
         return results_cv_.wait_for(lock, timeout, [&] { return results_.size() >= count; });
     }
 
-private:
+  private:
     void run() {
         std::deque<Job> queue;
         std::vector<std::unique_ptr<Transfer>> active;

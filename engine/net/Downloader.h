@@ -33,7 +33,7 @@ class DownloadWorker;
 
 // A shared view of one request; copies see the same request. An empty handle reads as finished and failed.
 class DownloadHandle {
-public:
+  public:
     DownloadHandle() = default;
 
     bool valid() const { return static_cast<bool>(state_); }
@@ -55,7 +55,7 @@ public:
     // Ends the request at once with "cancelled" (a finished request stays as it is).
     void cancel();
 
-private:
+  private:
     friend class Downloader;
     explicit DownloadHandle(std::shared_ptr<detail::DownloadState> s) : state_(std::move(s)) {}
     std::shared_ptr<detail::DownloadState> state_;
@@ -66,7 +66,7 @@ struct DownloaderConfig {
 };
 
 class Downloader {
-public:
+  public:
     explicit Downloader(DownloaderConfig config = {});
     // Stops the worker and joins it; requests still pending end with "cancelled".
     ~Downloader();
@@ -88,7 +88,7 @@ public:
     // Limits file:// reads to these folders (and below); with none set any local file may be read.
     void set_file_roots(std::vector<std::filesystem::path> roots);
 
-private:
+  private:
     std::unique_ptr<detail::DownloadWorker> worker_;
     std::vector<std::filesystem::path> file_roots_;
     std::size_t outstanding_ = 0; // main thread: handed to the worker, not yet taken up by poll

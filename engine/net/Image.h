@@ -10,7 +10,8 @@
 namespace engine {
 
 // Rows top to bottom, 4 bytes per pixel (red, green, blue, alpha).
-// A decoded picture (RGBA8). Named apart from the UI model's Image component, which may show one as a texture.
+// A decoded picture (RGBA8). Named apart from the UI model's Image component, which may show one as a
+// texture.
 struct Picture {
     int width = 0;
     int height = 0;

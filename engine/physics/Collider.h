@@ -19,7 +19,7 @@ struct Access;
 }
 
 class Collider : public Component {
-public:
+  public:
     ~Collider() override;
 
     bool is_trigger() const { return trigger_; }
@@ -35,15 +35,15 @@ public:
     void on_enable() override;
     void on_disable() override;
 
-    struct Shape; // the Bullet shape, owned by the collider
+    struct Shape;                          // the Bullet shape, owned by the collider
     virtual Vec3 half_extents() const = 0; // of the local bounding box, before scale
 
-protected:
+  protected:
     Collider();
     void rebuild(); // shape parameters changed
     virtual std::unique_ptr<Shape> make_shape() const = 0;
 
-private:
+  private:
     friend class PhysicsWorld;
     friend class Rigidbody;
     friend struct physics_detail::Access;
@@ -54,45 +54,45 @@ private:
 };
 
 class BoxCollider final : public Collider {
-public:
+  public:
     explicit BoxCollider(const Vec3& size = Vec3(1.0f)) : size_(size) {}
     const Vec3& size() const { return size_; }
     void set_size(const Vec3& s);
     Vec3 half_extents() const override { return size_ * 0.5f; }
 
-protected:
+  protected:
     std::unique_ptr<Shape> make_shape() const override;
 
-private:
+  private:
     Vec3 size_;
 };
 
 class SphereCollider final : public Collider {
-public:
+  public:
     explicit SphereCollider(float radius = 0.5f) : radius_(radius) {}
     float radius() const { return radius_; }
     void set_radius(float r);
     Vec3 half_extents() const override { return Vec3(radius_); }
 
-protected:
+  protected:
     std::unique_ptr<Shape> make_shape() const override;
 
-private:
+  private:
     float radius_;
 };
 
 // Upright capsule (along y) of the given radius and total height.
 class CapsuleCollider final : public Collider {
-public:
+  public:
     CapsuleCollider(float radius = 0.5f, float height = 2.0f) : radius_(radius), height_(height) {}
     float radius() const { return radius_; }
     float height() const { return height_; }
     Vec3 half_extents() const override { return Vec3(radius_, height_ * 0.5f, radius_); }
 
-protected:
+  protected:
     std::unique_ptr<Shape> make_shape() const override;
 
-private:
+  private:
     float radius_, height_;
 };
 

@@ -13,9 +13,13 @@ namespace engine {
 
 using namespace physics_detail;
 
-void ParticleSystem::play() { playing_ = true; }
+void ParticleSystem::play() {
+    playing_ = true;
+}
 
-void ParticleSystem::stop() { playing_ = false; }
+void ParticleSystem::stop() {
+    playing_ = false;
+}
 
 void ParticleSystem::set_max_particles(int n) {
     max_particles_ = std::max(0, n);
@@ -45,7 +49,9 @@ void ParticleWorld::add(ParticleSystem& p) {
     if (std::find(systems_.begin(), systems_.end(), &p) == systems_.end()) systems_.push_back(&p);
 }
 
-void ParticleWorld::remove(ParticleSystem& p) { std::erase(systems_, &p); }
+void ParticleWorld::remove(ParticleSystem& p) {
+    std::erase(systems_, &p);
+}
 
 namespace {
 
@@ -62,8 +68,7 @@ Vec3 cone_direction(Random& rnd, const Vec3& axis, float half_angle_deg) {
     return a * cos_t + (u * std::cos(phi) + v * std::sin(phi)) * sin_t;
 }
 
-template <class F>
-void call_behaviours(GameObject& g, F&& f) {
+template <class F> void call_behaviours(GameObject& g, F&& f) {
     if (g.is_pending_destroy() || !g.active_in_hierarchy()) return;
     Runtime& rt = g.scene().runtime();
     for (Behaviour* b : g.get_components<Behaviour>()) {
@@ -159,7 +164,8 @@ void ParticleWorld::fixed_step(float dt) {
             q.color = lerp(p.start_color, p.end_color, life);
         }
         std::erase_if(p.particles_, [](const Particle& q) { return q.age >= q.lifetime; });
-        for (GameObject* obj : hit_objects) hits.push_back({Ref<GameObject>(&p.game_object()), Ref<GameObject>(obj)});
+        for (GameObject* obj : hit_objects)
+            hits.push_back({Ref<GameObject>(&p.game_object()), Ref<GameObject>(obj)});
     }
 
     // Both sides hear of each hit object once per step, after every system has moved.

@@ -20,7 +20,7 @@ struct Particle {
 };
 
 class ParticleSystem final : public Component {
-public:
+  public:
     ParticleSystem() = default;
 
     void play();
@@ -56,7 +56,7 @@ public:
     void on_enable() override;
     void on_disable() override;
 
-private:
+  private:
     friend class ParticleWorld;
     bool playing_ = false;
     bool been_live_ = false;
@@ -73,7 +73,7 @@ private:
 // per fixed step for each object hit, on_particle_collision goes to the behaviours of the system's object
 // (with the hit object) and to the hit object's behaviours (with the system's object).
 class ParticleWorld final : public SceneSystem {
-public:
+  public:
     explicit ParticleWorld(Scene& scene) : scene_(&scene) {}
     int order() const override { return 10; }
     void fixed_step(float dt) override;
@@ -81,7 +81,7 @@ public:
     void remove(ParticleSystem& p);
     const std::vector<ParticleSystem*>& systems() const { return systems_; }
 
-private:
+  private:
     Scene* scene_;
     std::vector<ParticleSystem*> systems_;
 };

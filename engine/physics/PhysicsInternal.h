@@ -25,10 +25,18 @@
 
 namespace engine::physics_detail {
 
-inline btVector3 to_bt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion to_bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat to_glm(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 to_bt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 to_glm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion to_bt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat to_glm(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 // Broadphase groups. Trigger pairs never enter the solver's pair cache: triggers are found by contact tests.
 enum Group : int {
@@ -48,12 +56,12 @@ struct ColliderRecord {
     Collider* collider = nullptr;
     PhysicsWorld* world = nullptr;
     std::uint64_t serial = 0;
-    Rigidbody* body = nullptr;                      // the body it moves with, or null when static
-    std::unique_ptr<btCollisionObject> object;       // own object when static or a trigger
-    bool in_compound = false;                        // part of body's compound shape
+    Rigidbody* body = nullptr;                 // the body it moves with, or null when static
+    std::unique_ptr<btCollisionObject> object; // own object when static or a trigger
+    bool in_compound = false;                  // part of body's compound shape
     bool placed = false;
-    std::uint64_t version = ~std::uint64_t(0);       // pose version last synced
-    Vec3 scale{1.0f};                                // the scale the shape was built with
+    std::uint64_t version = ~std::uint64_t(0); // pose version last synced
+    Vec3 scale{1.0f};                          // the scale the shape was built with
 };
 
 } // namespace engine::physics_detail
@@ -75,7 +83,7 @@ struct Rigidbody::Body {
     std::uint64_t version = ~std::uint64_t(0); // transform pose version last read or written
     std::optional<Vec3> target_position;       // kinematic moves requested for the next step
     std::optional<Quat> target_rotation;
-    bool kinematic_moved = false;              // a kinematic target was applied this step
+    bool kinematic_moved = false; // a kinematic target was applied this step
 };
 
 // The world's private state. Raw pointers to components are safe here: every record is removed when its
@@ -134,7 +142,8 @@ struct PhysicsWorld::Impl {
 
     physics_detail::ColliderRecord* record_of(const btCollisionObject* o, int child_index) const;
     using Filter = std::function<bool(const Collider&)>;
-    std::optional<RaycastHit> ray(const Vec3& from, const Vec3& to, bool hit_triggers, const Filter& accept) const;
+    std::optional<RaycastHit> ray(const Vec3& from, const Vec3& to, bool hit_triggers,
+                                  const Filter& accept) const;
 };
 
 namespace physics_detail {

@@ -95,7 +95,7 @@ bool ray_sphere(const btVector3& p, const btVector3& d, const btVector3& c, floa
     btVector3 m = p - c;
     float a = d.length2(), b = m.dot(d), k = m.length2() - r * r;
     if (k < -kOnSurface || a < 1e-12f) return false; // starts inside, or goes nowhere
-    if (b > 0.0f) return false;                       // outside and leaving
+    if (b > 0.0f) return false;                      // outside and leaving
     float disc = b * b - a * k;
     if (disc < 0.0f) return false;
     float hit = (-b - std::sqrt(disc)) / a;
@@ -136,8 +136,8 @@ bool ray_capsule(const btVector3& p, const btVector3& d, float r, float hh, floa
 }
 
 // The ray against one shape placed at `pose`; false for shapes we do not make.
-bool ray_shape(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
-               float& t, btVector3& normal) {
+bool ray_shape(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
+               const btVector3& to, float& t, btVector3& normal) {
     btTransform inv = pose.inverse();
     btVector3 p = inv * from;
     btVector3 d = inv.getBasis() * (to - from);
@@ -148,14 +148,16 @@ bool ray_shape(const btCollisionShape& shape, const btTransform& pose, const btV
         hit = ray_box(p, d, static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin(), t, n);
         break;
     case SPHERE_SHAPE_PROXYTYPE:
-        hit = ray_sphere(p, d, btVector3(0, 0, 0), static_cast<const btSphereShape&>(shape).getRadius(), t, n);
+        hit =
+            ray_sphere(p, d, btVector3(0, 0, 0), static_cast<const btSphereShape&>(shape).getRadius(), t, n);
         break;
     case CAPSULE_SHAPE_PROXYTYPE: {
         auto& c = static_cast<const btCapsuleShape&>(shape);
         hit = ray_capsule(p, d, c.getRadius(), c.getHalfHeight(), t, n);
         break;
     }
-    default: return false;
+    default:
+        return false;
     }
     if (hit) normal = pose.getBasis() * n;
     return hit;
@@ -195,8 +197,7 @@ btTransform body_frame(const Rigidbody& r) {
 }
 
 // Behaviours get contact calls also while disabled, as long as their object is active and not dying.
-template <class F>
-void call_behaviours(GameObject& g, const char* what, F&& f) {
+template <class F> void call_behaviours(GameObject& g, const char* what, F&& f) {
     if (g.is_pending_destroy() || !g.active_in_hierarchy()) return;
     Runtime& rt = g.scene().runtime();
     for (Behaviour* b : g.get_components<Behaviour>()) {
@@ -234,7 +235,9 @@ btCollisionShape& Access::shape_of(Collider& c) {
 
 } // namespace physics_detail
 
-GameObject& RaycastHit::game_object() const { return collider->game_object(); }
+GameObject& RaycastHit::game_object() const {
+    return collider->game_object();
+}
 
 // ---- the world ------------------------------------------------------------------------------------------
 
@@ -243,7 +246,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : self(w) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    auto dragged = std::make_unique<DraggedWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    auto dragged =
+        std::make_unique<DraggedWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dragged->before_integration = [this](float dt) { apply_drag(dt); };
     world = std::move(dragged);
     world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
@@ -311,7 +315,8 @@ void PhysicsWorld::Impl::add_body(Rigidbody& r) {
     bodies.push_back(&b);
     // Colliders below that were static (or on a farther body) now belong to this one.
     for (Collider* c : r.game_object().get_components_in_children<Collider>(true))
-        if (ColliderRecord* rec = Access::record(*c); rec && rec->world == &self && rec->placed && rec->body != &r)
+        if (ColliderRecord* rec = Access::record(*c);
+            rec && rec->world == &self && rec->placed && rec->body != &r)
             unplace(*rec);
     structure_dirty = true;
 }
@@ -337,7 +342,9 @@ void PhysicsWorld::Impl::add_action(btActionInterface* a) {
     if (std::find(actions.begin(), actions.end(), a) == actions.end()) actions.push_back(a);
 }
 
-void PhysicsWorld::Impl::remove_action(btActionInterface* a) { std::erase(actions, a); }
+void PhysicsWorld::Impl::remove_action(btActionInterface* a) {
+    std::erase(actions, a);
+}
 
 void PhysicsWorld::Impl::unplace(ColliderRecord& r) {
     if (!r.placed) return;
@@ -403,7 +410,8 @@ void PhysicsWorld::Impl::rebuild_body(Rigidbody::Body& b) {
     btRigidBody& rb = *b.rb;
     if (rb.isInWorld()) world->removeRigidBody(&rb);
     btCompoundShape& compound = *b.compound;
-    while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+    while (compound.getNumChildShapes() > 0)
+        compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
 
     const Transform& bt = r.transform();
     const Quat qb = bt.rotation();
@@ -597,13 +605,15 @@ ColliderRecord* PhysicsWorld::Impl::record_of(const btCollisionObject* o, int ch
     if (!o) return nullptr;
     switch (o->getUserIndex()) {
     case kKindStatic:
-    case kKindTrigger: return static_cast<ColliderRecord*>(o->getUserPointer());
+    case kKindTrigger:
+        return static_cast<ColliderRecord*>(o->getUserPointer());
     case kKindBody: {
         auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
         if (child_index < 0 || child_index >= compound->getNumChildShapes()) return nullptr;
         return static_cast<ColliderRecord*>(compound->getChildShape(child_index)->getUserPointer());
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -630,12 +640,14 @@ std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& 
     for (const btCollisionObject* o : cand.objects) {
         int kind = o->getUserIndex();
         if (kind == kKindStatic || (kind == kKindTrigger && hit_triggers)) {
-            consider(static_cast<ColliderRecord*>(o->getUserPointer()), *o->getCollisionShape(), o->getWorldTransform());
+            consider(static_cast<ColliderRecord*>(o->getUserPointer()), *o->getCollisionShape(),
+                     o->getWorldTransform());
         } else if (kind == kKindBody) {
             auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
             for (int i = 0; i < compound->getNumChildShapes(); ++i)
                 consider(static_cast<ColliderRecord*>(compound->getChildShape(i)->getUserPointer()),
-                         *compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i));
+                         *compound->getChildShape(i),
+                         o->getWorldTransform() * compound->getChildTransform(i));
         }
     }
     if (!best) return std::nullopt;
@@ -717,9 +729,15 @@ void PhysicsWorld::Impl::gather_trigger_events() {
             body_object = Ref<GameObject>(&r->game_object());
         auto send = [&](GameObject& g) {
             switch (e.kind) {
-            case Enter: call_behaviours(g, "on_trigger_enter", [&](Behaviour& b) { b.on_trigger_enter(*other_c); }); break;
-            case Stay: call_behaviours(g, "on_trigger_stay", [&](Behaviour& b) { b.on_trigger_stay(*other_c); }); break;
-            case Exit: call_behaviours(g, "on_trigger_exit", [&](Behaviour& b) { b.on_trigger_exit(*other_c); }); break;
+            case Enter:
+                call_behaviours(g, "on_trigger_enter", [&](Behaviour& b) { b.on_trigger_enter(*other_c); });
+                break;
+            case Stay:
+                call_behaviours(g, "on_trigger_stay", [&](Behaviour& b) { b.on_trigger_stay(*other_c); });
+                break;
+            case Exit:
+                call_behaviours(g, "on_trigger_exit", [&](Behaviour& b) { b.on_trigger_exit(*other_c); });
+                break;
             }
         };
         send(self_c->game_object());
@@ -740,7 +758,8 @@ void PhysicsWorld::fixed_step(float dt) {
     if (dt <= 0.0f) return;
     // Actions (vehicle suspensions) push before the step, together with gravity, so that the game's drag
     // after the step damps their sum: a held vehicle stays on its springs instead of sinking.
-    for (btActionInterface* a : std::vector(m.actions)) a->updateAction(m.world.get(), dt);
+    for (btActionInterface* a : std::vector(m.actions))
+        a->updateAction(m.world.get(), dt);
     m.world->stepSimulation(dt, 0);
     ++m.steps;
     m.synced_frame = scene_->runtime().time().frame_count;
@@ -761,7 +780,9 @@ void PhysicsWorld::fixed_step(float dt) {
     m.gather_trigger_events();
 }
 
-Vec3 PhysicsWorld::gravity() const { return to_glm(impl_->world->getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+    return to_glm(impl_->world->getGravity());
+}
 
 void PhysicsWorld::set_gravity(const Vec3& g) {
     impl_->world->setGravity(to_bt(g));
@@ -783,7 +804,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     return impl_->ray(origin, to, hit_triggers, accept);
 }
 
-std::vector<Collider*> PhysicsWorld::overlap_sphere(const Vec3& centre, float radius, bool hit_triggers) const {
+std::vector<Collider*> PhysicsWorld::overlap_sphere(const Vec3& centre, float radius,
+                                                    bool hit_triggers) const {
     std::vector<Collider*> out;
     if (!(radius >= 0.0f)) return out;
     impl_->sync_for_query();
@@ -809,13 +831,16 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(const Vec3& centre, float ra
         } else if (kind == kKindBody) {
             auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
             for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                if (touches(*compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i)))
+                if (touches(*compound->getChildShape(i),
+                            o->getWorldTransform() * compound->getChildTransform(i)))
                     take(static_cast<ColliderRecord*>(compound->getChildShape(i)->getUserPointer()));
         }
     }
     return out;
 }
 
-btDiscreteDynamicsWorld& PhysicsWorld::bullet() { return *impl_->world; }
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
+    return *impl_->world;
+}
 
 } // namespace engine

@@ -24,7 +24,7 @@ struct RaycastHit {
 };
 
 class PhysicsWorld final : public SceneSystem {
-public:
+  public:
     explicit PhysicsWorld(Scene& scene);
     ~PhysicsWorld() override;
     int order() const override { return 0; }
@@ -33,9 +33,9 @@ public:
     Vec3 gravity() const;
     void set_gravity(const Vec3& g);
 
-    // Nearest hit along the ray within max_distance. Triggers are skipped unless asked for; a collider the ray
-    // starts inside is not hit; a zero direction or a distance that is not positive hits nothing. Within a
-    // frame, queries see static colliders as of the last step or the frame's first query (bodies, and
+    // Nearest hit along the ray within max_distance. Triggers are skipped unless asked for; a collider the
+    // ray starts inside is not hit; a zero direction or a distance that is not positive hits nothing. Within
+    // a frame, queries see static colliders as of the last step or the frame's first query (bodies, and
     // colliders added or switched, always as they are now).
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance,
                                       bool hit_triggers = false, const Collider* ignore = nullptr) const;
@@ -47,7 +47,7 @@ public:
     struct Impl;
     Impl& impl() { return *impl_; }
 
-private:
+  private:
     Scene* scene_;
     std::unique_ptr<Impl> impl_;
 };

@@ -15,18 +15,22 @@ using namespace physics_detail;
 namespace {
 constexpr float kMinMass = 0.001f;
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 } // namespace
 
 Rigidbody::Rigidbody(float mass) : mass_(mass) {
     if (!(mass_ > 0.0f)) {
-        log("rigidbody mass must be positive, got " + std::to_string(mass) + "; using " + std::to_string(kMinMass));
+        log("rigidbody mass must be positive, got " + std::to_string(mass) + "; using " +
+            std::to_string(kMinMass));
         mass_ = kMinMass;
     }
     body_ = std::make_unique<Body>();
     body_->owner = this;
     body_->compound = std::make_unique<btCompoundShape>(true, 0);
-    btRigidBody::btRigidBodyConstructionInfo info(mass_, nullptr, body_->compound.get(), btVector3(1, 1, 1) * (0.1f * mass_));
+    btRigidBody::btRigidBodyConstructionInfo info(mass_, nullptr, body_->compound.get(),
+                                                  btVector3(1, 1, 1) * (0.1f * mass_));
     info.m_linearDamping = 0.0f; // the game's drag is applied after each step instead
     info.m_angularDamping = 0.0f;
     info.m_friction = 0.6f;
@@ -42,8 +46,10 @@ Rigidbody::~Rigidbody() {
 
 namespace {
 void changed(Rigidbody& r, Rigidbody::Body& b) {
-    if (b.world) b.world->impl().body_changed(r);
-    else b.shape_dirty = true;
+    if (b.world)
+        b.world->impl().body_changed(r);
+    else
+        b.shape_dirty = true;
 }
 } // namespace
 
@@ -97,9 +103,13 @@ void Rigidbody::set_can_sleep(bool s) {
     changed(*this, *body_);
 }
 
-bool Rigidbody::is_sleeping() const { return body_->rb->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::is_sleeping() const {
+    return body_->rb->getActivationState() == ISLAND_SLEEPING;
+}
 
-Vec3 Rigidbody::velocity() const { return to_glm(body_->rb->getLinearVelocity()); }
+Vec3 Rigidbody::velocity() const {
+    return to_glm(body_->rb->getLinearVelocity());
+}
 
 void Rigidbody::set_velocity(const Vec3& v) {
     if (!finite(v)) {
@@ -111,7 +121,9 @@ void Rigidbody::set_velocity(const Vec3& v) {
     if (v != Vec3(0.0f)) body_->rb->activate(true);
 }
 
-Vec3 Rigidbody::angular_velocity() const { return to_glm(body_->rb->getAngularVelocity()); }
+Vec3 Rigidbody::angular_velocity() const {
+    return to_glm(body_->rb->getAngularVelocity());
+}
 
 void Rigidbody::set_angular_velocity(const Vec3& w) {
     if (!finite(w)) {
@@ -128,10 +140,18 @@ void Rigidbody::add_force(const Vec3& f, ForceMode mode) {
     btRigidBody& rb = *body_->rb;
     btVector3 v = to_bt(f);
     switch (mode) {
-    case ForceMode::Force: rb.applyCentralForce(v); break;
-    case ForceMode::Acceleration: rb.applyCentralForce(v * mass_); break;
-    case ForceMode::Impulse: rb.applyCentralImpulse(v); break;
-    case ForceMode::VelocityChange: rb.setLinearVelocity(rb.getLinearVelocity() + v * rb.getLinearFactor()); break;
+    case ForceMode::Force:
+        rb.applyCentralForce(v);
+        break;
+    case ForceMode::Acceleration:
+        rb.applyCentralForce(v * mass_);
+        break;
+    case ForceMode::Impulse:
+        rb.applyCentralImpulse(v);
+        break;
+    case ForceMode::VelocityChange:
+        rb.setLinearVelocity(rb.getLinearVelocity() + v * rb.getLinearFactor());
+        break;
     }
     rb.activate(true);
 }
@@ -148,15 +168,22 @@ void Rigidbody::add_torque(const Vec3& t, ForceMode mode) {
     btRigidBody& rb = *body_->rb;
     btVector3 v = to_bt(t);
     switch (mode) {
-    case ForceMode::Force: rb.applyTorque(v); break;
-    case ForceMode::Impulse: rb.applyTorqueImpulse(v); break;
-    case ForceMode::VelocityChange: rb.setAngularVelocity(rb.getAngularVelocity() + v * rb.getAngularFactor()); break;
+    case ForceMode::Force:
+        rb.applyTorque(v);
+        break;
+    case ForceMode::Impulse:
+        rb.applyTorqueImpulse(v);
+        break;
+    case ForceMode::VelocityChange:
+        rb.setAngularVelocity(rb.getAngularVelocity() + v * rb.getAngularFactor());
+        break;
     case ForceMode::Acceleration: {
         // Torque = world inertia x angular acceleration.
         const btMatrix3x3& basis = rb.getWorldTransform().getBasis();
         btVector3 inv = rb.getInvInertiaDiagLocal();
         btVector3 local = basis.transpose() * v;
-        btVector3 inertia(inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0, inv.z() > 0 ? 1 / inv.z() : 0);
+        btVector3 inertia(inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0,
+                          inv.z() > 0 ? 1 / inv.z() : 0);
         rb.applyTorque(basis * (local * inertia));
         break;
     }
@@ -169,16 +196,24 @@ void Rigidbody::move_position(const Vec3& p) {
     body_->target_position = p;
 }
 
-void Rigidbody::move_rotation(const Quat& q) { body_->target_rotation = glm::normalize(q); }
+void Rigidbody::move_rotation(const Quat& q) {
+    body_->target_rotation = glm::normalize(q);
+}
 
-void Rigidbody::wake_up() { body_->rb->activate(true); }
+void Rigidbody::wake_up() {
+    body_->rb->activate(true);
+}
 
-void Rigidbody::on_enable() { scene().system<PhysicsWorld>().impl().add_body(*this); }
+void Rigidbody::on_enable() {
+    scene().system<PhysicsWorld>().impl().add_body(*this);
+}
 
 void Rigidbody::on_disable() {
     if (body_->world) body_->world->impl().remove_body(*this);
 }
 
-btRigidBody* Rigidbody::bullet() const { return body_->rb.get(); }
+btRigidBody* Rigidbody::bullet() const {
+    return body_->rb.get();
+}
 
 } // namespace engine

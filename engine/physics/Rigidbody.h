@@ -17,7 +17,7 @@ struct Access;
 enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
 
 class Rigidbody final : public Component {
-public:
+  public:
     explicit Rigidbody(float mass = 1.0f);
     ~Rigidbody() override;
 
@@ -44,14 +44,14 @@ public:
 
     Vec3 velocity() const;
     void set_velocity(const Vec3& v); // ignored for kinematic bodies, whose velocity follows their moves
-    Vec3 angular_velocity() const; // radians per second
+    Vec3 angular_velocity() const;    // radians per second
     void set_angular_velocity(const Vec3& w);
     void add_force(const Vec3& f, ForceMode mode = ForceMode::Force);
     void add_force_at_position(const Vec3& f, const Vec3& world_point);
     void add_torque(const Vec3& t, ForceMode mode = ForceMode::Force);
-    // Kinematic bodies move to a pose by the next step, pushing dynamic bodies on the way; a dynamic body jumps
-    // there. A kinematic body whose transform the game sets also sweeps there, unless the jump is longer
-    // than 5 m or turns more than 45 degrees: then it is a teleport.
+    // Kinematic bodies move to a pose by the next step, pushing dynamic bodies on the way; a dynamic body
+    // jumps there. A kinematic body whose transform the game sets also sweeps there, unless the jump is
+    // longer than 5 m or turns more than 45 degrees: then it is a teleport.
     void move_position(const Vec3& p);
     void move_rotation(const Quat& q);
     void wake_up();
@@ -62,7 +62,7 @@ public:
     btRigidBody* bullet() const;
     struct Body;
 
-private:
+  private:
     friend class PhysicsWorld;
     friend class Collider;
     friend struct physics_detail::Access;

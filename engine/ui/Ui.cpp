@@ -16,7 +16,9 @@ namespace engine {
 namespace {
 
 // Listeners are game code: a fault in one is a log line and the others still hear about the change.
-template <class F> void call_listener(const char* what, F&& f) { guarded(what, std::forward<F>(f)); }
+template <class F> void call_listener(const char* what, F&& f) {
+    guarded(what, std::forward<F>(f));
+}
 
 struct GroupState {
     bool interactable = true;

@@ -18,7 +18,7 @@ struct Texture; // decoded image shared by reference (engine/ui/Texture.h)
 
 // A rectangle in screen pixels (origin top-left, y down) relative to the reference resolution below.
 class UiRect final : public Component {
-public:
+  public:
     UiRect() = default;
     UiRect(float x, float y, float w, float h) : x(x), y(y), w(w), h(h) {}
     float x = 0, y = 0, w = 0, h = 0;
@@ -29,7 +29,7 @@ public:
 };
 
 class Text final : public Component {
-public:
+  public:
     explicit Text(std::string t = {}) : text(std::move(t)) {}
     std::string text;
     Color color = Color::white();
@@ -38,7 +38,7 @@ public:
 };
 
 class Image final : public Component {
-public:
+  public:
     explicit Image(Color c = Color::white()) : color(c) {}
     Color color;
     float fill_amount = 1.0f; // 0..1, for gauges and bars (filled left to right)
@@ -51,7 +51,7 @@ public:
 // One shared opacity and switches for a whole branch of the UI (a screen flash, a fading panel). Groups on
 // the object and its parents combine: alphas multiply, and any group that is off wins.
 class UiGroup final : public Component {
-public:
+  public:
     explicit UiGroup(float a = 1.0f) : alpha(a) {}
     float alpha = 1.0f;
     bool interactable = true;    // false: controls below do not react, but still block taps
@@ -60,21 +60,21 @@ public:
 
 // Anything a tap can press. Only live controls (active object, enabled) and interactable ones react.
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     // A tap at a point inside the control's rect, or a press by name, ends up here.
     virtual void press() = 0;
 };
 
 class Button final : public Selectable {
-public:
+  public:
     std::vector<std::function<void()>> on_click;
     void add_listener(std::function<void()> f) { on_click.push_back(std::move(f)); }
     void press() override;
 };
 
 class Toggle final : public Selectable {
-public:
+  public:
     bool is_on() const { return on_; }
     // Sets the state; listeners hear about a change only (like a player's tap would cause).
     void set_is_on(bool on);
@@ -85,12 +85,12 @@ public:
     void press() override;
     int group = -1; // toggles of one group under the same parent: turning one on turns the others off
 
-private:
+  private:
     bool on_ = false;
 };
 
 class Slider final : public Selectable {
-public:
+  public:
     float min_value = 0.0f, max_value = 1.0f;
     float value() const { return value_; }
     void set_value(float v); // clamped; listeners hear about a change only
@@ -101,7 +101,7 @@ public:
     // Sets the value from a tap at p inside the rect (left = min, right = max).
     void press_at(Vec2 p);
 
-private:
+  private:
     float value_ = 0.0f;
 };
 

@@ -31,7 +31,7 @@ struct MapSettings {
 };
 
 class GameManager : public engine::Behaviour {
-public:
+  public:
     // The first controller created; a controller that no longer exists counts as unset.
     static engine::Ref<GameManager> Instance;
 

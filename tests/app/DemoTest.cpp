@@ -15,11 +15,13 @@ TEST_P(DemoSeeds, ReachesTheRewardAndExitsZero) {
     auto dir = std::filesystem::temp_directory_path() /
                ("siren-demo-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
     std::filesystem::remove_all(dir);
-    testproc::Child child({"--headless", "--demo", "--seed", std::to_string(GetParam()), "--data-dir", dir.string()});
+    testproc::Child child(
+        {"--headless", "--demo", "--seed", std::to_string(GetParam()), "--data-dir", dir.string()});
     ASSERT_TRUE(child.started());
     int status = child.finish();
     EXPECT_EQ(status, 0) << child.err;
-    for (const char* step : {"fire engine picked", "call rang", "call accepted", "fire out", "reward: +100 diamonds"})
+    for (const char* step :
+         {"fire engine picked", "call rang", "call accepted", "fire out", "reward: +100 diamonds"})
         EXPECT_NE(child.err.find(step), std::string::npos) << step << "\n" << child.err;
     EXPECT_NE(child.out.find("Water collide with "), std::string::npos); // the jet really hit the fires
     std::filesystem::remove_all(dir);

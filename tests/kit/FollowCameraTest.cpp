@@ -1,9 +1,9 @@
 // The chase camera: where it settles, that its easing does not depend on the frame rate, that it freezes
 // with time and that it pulls in before walls but not for the vehicle's own parts or triggers.
+#include "kit/FollowCamera.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "kit/FollowCamera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The minimap's north-up mapping around its target and the target's heading.
-#include "engine/core/Runtime.h"
 #include "kit/Minimap.h"
+#include "engine/core/Runtime.h"
 
 #include <gtest/gtest.h>
 

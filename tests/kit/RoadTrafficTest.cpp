@@ -1,18 +1,18 @@
 // Road traffic: filling a map the way the gameplay scene does, free spawn spots, lane driving, keeping
 // distance, stopping for obstacles and recycling far vehicles.
+#include "kit/RoadTraffic.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "kit/RoadTraffic.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace engine;
@@ -38,8 +38,10 @@ LaneGraph grid(int count, float spacing) {
     LaneGraph g;
     auto add_road = [&](auto point_at) {
         Lane there, back;
-        for (int i = 0; i < count; ++i) there.points.push_back(point_at(spacing * i, -2.0f));
-        for (int i = count - 1; i >= 0; --i) back.points.push_back(point_at(spacing * i, 2.0f));
+        for (int i = 0; i < count; ++i)
+            there.points.push_back(point_at(spacing * i, -2.0f));
+        for (int i = count - 1; i >= 0; --i)
+            back.points.push_back(point_at(spacing * i, 2.0f));
         int a = static_cast<int>(g.lanes.size());
         there.next = {a + 1};
         back.next = {a};
@@ -245,15 +247,19 @@ TEST_F(TrafficFixture, MapsAndRoadAndLaneArgumentsSelectWhereVehiclesAppear) {
     traffic->graph = grid(3, 60.0f); // roads 0..5, lanes 2r and 2r+1
     traffic->graph.map_roads = {{0, 1}, {4, 5}};
     traffic->set_active_map(1);
-    for (int i = 0; i < 12; ++i) traffic->spawn_random_vehicle();
+    for (int i = 0; i < 12; ++i)
+        traffic->spawn_random_vehicle();
     ASSERT_GT(traffic->ai_vehicle_count(), 0);
-    for (const auto& v : traffic->vehicles()) EXPECT_TRUE(v->lane >= 8 && v->lane <= 11) << v->lane;
+    for (const auto& v : traffic->vehicles())
+        EXPECT_TRUE(v->lane >= 8 && v->lane <= 11) << v->lane;
 
     // Road 5, its second lane only.
     int before = static_cast<int>(traffic->vehicles().size());
-    for (int i = 0; i < 6; ++i) traffic->spawn_random_vehicle(5, 1);
+    for (int i = 0; i < 6; ++i)
+        traffic->spawn_random_vehicle(5, 1);
     ASSERT_GT(static_cast<int>(traffic->vehicles().size()), before);
-    for (size_t i = before; i < traffic->vehicles().size(); ++i) EXPECT_EQ(traffic->vehicles()[i]->lane, 11);
+    for (size_t i = before; i < traffic->vehicles().size(); ++i)
+        EXPECT_EQ(traffic->vehicles()[i]->lane, 11);
 }
 
 TEST(TrafficDeterminism, TheSameSeedPlacesTheSameTraffic) {
@@ -263,15 +269,18 @@ TEST(TrafficDeterminism, TheSameSeedPlacesTheSameTraffic) {
         auto& t = rt.scene().create("Traffic").add_component<RoadTraffic>();
         t.graph = grid(4, 60.0f);
         t.vehicle_prefabs = {make_car};
-        for (int i = 0; i < 15; ++i) t.spawn_random_vehicle();
+        for (int i = 0; i < 15; ++i)
+            t.spawn_random_vehicle();
         rt.run_frames(50, kStep);
         std::vector<Vec3> out;
-        for (const auto& v : t.vehicles()) out.push_back(v->position());
+        for (const auto& v : t.vehicles())
+            out.push_back(v->position());
         return out;
     };
     auto a = run(3), b = run(3), c = run(4);
     ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]);
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i], b[i]);
     EXPECT_NE(a, c);
 }
 
@@ -421,7 +430,8 @@ TEST_F(TrafficFixture, FarVehiclesAreRecycledAndTheCountRefillsNearThePlayer) {
 
     // The player jumps 150 m east: vehicles now beyond the recycle distance go, the near ones stay.
     std::vector<std::pair<Ref<TrafficVehicle>, Vec3>> before;
-    for (const auto& v : traffic->vehicles()) before.emplace_back(v, v->position());
+    for (const auto& v : traffic->vehicles())
+        before.emplace_back(v, v->position());
     player.transform().set_position(Vec3(270, 0, 120));
     rt.run_frames(2, kStep);
     int kept = 0;

@@ -1,8 +1,8 @@
 // The title fly-in: its three phases on unscaled frame time, restarting, and its end state.
+#include "kit/TextAnimation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Ui.h"
-#include "kit/TextAnimation.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST_F(TitleFixture, PlayingAgainRestartsFromTheFirstActionAtTheSameRestingPlace
     anim.play("Mission 2"); // caught mid-flight
     EXPECT_FLOAT_EQ(anim.elapsed(), 0.0f);
     EXPECT_FLOAT_EQ(rect.x, 400.0f - anim.fly_distance);
-    until(2.2f);            // fading
+    until(2.2f); // fading
     anim.play();
     EXPECT_FLOAT_EQ(text.color.a, 1.0f);
     now = 0.0f;

@@ -1,10 +1,10 @@
 // The drivable vehicle on flat ground: acceleration past the call threshold, braking, holding by drag,
 // steering, speed limits, staying upright, and no motion while time stands still.
+#include "kit/VehicleController.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "kit/VehicleController.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,8 @@ struct Drive : ::testing::Test {
     }
     int wheels_down() {
         int n = 0;
-        for (int i = 0; i < vc->wheel_count(); ++i) n += vc->wheel_on_ground(i);
+        for (int i = 0; i < vc->wheel_count(); ++i)
+            n += vc->wheel_on_ground(i);
         return n;
     }
 };
@@ -145,7 +146,8 @@ TEST_F(Drive, ClimbsACurbAndARampOnItsWheels) {
     curb.add_component<BoxCollider>(Vec3(20.0f, 0.15f, 0.4f));
     GameObject& ramp = rt.scene().create("Ramp"); // 10 degrees up, starting at z = 30
     ramp.transform().set_rotation(angle_axis(-10.0f, kRight));
-    ramp.transform().set_position(Vec3(0.0f, -0.5f, 30.0f) + ramp.transform().rotation() * Vec3(0.0f, 0.0f, 100.0f));
+    ramp.transform().set_position(Vec3(0.0f, -0.5f, 30.0f) +
+                                  ramp.transform().rotation() * Vec3(0.0f, 0.0f, 100.0f));
     ramp.add_component<BoxCollider>(Vec3(20.0f, 1.0f, 200.0f));
     VehicleController& v = spawn(VehicleTuning::police_car());
     run(1.0f);
@@ -156,7 +158,8 @@ TEST_F(Drive, ClimbsACurbAndARampOnItsWheels) {
     run(5.0f);
     const Vec3 p = car->transform().position();
     EXPECT_GT(p.z, 40.0f);
-    EXPECT_GT(p.y, v.ride_height() + std::tan(glm::radians(10.0f)) * (p.z - 30.0f) - 0.6f) << "on the ramp's surface";
+    EXPECT_GT(p.y, v.ride_height() + std::tan(glm::radians(10.0f)) * (p.z - 30.0f) - 0.6f)
+        << "on the ramp's surface";
     EXPECT_GT(glm::dot(car->transform().up(), kUp), 0.97f);
     EXPECT_EQ(wheels_down(), 4);
 }

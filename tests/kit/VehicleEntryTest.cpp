@@ -1,11 +1,11 @@
 // Getting in and out: the walker appears at the door on the ground, getting in needs it close, and the
 // follow camera is on exactly while the player drives.
+#include "kit/VehicleEntry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "kit/FollowCamera.h"
-#include "kit/VehicleEntry.h"
 #include "kit/Walker.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +84,8 @@ TEST_F(EntryFixture, GettingInNeedsTheWalkerWithinTheEnterRadius) {
     for (Case c : {Case{entry->enter_radius + 0.5f, false}, Case{20.0f, false},
                    Case{entry->enter_radius - 0.5f, true}}) {
         SCOPED_TRACE(c.distance_from_vehicle);
-        walker_obj.transform().set_position(vehicle.transform().position() + Vec3(0, 0, c.distance_from_vehicle));
+        walker_obj.transform().set_position(vehicle.transform().position() +
+                                            Vec3(0, 0, c.distance_from_vehicle));
         EXPECT_EQ(entry->get_in(), c.gets_in);
         EXPECT_EQ(entry->player_inside(), c.gets_in);
         EXPECT_EQ(walker_obj.active_self(), !c.gets_in);

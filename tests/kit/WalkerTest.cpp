@@ -1,10 +1,10 @@
 // The walking character: keys and set inputs move it, the pointer turns it with the right button held,
 // walls stop it, it stands on the ground, and disabled it ignores everything.
+#include "kit/Walker.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "kit/Walker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The water cannon's aiming: the arc it picks lands on the target, and the nozzle turns within its limits.
-#include "engine/core/Runtime.h"
 #include "kit/WaterCannon.h"
+#include "engine/core/Runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +37,18 @@ TEST(WaterCannonTest, AimsRelativeToTheVehicleAndKeepsItsLimits) {
     auto& cannon = nozzle.add_component<kit::WaterCannon>();
     cannon.aim_at(Vec3(0, 0, 20)); // to the truck's left
     EXPECT_NEAR(cannon.target_yaw(), -90.0f, 0.01f);
-    for (int i = 0; i < 120; ++i) rt.frame(1.0f / 60.0f);
+    for (int i = 0; i < 120; ++i)
+        rt.frame(1.0f / 60.0f);
     EXPECT_TRUE(cannon.on_target());
     Vec3 f = nozzle.transform().forward();
     EXPECT_NEAR(yaw_of(f), 0.0f, 0.5f); // world heading +z
-    EXPECT_GT(f.y, 0.0f);                // tilted up for the arc
+    EXPECT_GT(f.y, 0.0f);               // tilted up for the arc
 
     cannon.aim_at(Vec3(-20, 0, 0)); // straight behind: past the turning limit
     EXPECT_FLOAT_EQ(std::fabs(cannon.target_yaw()), cannon.max_yaw);
     cannon.set_turn_input(1.0f, 0.0f);
-    for (int i = 0; i < 600; ++i) rt.frame(1.0f / 60.0f);
+    for (int i = 0; i < 600; ++i)
+        rt.frame(1.0f / 60.0f);
     EXPECT_FLOAT_EQ(cannon.yaw(), cannon.max_yaw);
 }
 

@@ -1,9 +1,9 @@
 // The demo bot completes a paid job on the real city level for several seeds, driving all the way.
+#include "scenes/DemoPilot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/MemoryStore.h"
 #include "game/gameplay/GameManager.h"
-#include "scenes/DemoPilot.h"
 #include "scenes/Scenes.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,8 @@ class DemoPilotSeeds : public ::testing::TestWithParam<int> {};
 TEST_P(DemoPilotSeeds, CompletesAPaidJobWithinFiveMinutes) {
     PilotRun run = run_pilot(GetParam(), 300.0);
     std::string timeline;
-    for (auto& e : run.events) timeline += e + "\n";
+    for (auto& e : run.events)
+        timeline += e + "\n";
     ASSERT_TRUE(run.finished) << timeline;
     EXPECT_GE(run.diamonds, 100);
 }

@@ -12,9 +12,10 @@ TEST(MathTest, RoundHalfToEven) {
     struct Case {
         float in;
         int out;
-    } cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {119.5f, 120}, {118.5f, 118}, {-0.5f, 0}, {-1.5f, -2},
-                 {2.4999f, 2}, {2.5001f, 3}, {120.0f, 120}};
-    for (auto& c : cases) EXPECT_EQ(round_half_even(c.in), c.out) << c.in;
+    } cases[] = {{0.5f, 0},  {1.5f, 2},   {2.5f, 2},    {119.5f, 120}, {118.5f, 118},
+                 {-0.5f, 0}, {-1.5f, -2}, {2.4999f, 2}, {2.5001f, 3},  {120.0f, 120}};
+    for (auto& c : cases)
+        EXPECT_EQ(round_half_even(c.in), c.out) << c.in;
 }
 
 TEST(MathTest, LerpClampsAndMoveTowardsStopsAtTarget) {

@@ -1,6 +1,6 @@
 // The frame loop's order, delayed calls, sequences, weak references and scene loads.
-#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,8 @@ TEST_F(RuntimeFixture, HooksRunInTheDocumentedOrder) {
     rt.scene().destroy(g);
     EXPECT_TRUE(take().empty());
     rt.frame(0.02f);
-    EXPECT_EQ(take(), (std::vector<std::string>{"t.fixed", "t.update", "t.late", "draw", "t.disable", "t.destroy"}));
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"t.fixed", "t.update", "t.late", "draw", "t.disable", "t.destroy"}));
 }
 
 TEST_F(RuntimeFixture, FixedStepsFollowGameTimeAndStopAtScaleZero) {

@@ -35,7 +35,7 @@ inline std::vector<std::uint8_t> all_byte_values(int repeats) {
 }
 
 class TestServer {
-public:
+  public:
     TestServer() {
         server_.Get("/text", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("hello siren", "text/plain");
@@ -111,7 +111,7 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
-private:
+  private:
     httplib::Server server_;
     std::atomic<bool> stopping_{false};
     int port_ = -1;

@@ -1,7 +1,8 @@
-// Particles: emission by rate, the budget floor at 0, reproducible sprays and collision reports to both sides.
+// Particles: emission by rate, the budget floor at 0, reproducible sprays and collision reports to both
+// sides.
+#include "engine/physics/ParticleSystem.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/ParticleSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -29,7 +30,8 @@ struct HitLog : Behaviour {
     }
     int total() const {
         int n = 0;
-        for (auto& [k, v] : by_object) n += v;
+        for (auto& [k, v] : by_object)
+            n += v;
         return n;
     }
 };
@@ -63,7 +65,8 @@ TEST_F(ParticleFixture, EmitsByRateAccumulatingFractions) {
         int steps;
         int expected;
     };
-    for (Case c : {Case{50.0f, 50, 50}, Case{25.0f, 10, 5}, Case{10.0f, 4, 0}, Case{10.0f, 5, 1}, Case{0.0f, 50, 0}}) {
+    for (Case c :
+         {Case{50.0f, 50, 50}, Case{25.0f, 10, 5}, Case{10.0f, 4, 0}, Case{10.0f, 5, 1}, Case{0.0f, 50, 0}}) {
         SCOPED_TRACE("rate " + std::to_string(c.rate) + " over " + std::to_string(c.steps) + " steps");
         ParticleSystem& p = make_hose(c.rate, 1.0f);
         steps(c.steps);
@@ -113,7 +116,8 @@ TEST_F(ParticleFixture, LocalSpaceParticlesRideWithTheEmitter) {
     ParticleSystem& local = make_hose(50.0f, 0.0f);
     local.world_space = false;
     steps(5);
-    for (ParticleSystem* p : {&world, &local}) p->game_object().transform().set_position(Vec3(10.0f, 0.0f, 0.0f));
+    for (ParticleSystem* p : {&world, &local})
+        p->game_object().transform().set_position(Vec3(10.0f, 0.0f, 0.0f));
     steps(1);
     EXPECT_NEAR(world.particles().front().position.x, 0.0f, 1e-5f) << "stays where it was born";
     EXPECT_NEAR(local.particles().front().position.x, 10.0f, 1e-5f) << "moved with the emitter";
@@ -168,7 +172,8 @@ TEST(ParticleSpray, IsReproducibleForTheSameSeed) {
         p.spread_degrees = 30.0f;
         rt.run_frames(20, kStep);
         std::vector<float> xs;
-        for (auto& q : p.particles()) xs.push_back(q.position.x);
+        for (auto& q : p.particles())
+            xs.push_back(q.position.x);
         return xs;
     };
     auto a = spray(5), b = spray(5), c = spray(6);
@@ -185,7 +190,8 @@ TEST_F(ParticleFixture, SpreadStaysInsideTheCone) {
     ASSERT_GT(p.particle_count(), 50);
     float widest = 0.0f;
     for (const Particle& q : p.particles()) {
-        float angle = glm::degrees(std::acos(glm::clamp(glm::dot(glm::normalize(q.velocity), kRight), -1.0f, 1.0f)));
+        float angle =
+            glm::degrees(std::acos(glm::clamp(glm::dot(glm::normalize(q.velocity), kRight), -1.0f, 1.0f)));
         widest = std::max(widest, angle);
     }
     EXPECT_LE(widest, 20.01f);
@@ -205,15 +211,19 @@ TEST_F(ParticleFixture, CollisionsReachBothSidesOncePerStepPerHitObject) {
     steps(25);
 
     // Every particle dies on the walls: none gets past z = 3.
-    for (const Particle& q : hose.particles()) EXPECT_LT(q.position.z, 2.76f);
+    for (const Particle& q : hose.particles())
+        EXPECT_LT(q.position.z, 2.76f);
     ASSERT_GT(left_log.total(), 10);
     ASSERT_GT(right_log.total(), 10);
-    for (auto& [step, names] : left_log.by_step) EXPECT_EQ(names, (std::vector<std::string>{"Hose_Water_Particles"}));
-    for (auto& [step, names] : right_log.by_step) EXPECT_EQ(names, (std::vector<std::string>{"Hose_Water_Particles"}));
+    for (auto& [step, names] : left_log.by_step)
+        EXPECT_EQ(names, (std::vector<std::string>{"Hose_Water_Particles"}));
+    for (auto& [step, names] : right_log.by_step)
+        EXPECT_EQ(names, (std::vector<std::string>{"Hose_Water_Particles"}));
     for (auto& [step, names] : hose_log.by_step) {
         std::vector<std::string> sorted = names;
         std::sort(sorted.begin(), sorted.end());
-        EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "a repeat in one step";
+        EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+            << "a repeat in one step";
     }
     EXPECT_EQ(hose_log.by_object["Tree_Flames01"], left_log.total());
     EXPECT_EQ(hose_log.by_object["Tree_Flames02"], right_log.total());

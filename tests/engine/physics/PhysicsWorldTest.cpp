@@ -1,7 +1,7 @@
 // The physics world: drag as the game means it, triggers on both sides, ray casts, teleports, deactivation.
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +20,15 @@ constexpr float kStep = 0.02f;
 struct ContactLog : Behaviour {
     std::vector<std::string>* out;
     explicit ContactLog(std::vector<std::string>& o) : out(&o) {}
-    void on_trigger_enter(Collider& c) override { out->push_back("enter:" + c.name() + ":" + c.game_object().tag()); }
-    void on_trigger_stay(Collider& c) override { out->push_back("stay:" + c.name() + ":" + c.game_object().tag()); }
-    void on_trigger_exit(Collider& c) override { out->push_back("exit:" + c.name() + ":" + c.game_object().tag()); }
+    void on_trigger_enter(Collider& c) override {
+        out->push_back("enter:" + c.name() + ":" + c.game_object().tag());
+    }
+    void on_trigger_stay(Collider& c) override {
+        out->push_back("stay:" + c.name() + ":" + c.game_object().tag());
+    }
+    void on_trigger_exit(Collider& c) override {
+        out->push_back("exit:" + c.name() + ":" + c.game_object().tag());
+    }
 };
 
 int count_prefix(const std::vector<std::string>& v, const std::string& p) {
@@ -37,7 +43,8 @@ struct PhysicsFixture : ::testing::Test {
     Scene& scene() { return rt.scene(); }
     void steps(int n) { rt.run_frames(n, kStep); }
 
-    GameObject& make_static_box(const std::string& name, const Vec3& pos, const Vec3& size, bool trigger = false) {
+    GameObject& make_static_box(const std::string& name, const Vec3& pos, const Vec3& size,
+                                bool trigger = false) {
         GameObject& g = scene().create(name);
         g.transform().set_position(pos);
         g.add_component<BoxCollider>(size).set_trigger(trigger);
@@ -265,7 +272,8 @@ TEST_F(PhysicsFixture, OverlapSphereFindsCollidersByBounds) {
     PhysicsWorld& world = scene().system<PhysicsWorld>();
     auto names = [](const std::vector<Collider*>& v) {
         std::vector<std::string> out;
-        for (Collider* c : v) out.push_back(c->name());
+        for (Collider* c : v)
+            out.push_back(c->name());
         std::sort(out.begin(), out.end());
         return out;
     };
@@ -319,7 +327,8 @@ TEST_F(TriggerFixture, EnterStayAndExitReachBothObjectsWithNamesAndTags) {
         int stays = count_prefix(zone_log, "stay:");
         EXPECT_NEAR(stays, 29, 2);
         EXPECT_EQ(count_prefix(car_log, "stay:"), stays);
-        for (std::size_t i = 1; i + 1 < zone_log.size(); ++i) EXPECT_EQ(zone_log[i], "stay:PlayerCar:Player");
+        for (std::size_t i = 1; i + 1 < zone_log.size(); ++i)
+            EXPECT_EQ(zone_log[i], "stay:PlayerCar:Player");
         scene().destroy(*zone);
         scene().destroy(car->game_object());
         steps(1);
