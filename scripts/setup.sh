@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   libglm-dev libsqlite3-dev libbullet-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
-  libsdl2-dev libgl1-mesa-dev libimgui-dev fonts-dejavu-core libcpp-httplib-dev
+  libsdl2-dev libgl1-mesa-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libimgui-dev
+  fonts-dejavu-core libopenal-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -19,6 +19,16 @@ class Material {
     std::string name;
     std::shared_ptr<Texture> main_texture;
 
+    // How the renderer shades the surface. Opaque: lit by sun, sky and lamps. Glass: see-through by the main
+    // colour's alpha, with a sky reflection. Water: moving waves and a reflection of the sky. Facade: a
+    // building's wall, with rows of windows drawn on its side faces (some lit at dusk). Unlit: its own colour
+    // only (markings seen from afar, light lenses), unaffected by shadows.
+    enum class Surface { Opaque, Glass, Water, Facade, Unlit };
+    Surface surface = Surface::Opaque;
+    // Light the surface gives off by itself ("_EmissionColor", rgb times alpha): lit windows, lamps, lenses.
+    static constexpr const char* kEmissionColor = "_EmissionColor";
+    Color emission() const { return has_color(kEmissionColor) ? get_color(kEmissionColor) : Color(0, 0, 0, 0); }
+
     void set_color(const std::string& property, const Color& c) { colors_[property] = c; }
     // White for a property the material does not have.
     Color get_color(const std::string& property) const;

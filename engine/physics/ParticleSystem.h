@@ -43,6 +43,14 @@ class ParticleSystem final : public Component {
     Color end_color = Color(1, 1, 1, 0);
     bool world_space = true;
 
+    // How the renderer draws the particles: camera-facing sprites whose size goes from start_size to
+    // start_size × end_size_scale over their life and whose colour goes from start_color to end_color.
+    // Flame: added light that flickers; Smoke: soft and dark, blended; Droplet: a streak stretched along its
+    // velocity (water); Spark: small, added light that twinkles (diamonds, splashes).
+    enum class Look { Flame, Smoke, Droplet, Spark };
+    Look look = Look::Droplet;
+    float end_size_scale = 1.0f;
+
     // Collision: live particles are ray-cast along their path against colliders (not triggers), except the
     // system's own object and its children and the colliders of the body the system rides on.
     bool collision = false;
