@@ -11,6 +11,7 @@
 #include "kit/RoadTraffic.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
+#include "scenes/CitySound.h"
 
 namespace scenes {
 
@@ -85,6 +86,7 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_deep_water(b);
 
     wire_city(b);
+    add_city_sound(s);
 }
 
 void build_city_level(Scene& s) {

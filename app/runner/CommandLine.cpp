@@ -28,7 +28,7 @@ std::optional<std::uint64_t> to_seed(std::string_view s) {
 
 std::string usage() {
     return "usage: siren-city --headless [--script FILE | --script - | --demo] [--seed N] [--data-dir DIR]\n"
-           "                  [--dt SECONDS] [--max-seconds S]\n";
+           "                  [--dt SECONDS] [--max-seconds S] [--audio-out FILE.wav]\n";
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
@@ -102,6 +102,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                 out.error = "--max-seconds needs positive seconds, got \"" + std::string(*v) + "\"";
             else
                 cl.max_seconds = *d;
+        } else if (flag == "--audio-out") {
+            auto v = value();
+            if (!v) break;
+            if (v->empty()) out.error = "--audio-out needs a file";
+            cl.audio_out = std::string(*v);
         } else {
             out.error = "unknown argument \"" + std::string(arg) + "\"";
         }

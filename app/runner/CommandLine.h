@@ -15,6 +15,7 @@ struct CommandLine {
     std::string data_dir;     // empty: the default data folder
     float dt = 1.0f / 60.0f;  // frame time in seconds
     double max_seconds = 0.0; // 0: no limit
+    std::string audio_out;    // a WAV file the sound is rendered into; empty: none
     bool help = false;
 };
 

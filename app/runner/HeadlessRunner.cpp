@@ -134,6 +134,7 @@ bool HeadlessRunner::step() {
     }
     rt_.frame(options_.dt);
     ++frames_;
+    if (after_frame_) after_frame_(rt_.time().unscaled_delta_time);
     if (engine::app_services().quit_requested()) {
         stop_ = Stop::Quit;
         return false;
