@@ -67,14 +67,40 @@ void add_note(std::vector<float>& out, float start, float duration, float freque
     int first = std::max(0, samples_for(start));
     int last = std::min(static_cast<int>(out.size()), samples_for(start + duration));
     int release = std::max(1, samples_for(0.01f));
+    int rise = std::max(1, samples_for(attack));
+    // The envelope steps by a constant factor and each harmonic turns a unit phasor, so the loop needs
+    // no exp or sine; the phasors are put back on the unit circle now and then against rounding.
+    const float fall = std::exp(-1.0f / (std::max(decay, 1e-4f) * kSampleRate));
+    constexpr std::size_t kMaxHarmonics = 8;
+    const std::size_t nh = std::min(harmonics.size(), kMaxHarmonics);
+    float re[kMaxHarmonics], im[kMaxHarmonics], cr[kMaxHarmonics], ci[kMaxHarmonics];
+    for (std::size_t h = 0; h < nh; ++h) {
+        double w = 2.0 * 3.14159265358979323846 * frequency * static_cast<double>(h + 1) / kSampleRate;
+        cr[h] = static_cast<float>(std::cos(w));
+        ci[h] = static_cast<float>(std::sin(w));
+        re[h] = 1.0f;
+        im[h] = 0.0f;
+    }
+    float env = 1.0f;
     for (int i = first; i < last; ++i) {
-        float t = static_cast<float>(i - first) / kSampleRate;
-        float env = attack_decay(t, attack, decay) * gain;
-        if (last - i < release) env *= static_cast<float>(last - i) / release;
+        int k = i - first;
+        float e = k < rise ? static_cast<float>(k) / rise : (env *= fall);
+        e *= gain;
+        if (last - i < release) e *= static_cast<float>(last - i) / release;
         float v = 0.0f;
-        for (std::size_t h = 0; h < harmonics.size(); ++h)
-            v += harmonics[h] * sine(frequency * static_cast<float>(h + 1) * t);
-        out[i] += env * v;
+        for (std::size_t h = 0; h < nh; ++h) {
+            v += harmonics[h] * im[h];
+            float r = re[h] * cr[h] - im[h] * ci[h];
+            im[h] = re[h] * ci[h] + im[h] * cr[h];
+            re[h] = r;
+        }
+        if ((k & 1023) == 1023)
+            for (std::size_t h = 0; h < nh; ++h) {
+                float m = 1.0f / std::sqrt(re[h] * re[h] + im[h] * im[h]);
+                re[h] *= m;
+                im[h] *= m;
+            }
+        out[i] += e * v;
     }
 }
 
