@@ -30,7 +30,8 @@ using engine::AudioClip;
 using engine::AudioSource;
 using engine::Vec3;
 
-constexpr float kHeadroom = 0.9f;        // the summed worst-case peaks stay below this
+constexpr float kHeadroom = 0.9f;        // the mix's expected peak stays below this
+constexpr float kMaster = 1.8f;          // the mix's loudness while there is headroom to spare
 constexpr float kGainRelease = 0.5f;     // per second: how fast the headroom scale comes back up
 constexpr float kMaxSpeed = 80.0f;       // m/s; faster movement is a teleport, not a Doppler shift
 constexpr float kTeleport = 30.0f;       // metres in one frame
@@ -417,10 +418,13 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
             bound[v.key] = &v;
     }
 
-    float worst = 0.0f; // the sum of every heard voice's peak at the ears
+    // The loudest voice's peak at the ears, and the others' peaks summed as unrelated sounds add up.
+    float loudest = 0.0f, others = 0.0f;
     for (std::size_t i = 0; i < heard; ++i) {
         const Sound& s = sounds[i];
-        worst += s.spatial ? s.audibility : s.audibility - kInterfaceBonus;
+        float a = s.spatial ? s.audibility : s.audibility - kInterfaceBonus;
+        if (a > loudest) std::swap(a, loudest);
+        others += a * a;
         ALuint buffer = buffer_for(s.clip);
         if (!buffer) continue;
         auto it = bound.find(s.key);
@@ -443,14 +447,16 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
     stats.sounds = static_cast<int>(sounds.size());
     stats.voices_playing = static_cast<int>(heard);
 
-    // Headroom: the worst case of all peaks meeting stays below full scale.
-    float target = worst > kHeadroom ? kHeadroom / worst : 1.0f;
+    // Headroom: the expected peak of the whole mix stays below full scale; the output limiter catches the
+    // rare moment when more peaks meet.
+    float worst = loudest + 1.5f * std::sqrt(others);
+    float target = worst * kMaster > kHeadroom ? kHeadroom / (worst * kMaster) : 1.0f;
     if (target < mix_gain)
         mix_gain = target;
     else
         mix_gain = std::min(target, mix_gain + kGainRelease * real_dt);
     stats.mix_gain = mix_gain;
-    alListenerf(AL_GAIN, engine::AudioListener::volume() * mix_gain);
+    alListenerf(AL_GAIN, engine::AudioListener::volume() * kMaster * mix_gain);
 
     if (loopback) render_frames(real_dt);
 

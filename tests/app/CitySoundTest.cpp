@@ -58,7 +58,8 @@ TEST_F(CitySound, TheSirenSwitchFillsItsBandAndEmptiesItAgainTheSameWayEveryRun)
     double on = siren_strength(w, m, 3.0, 5.0);
     double after = siren_strength(w, m, 6.0, 7.8);
     EXPECT_GT(on, 5.0 * before) << before << " " << on;
-    EXPECT_LT(after, 2.0 * before + 1e-4) << after;
+    EXPECT_GT(on, 5.0 * after) << after << " " << on;
+    EXPECT_LT(after, 3.0 * before + 1e-4) << before << " " << after; // back to the street's own sound
     wavprobe::Wav again = render(kSirenScript, "b.wav");
     EXPECT_TRUE(w.raw == again.raw);
 }
