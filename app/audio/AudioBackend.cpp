@@ -64,7 +64,8 @@ struct AudioBackend::Impl {
         float gain = 1.0f, pitch = 1.0f, offset = 0.0f;
         bool loop = false;
         std::uint32_t play_count = 0;
-        float audibility = 0.0f;
+        float audibility = 0.0f; // its peak at the ears
+        float rank = 0.0f;       // audibility with the bonus of a voice it already has
     };
     struct Voice {
         ALuint source = 0;
@@ -387,7 +388,11 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
         sounds.push_back(std::move(s));
     }
 
-    // The most audible win the voices.
+    // The most audible win the voices; a sound already playing keeps its voice against one only slightly
+    // louder, so voices do not flip between near-equal sounds from frame to frame.
+    std::unordered_map<std::uint64_t, bool> voiced;
+    for (const Voice& v : voices)
+        if (v.key) voiced[v.key] = true;
     for (Sound& s : sounds) {
         float att = 1.0f;
         if (s.spatial) {
@@ -396,10 +401,14 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
             att = lo / (lo + std::max(s.rolloff, 0.0f) * (d - lo));
         }
         s.audibility = std::clamp(s.gain, 0.0f, 1.0f) * att * s.clip->peak;
-        if (!s.spatial && s.audibility > 0.0f) s.audibility += kInterfaceBonus;
+        s.rank = voiced.count(s.key) ? s.audibility * 1.25f : s.audibility;
+        if (!s.spatial && s.audibility > 0.0f) {
+            s.audibility += kInterfaceBonus;
+            s.rank += kInterfaceBonus;
+        }
     }
     std::sort(sounds.begin(), sounds.end(), [](const Sound& a, const Sound& b) {
-        if (a.audibility != b.audibility) return a.audibility > b.audibility;
+        if (a.rank != b.rank) return a.rank > b.rank;
         return a.key < b.key;
     });
     std::size_t heard = 0;

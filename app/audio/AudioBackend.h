@@ -34,6 +34,10 @@ class AudioBackend {
     bool open_device();
     // Renders the mix into a 16-bit stereo WAV file instead. False, with a log line, when it cannot.
     bool open_loopback(const std::string& wav_file, int sample_rate = 44100);
+    // The file when one is named, else the device: what a player's window opens.
+    bool open(const std::string& wav_file_or_empty) {
+        return wav_file_or_empty.empty() ? open_device() : open_loopback(wav_file_or_empty);
+    }
     // Silent on purpose (a headless run without a file): the one log line and nothing else.
     void open_silent();
     bool is_open() const;

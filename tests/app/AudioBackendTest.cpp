@@ -177,6 +177,27 @@ TEST_F(Loopback, ManyLoudSoundsAtTheEarsNeverClip) {
     EXPECT_GT(wavprobe::rms(wavprobe::mono(w), w.at(0.2), w.at(1.4)), 0.01);
 }
 
+TEST_F(Loopback, AMovingSourceIsHigherComingAndLowerGoing) {
+    std::vector<float> tone_samples(44100);
+    for (std::size_t i = 0; i < tone_samples.size(); ++i)
+        tone_samples[i] = 0.5f * std::sin(2.0f * 3.14159265f * 1000.0f * static_cast<float>(i) / 44100.0f);
+    AudioSource& car = source(AudioClip::from_samples("tone", tone_samples, 44100), {2, 0, 45});
+    car.play();
+    // 30 m/s along z, past the listener at 2 m.
+    for (int i = 0; i < 180; ++i) {
+        car.transform().set_position({2.0f, 0.0f, 45.0f - 30.0f * kDt * static_cast<float>(i)});
+        rt.frame(kDt);
+        backend.update(rt, kDt);
+    }
+    wavprobe::Wav w = finish();
+    auto m = wavprobe::mono(w);
+    const double coming = 1000.0 * 343.3 / (343.3 - 30.0), going = 1000.0 * 343.3 / (343.3 + 30.0);
+    EXPECT_GT(wavprobe::tone(m, w.rate, coming, w.at(0.2), w.at(1.2)),
+              5.0 * wavprobe::tone(m, w.rate, 1000.0, w.at(0.2), w.at(1.2)));
+    EXPECT_GT(wavprobe::tone(m, w.rate, going, w.at(1.8), w.at(2.9)),
+              5.0 * wavprobe::tone(m, w.rate, 1000.0, w.at(1.8), w.at(2.9)));
+}
+
 TEST_F(Loopback, AOneShotSoundsOnceAndEnds) {
     AudioSource& cam_source = source(nullptr, {0, 0, 0}, false);
     cam_source.play_one_shot(bank.splash, 0.7f);

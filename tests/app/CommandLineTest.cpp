@@ -44,6 +44,7 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
         flag(args, "--data-dir", "some dir");
         flag(args, "--dt", "0.02");
         flag(args, "--max-seconds", "90");
+        flag(args, "--audio-out", "drive.wav");
         auto p = parse(args);
         ASSERT_TRUE(p.ok()) << p.error;
         EXPECT_TRUE(p.line.headless);
@@ -53,6 +54,7 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
         EXPECT_EQ(p.line.data_dir, "some dir");
         EXPECT_FLOAT_EQ(p.line.dt, 0.02f);
         EXPECT_DOUBLE_EQ(p.line.max_seconds, 90.0);
+        EXPECT_EQ(p.line.audio_out, "drive.wav");
     }
     auto demo = parse({"--headless", "--demo"});
     ASSERT_TRUE(demo.ok());
@@ -84,6 +86,8 @@ TEST(CommandLine, RefusesBadArguments) {
         {{"--headless", "--data-dir"}, "--data-dir needs a value"},
         {{"--headless", "--data-dir="}, "--data-dir needs a folder"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--headless", "--audio-out"}, "--audio-out needs a value"},
+        {{"--headless", "--audio-out="}, "--audio-out needs a file"},
     };
     for (const Case& c : cases) {
         auto p = parse(c.args);
