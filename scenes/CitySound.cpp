@@ -33,7 +33,7 @@ namespace {
 // clear without being sharp.
 constexpr float kPlayerEngine = 0.9f;
 constexpr float kTrafficEngine = 0.28f;
-constexpr float kSiren = 0.55f;
+constexpr float kSiren = 0.4f;
 constexpr float kHose = 0.5f;
 constexpr float kSpatter = 0.6f;
 constexpr float kFire = 0.8f;
@@ -41,7 +41,7 @@ constexpr float kRing = 0.6f;
 constexpr float kClick = 0.5f;
 constexpr float kChime = 0.7f;
 constexpr float kJingle = 0.7f;
-constexpr float kMusic = 0.35f;
+constexpr float kMusic = 0.18f;
 
 AudioSource& world_loop(GameObject& g, const std::shared_ptr<engine::AudioClip>& clip, float volume,
                         float min_distance, float max_distance, float rolloff = 1.0f) {
@@ -271,10 +271,11 @@ void add_city_sound(Scene& s) {
             siren->clip = bank.siren;
             siren->loop = true;
             siren->volume = kSiren;
-            // Full within 6 m and a slow fall beyond: the street hears it from far off.
+            // Full within 6 m and a slow fall beyond: the street hears it from far off, while from the chase
+            // camera it sits about level with the engine under throttle.
             siren->min_distance = 6.0f;
             siren->max_distance = 400.0f;
-            siren->rolloff = 0.7f;
+            siren->rolloff = 0.35f;
         }
     }
     if (auto* calls = s.find_object_of_type<game::CALLSYSTEM>(true)) {
