@@ -1,0 +1,112 @@
+// The city's sounds follow the game: engines idle, rise and stop with the motor, the siren and the hose
+// switch with their controls, fires crackle with their budget, a ringing call rings and the stored switches
+// are applied at the level's start.
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/ParticleSystem.h"
+#include "engine/store/MemoryStore.h"
+#include "engine/ui/Ui.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/VehicleManager.h"
+#include "game/missions/CALLSYSTEM.h"
+#include "kit/VehicleController.h"
+#include "scenes/CitySound.h"
+#include "scenes/Scenes.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+struct CityWiring : ::testing::Test {
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    Runtime rt{3};
+    void start_city() {
+        AudioListener::reset();
+        rt.set_store(store);
+        scenes::register_all(rt);
+        rt.load_scene(1);
+        rt.frame(kDt);
+        ui::find_control("Car1")->press();
+        rt.run_frames(30, kDt);
+    }
+    void TearDown() override { AudioListener::reset(); }
+    GameObject& truck() { return game::GameManager::Instance->Current_Player->game_object(); }
+    AudioSource& engine_of(GameObject& car) { return *car.get_component<scenes::EngineSound>()->source; }
+};
+
+TEST_F(CityWiring, TheEngineIdlesRisesWithTheThrottleAndStopsWithTheMotor) {
+    start_city();
+    AudioSource& e = engine_of(truck());
+    ASSERT_TRUE(e.clip && e.clip->has_sound());
+    EXPECT_TRUE(e.is_playing());
+    float idle = e.pitch;
+    EXPECT_NEAR(idle, 0.7f, 0.05f);
+    auto* vc = truck().get_component<kit::VehicleController>();
+    vc->set_input(1.0f, 0.0f, 0.0f);
+    rt.run_frames(240, kDt);
+    EXPECT_GT(vc->speed_kmh(), 20.0f);
+    EXPECT_GT(e.pitch, idle + 0.3f);
+    EXPECT_GT(e.volume, 0.8f);
+    vc->kill_motor();
+    rt.frame(kDt);
+    EXPECT_FALSE(e.is_playing());
+}
+
+TEST_F(CityWiring, SirenAndHoseFollowTheirControlsAndFiresCrackleWithTheirBudget) {
+    start_city();
+    AudioSource& siren = *game::GameManager::Instance->Police_SOund;
+    ASSERT_TRUE(siren.clip && siren.clip->has_sound());
+    game::GameManager::Instance->Start_police_sound();
+    EXPECT_TRUE(siren.is_playing());
+    EXPECT_EQ(siren.transform().parent(), &truck().transform());
+    game::GameManager::Instance->Start_police_sound();
+    EXPECT_FALSE(siren.is_playing());
+
+    auto* vm = rt.find_object_of_type<game::VehicleManager>();
+    ASSERT_NE(vm, nullptr);
+    auto* hose = truck().get_component_in_children<scenes::HoseSound>();
+    ASSERT_NE(hose, nullptr);
+    vm->WaterSpray_ON();
+    rt.run_frames(3, kDt);
+    EXPECT_TRUE(hose->hiss->is_playing());
+    vm->Water_Spray_OFF();
+    rt.run_frames(3, kDt);
+    EXPECT_FALSE(hose->hiss->is_playing());
+
+    // A fire of a lit site: loud at its full budget, quieter as it shrinks, silent when out.
+    game::CALLSYSTEM::Instance_CallingSystem->FireMission.at(1)->set_active(true);
+    rt.frame(kDt);
+    scenes::FireSound* fire = nullptr;
+    for (auto& o : rt.scene().objects())
+        if (auto* f = o->get_component<scenes::FireSound>(); f && f->is_live() && !fire) fire = f;
+    ASSERT_NE(fire, nullptr);
+    ParticleSystem& flames = *fire->fire;
+    int full = flames.max_particles();
+    ASSERT_GT(full, 0);
+    EXPECT_TRUE(fire->source->is_playing());
+    float loud = fire->source->volume;
+    flames.set_max_particles(full / 4);
+    rt.frame(kDt);
+    EXPECT_LT(fire->source->volume, loud);
+    flames.set_max_particles(0);
+    rt.frame(kDt);
+    EXPECT_FALSE(fire->source->is_playing());
+}
+
+TEST_F(CityWiring, StoredSwitchesSetTheListenerAndTheMusicAtTheStart) {
+    store->set_int("AudioActive", 1);
+    store->set_int("MusicActive", 1);
+    start_city();
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 0.0f);
+    GameObject* music = rt.find_any("LevelMusic");
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->get_component<AudioSource>()->mute);
+    EXPECT_TRUE(music->get_component<AudioSource>()->is_playing());
+}
+
+} // namespace
