@@ -98,6 +98,41 @@ TEST_F(CityWiring, SirenAndHoseFollowTheirControlsAndFiresCrackleWithTheirBudget
     EXPECT_FALSE(fire->source->is_playing());
 }
 
+TEST_F(CityWiring, CallsRingAndPickupsResultsAndButtonsSoundOnTheInterface) {
+    start_city();
+    auto& calls = *game::CALLSYSTEM::Instance_CallingSystem;
+    AudioSource& ring = *rt.find_any("CallRing")->get_component<AudioSource>();
+    EXPECT_FALSE(ring.spatial);
+    calls.CallUI_Object->set_active(true);
+    rt.frame(kDt);
+    EXPECT_TRUE(ring.is_playing());
+    calls.CallUI_Object->set_active(false);
+    rt.frame(kDt);
+    EXPECT_FALSE(ring.is_playing());
+
+    auto heard = [] {
+        std::vector<std::string> names;
+        for (const SoundEvent& e : AudioSource::recent_one_shots())
+            names.push_back(e.clip);
+        return names;
+    };
+    AudioSource::clear_recent_sounds();
+    rt.find("Diamond_0")->set_active(false);
+    rt.frame(kDt);
+    calls.Smily_face->set_active(true);
+    calls.sad_Face->set_active(false);
+    calls.MissionComplete_panel->set_active(true);
+    rt.frame(kDt);
+    calls.MissionComplete_panel->set_active(false);
+    rt.frame(kDt);
+    calls.Smily_face->set_active(false);
+    calls.sad_Face->set_active(true);
+    calls.MissionComplete_panel->set_active(true);
+    rt.frame(kDt);
+    ui::find_control("PoliceLight")->press();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"diamond_chime", "success", "failure", "click"}));
+}
+
 TEST_F(CityWiring, StoredSwitchesSetTheListenerAndTheMusicAtTheStart) {
     store->set_int("AudioActive", 1);
     store->set_int("MusicActive", 1);
