@@ -55,7 +55,7 @@ Buffer make_engine() {
 Buffer make_siren() {
     Buffer out = silence(2.05f);
     const float low = 440.0f, high = 587.0f;
-    float phase = 0.0f;
+    float phase = 0.0f, phase2 = 0.25f;
     LowPass soften(3500.0f);
     for (std::size_t i = 0; i < out.size(); ++i) {
         float t = static_cast<float>(i) / kSampleRate;
@@ -69,11 +69,13 @@ Buffer make_siren() {
         }
         f *= 1.0f + 0.004f * sine(5.5f * t); // a little vibrato, as from a real horn
         phase += f / kSampleRate;
+        phase2 += f * 1.006f / kSampleRate; // a second horn slightly apart: the beat of a real pair
         float v = 0.0f;
         for (int h = 1; h <= 9; h += 2)
-            v += sine(phase * h) / static_cast<float>(h);
+            v += (sine(phase * h) + 0.6f * sine(phase2 * h)) / static_cast<float>(h);
         v += 0.3f * sine(phase * 2.0f);
-        out[i] = soften(v);
+        // Driven a little into saturation, as a horn's diaphragm is: brassy rather than electronic.
+        out[i] = soften(std::tanh(0.9f * v));
     }
     make_seamless(out, 0.05f);
     normalise(out, 0.7f);
