@@ -5,12 +5,15 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "kit/VehicleController.h"
+#include "kit/WaterCannon.h"
+#include "scenes/CityLayout.h"
 #include "scenes/CitySound.h"
 #include "scenes/Scenes.h"
 
@@ -131,6 +134,33 @@ TEST_F(CityWiring, CallsRingAndPickupsResultsAndButtonsSoundOnTheInterface) {
     rt.frame(kDt);
     ui::find_control("PoliceLight")->press();
     EXPECT_EQ(heard(), (std::vector<std::string>{"diamond_chime", "success", "failure", "click"}));
+}
+
+TEST_F(CityWiring, WaterLandingOnAFireSpattersWhereItLands) {
+    start_city();
+    const scenes::JobSite& site = scenes::city_layout().sites.at(0);
+    game::CALLSYSTEM::Instance_CallingSystem->FireMission.at(site.index)->set_active(true);
+    Transform& t = truck().transform();
+    Vec3 to = site.fires.front().position - site.approach;
+    t.set_position(site.approach + Vec3(0, 1.5f, 0));
+    t.set_rotation(quat_from_euler({0, yaw_of(to), 0}));
+    truck().get_component<Rigidbody>()->set_velocity(Vec3(0));
+    rt.run_frames(60, kDt);
+    auto* hose = truck().get_component_in_children<scenes::HoseSound>();
+    ASSERT_NE(hose, nullptr);
+    truck().get_component_in_children<kit::WaterCannon>()->aim_at(site.fires.front().position);
+    rt.find_object_of_type<game::VehicleManager>()->WaterSpray_ON();
+    AudioSource& spatter = *hose->spatter;
+    for (int i = 0; i < 300 && !spatter.is_playing(); ++i)
+        rt.frame(kDt);
+    ASSERT_TRUE(spatter.is_playing());
+    // It sounds out there by the fire, not at the nozzle.
+    float from_fire = distance(spatter.transform().position(), site.fires.front().position);
+    float from_truck = distance(spatter.transform().position(), t.position());
+    EXPECT_LT(from_fire, from_truck);
+    rt.find_object_of_type<game::VehicleManager>()->Water_Spray_OFF();
+    rt.run_frames(30, kDt);
+    EXPECT_FALSE(spatter.is_playing());
 }
 
 TEST_F(CityWiring, StoredSwitchesSetTheListenerAndTheMusicAtTheStart) {
