@@ -8,6 +8,9 @@
 #include "engine/core/Scene.h"
 #include "scenes/Builders.h"
 #include "scenes/CityLayout.h"
+#include "scenes/CityLooks.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -34,6 +37,8 @@ struct CityBuild {
     engine::Scene& scene;
     const CityLayout& layout;
     Palette pal;
+    // The city's look library; shared so that prefabs (traffic) can keep it after the build.
+    std::shared_ptr<const CityLooks> looks;
 
     // Controllers (made first: the vehicle roster looks the scene controller up when it wakes).
     game::GameManager* gm = nullptr;
@@ -64,7 +69,8 @@ struct CityBuild {
     engine::GameObject* black = nullptr;
     engine::Text* loading_text = nullptr;
 
-    CityBuild(engine::Scene& s, const CityLayout& l) : scene(s), layout(l), pal(Palette::make()) {}
+    CityBuild(engine::Scene& s, const CityLayout& l)
+        : scene(s), layout(l), pal(Palette::make()), looks(std::make_shared<CityLooks>(CityLooks::make())) {}
 };
 
 // CityLevel.cpp: the scene's controllers and the final wiring between them and the objects.
