@@ -61,6 +61,7 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_ground(b);
     build_roads(b);
     build_buildings(b);
+    build_street_furniture(b);
     build_bounds(b);
     build_harbour(b);
     build_sun(b);
@@ -73,6 +74,7 @@ void build_city(Scene& s, const CityLayout& layout) {
 
     build_diamonds(b);
     build_job_sites(b);
+    build_site_trees(b);
 
     build_hud(b);
     build_controls(b);

@@ -81,7 +81,8 @@ void wire_city(CityBuild& b);
 void build_ground(CityBuild& b); // also makes "Map_City"
 void build_roads(CityBuild& b);
 void build_buildings(CityBuild& b);
-void build_bounds(CityBuild& b); // the invisible walls round the city
+void build_street_furniture(CityBuild& b); // lamps, trees and people along the streets
+void build_bounds(CityBuild& b);           // the invisible walls round the city
 void build_harbour(CityBuild& b);
 void build_sun(CityBuild& b);
 void build_start_points(CityBuild& b);
@@ -94,6 +95,7 @@ void build_traffic(CityBuild& b);
 // CitySites.cpp: diamonds and the five job sites with their fires.
 void build_diamonds(CityBuild& b);
 void build_job_sites(CityBuild& b);
+void build_site_trees(CityBuild& b); // the park's trees that burn on a call
 
 // CityPanels.cpp: the HUD, controls and every panel, each wired to the controller whose fields name it.
 void build_hud(CityBuild& b); // with the minimap and its job-site markers

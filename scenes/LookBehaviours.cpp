@@ -27,14 +27,21 @@ constexpr float kGravity = 9.81f;
 
 // --- wheels ----------------------------------------------------------------------------------------------
 
+void WheelTurner::start() {
+    controller_ = game_object().get_component<kit::VehicleController>();
+    traffic_ = game_object().get_component<kit::TrafficVehicle>();
+}
+
 void WheelTurner::update() {
     const float dt = runtime().time().delta_time;
     if (dt <= 0.0f) return;
+    // The traffic adds its driver after the prefab is made, so look again until one is found.
+    if (!controller_ && !traffic_) traffic_ = game_object().get_component<kit::TrafficVehicle>();
     float speed = 0.0f; // m/s along the vehicle's forward
-    if (auto* vc = game_object().get_component<kit::VehicleController>()) {
+    if (auto* vc = controller_.get()) {
         speed = vc->forward_speed_kmh() / 3.6f;
         steer_ = vc->steer_angle_degrees();
-    } else if (auto* tv = game_object().get_component<kit::TrafficVehicle>()) {
+    } else if (auto* tv = traffic_.get()) {
         speed = tv->speed;
         // The steer angle that turns at the rate the lane turns the vehicle: tan(a) = wheel_base * yaw rate /
         // v.
@@ -46,11 +53,14 @@ void WheelTurner::update() {
         steer_ = move_towards(steer_, std::clamp(target, -35.0f, 35.0f), 120.0f * dt);
     }
     spin_ = repeat(spin_ + glm::degrees(speed * dt / std::max(radius, 0.05f)), 360.0f);
+    // Roll the cylinder onto its side (axle along x), spin it about the axle, then steer it.
+    const Quat roll[2] = {quat_from_euler({spin_, 0.0f, -90.0f}), quat_from_euler({spin_, 0.0f, 90.0f})};
+    const Quat steer = angle_axis(steer_, kUp);
     for (const Wheel& w : wheels) {
         Transform* t = w.transform.get();
         if (!t) continue;
-        // Roll the cylinder onto its side (axle along x), spin it about the axle, then steer it.
-        t->set_local_rotation(quat_from_euler({spin_, w.steers ? steer_ : 0.0f, 90.0f * w.side}));
+        const Quat& r = roll[w.side > 0.0f ? 1 : 0];
+        t->set_local_rotation(w.steers ? steer * r : r);
     }
 }
 

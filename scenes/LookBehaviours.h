@@ -20,6 +20,11 @@ class Shape;
 class Transform;
 } // namespace engine
 
+namespace kit {
+class TrafficVehicle;
+class VehicleController;
+} // namespace kit
+
 namespace scenes {
 
 // Turns a vehicle's wheel objects: each rolls about its axle by the distance travelled and the front ones
@@ -38,9 +43,12 @@ class WheelTurner : public engine::Behaviour {
 
     float spin_degrees() const { return spin_; }
     float steer_degrees() const { return steer_; }
+    void start() override;
     void update() override;
 
   private:
+    engine::Ref<kit::VehicleController> controller_;
+    engine::Ref<kit::TrafficVehicle> traffic_;
     float spin_ = 0.0f, steer_ = 0.0f;
     float last_yaw_ = 0.0f;
     bool has_yaw_ = false;
