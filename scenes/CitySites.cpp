@@ -248,6 +248,10 @@ void build_deep_water(CityBuild& b) {
         p.spread_degrees = 50.0f;
         p.gravity = 1.0f;
         p.start_color = Color(0.8f, 0.9f, 1.0f, 0.9f);
+        p.end_color = Color(0.9f, 0.95f, 1.0f, 0.0f);
+        p.start_size = 0.5f;
+        p.end_size_scale = 1.6f;
+        p.look = ParticleSystem::Look::Droplet;
         return g;
     };
     const CityLayout& L = b.layout;

@@ -77,6 +77,8 @@ struct Body {
             auto& light = lamp.add_component<Light>(Light::Type::Point, c_lit, 2.5f);
             light.range = 16.0f;
             auto& flare = lamp.add_component<LensFlare>(c_lit, 1.0f);
+            light.set_enabled(false); // dark until the siren is switched on
+            flare.set_enabled(false);
             flasher.lamps.push_back({lamp.get_component<Shape>(), &light, &flare,
                                      left ? k.siren_red_on : k.siren_blue_on,
                                      left ? k.siren_red_off : k.siren_blue_off, left});
