@@ -139,8 +139,9 @@ void building(CityBuild& b, const std::string& name, const Box& bx, int seed, bo
     Transform& t = g.transform();
     const Vec3 half = bx.size * 0.5f;
     // Roof: a cap a little inside the walls, and one or two things on it.
+    const MaterialRef roofs[] = {k.roof_gravel, k.roof, k.roof_red, k.roof_green};
     add_part(s, t, "Roof", Kind::Box, {0, half.y + 0.15f, 0}, {bx.size.x - 0.8f, 0.3f, bx.size.z - 0.8f},
-             tower ? k.roof_metal : k.roof_gravel);
+             tower ? k.roof_metal : roofs[std::size_t(hash01(seed, 3) * 1000) % 4]);
     const float r = hash01(seed, 4);
     if (r < 0.35f) {
         add_part(s, t, "AirCon", Kind::Box, {half.x * 0.4f, half.y + 0.9f, -half.z * 0.3f},
