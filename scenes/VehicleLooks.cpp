@@ -107,7 +107,11 @@ void fire_engine(Body& b, const kit::VehicleTuning& t) {
               {W + 0.02f, 1.1f, rear_len * 0.28f}, k.chrome);
     // The ladder lies on the equipment body's roof, its turntable at the back.
     const float roof = bottom + 2.45f;
-    b.cyl("LadderTurntable", {0, roof + 0.12f, -L * 0.5f + 0.9f}, {1.3f, 0.25f, 1.3f}, k.chassis);
+    b.cyl("LadderTurntable", {0, roof + 0.1f, -L * 0.5f + 0.9f}, {1.0f, 0.2f, 1.0f}, k.chrome);
+    b.box("RearDoor", {0, bottom + 1.4f, -L * 0.5f - 0.01f}, {W - 0.5f, 1.6f, 0.04f}, k.chrome);
+    b.box("RearBumper", {0, bottom + 0.5f, -L * 0.5f - 0.06f}, {W, 0.3f, 0.16f}, k.chassis);
+    for (float z : {-L * 0.5f + 1.6f, L * 0.5f - 3.2f})
+        b.box("LadderSupport", {0, roof + 0.2f, z}, {0.9f, 0.35f, 0.15f}, k.chassis);
     const float ladder_len = L - 1.4f, ladder_z = -L * 0.5f + 0.6f + ladder_len * 0.5f;
     GameObject& ladder = b.s.create("Ladder", &b.car.transform());
     ladder.transform().set_local_position(Vec3(0, roof + 0.4f - b.ride, ladder_z));
