@@ -25,6 +25,7 @@
 #include "kit/Walker.h"
 #include "kit/WaterCannon.h"
 #include "scenes/Builders.h"
+#include "scenes/CityAds.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityLayout.h"
 
@@ -496,6 +497,8 @@ void build_city_level(Scene& s) {
     calls.time_Panel = &time_panel;
     calls.TimeTrailMission1Text = time_text.get_component<Text>();
     calls.MisionComplete_text = result_text.get_component<Text>();
+
+    build_city_adverts(s);
 
     GameObject& wiring = s.create("CityWiring");
     wiring.add_component<CityControls>();
