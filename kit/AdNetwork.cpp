@@ -185,6 +185,14 @@ class AdNetworkHost final : public engine::Behaviour {
         for (Pending& p : due)
             if (auto ad = p.ad.lock()) p.what(*ad);
         run_full_screen(t);
+        // Enter (a gamepad's A) closes a full-screen advert once its close button shows, like a tap on it.
+        if (runtime().input().get_key_down(engine::Key::Enter)) {
+            for (const Ref<GameObject>& close : {interstitial_close_, rewarded_close_})
+                if (GameObject* g = close.get(); g && g->active_in_hierarchy()) {
+                    close_full_screen(close == rewarded_close_);
+                    break;
+                }
+        }
         update_panels();
     }
 

@@ -200,6 +200,19 @@ TEST_F(NetworkFixture, AnInterstitialFreezesTheGameUntilItsCloseButtonIsPressed)
     rt.frame(kDt);
     EXPECT_EQ(events.back(), "closed");
     EXPECT_FALSE(ad.IsLoaded()); // an interstitial shows once
+
+    // Enter (a gamepad's A) closes the next one too, but only once its close button shows.
+    ads::InterstitialAd next("sca-unit-1/interstitial");
+    next.LoadAd({});
+    frames(1.1f);
+    next.Show();
+    rt.input().queue_key_tap(Key::Enter);
+    rt.frame(kDt);
+    EXPECT_TRUE(ads::full_screen_showing());
+    frames(2.1f);
+    rt.input().queue_key_tap(Key::Enter);
+    rt.frame(kDt);
+    EXPECT_FALSE(ads::full_screen_showing());
 }
 
 TEST_F(NetworkFixture, ARewardedVideoPaysAfterItsCountdownAndSkippingForfeits) {
