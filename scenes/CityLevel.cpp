@@ -28,6 +28,7 @@
 #include "scenes/CityAds.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityLayout.h"
+#include "scenes/TiltSteering.h"
 
 namespace scenes {
 
@@ -502,6 +503,7 @@ void build_city_level(Scene& s) {
 
     GameObject& wiring = s.create("CityWiring");
     wiring.add_component<CityControls>();
+    wiring.add_component<TiltSteering>();
     auto& keeper = wiring.add_component<CameraKeeper>();
     keeper.follow = &follow;
     keeper.walker = &walker;

@@ -10,6 +10,7 @@
 #include "engine/ui/Ui.h"
 #include "game/menu/MainMenu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -148,14 +149,23 @@ void MenuKeyboard::update() {
             }
         }
     }
+    if (dir != Vec2(0.0f)) keyboard_used_ = true;
     focus_ = current;
     if (current && in.get_key_down(Key::Enter)) current->press();
 
     GameObject* h = highlight_.get();
     if (!h) return;
-    current = focus_.get(); // a press may have switched panels
+    // A press may have switched panels: a keyboard player keeps a highlight on the new panel's first control.
+    const auto now_live = live_controls();
+    current = focus_.get();
+    const bool still_live =
+        std::any_of(now_live.begin(), now_live.end(), [&](const auto& c) { return c.first == current; });
+    if (!still_live) {
+        current = keyboard_used_ && !now_live.empty() ? now_live.front().first : nullptr;
+        focus_ = current;
+    }
     bool shown = false;
-    for (const auto& [s, r] : live_controls())
+    for (const auto& [s, r] : now_live)
         if (s == current) {
             auto* hr = h->get_component<UiRect>();
             hr->x = r->x - 4;

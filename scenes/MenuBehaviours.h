@@ -83,6 +83,7 @@ class MenuKeyboard : public engine::Behaviour {
   private:
     engine::Ref<engine::Selectable> focus_;
     engine::Ref<engine::GameObject> highlight_;
+    bool keyboard_used_ = false;
 };
 
 } // namespace scenes

@@ -427,11 +427,15 @@ void MainMenu::DisableVibration(engine::Toggle& toggle) {
     Prefs::set_int(Prefs::kVibrationActive, toggle.is_on() ? 0 : 1);
 }
 
+// Loading outside a frame replaces the scene at once, this menu with it: what comes after the load works on
+// copies, never on `this`.
 void MainMenu::EraseSave() {
     Prefs::delete_all();
     currentVehicleNumber = 0;
-    runtime().load_scene(0);
-    for (const auto& m : allRestMaterials)
+    const auto materials = allRestMaterials;
+    engine::Runtime& rt = runtime();
+    rt.load_scene(0);
+    for (const auto& m : materials)
         if (m) m->set_color(engine::Color(0.7f, 0.7f, 0.7f, 1.0f));
 }
 
