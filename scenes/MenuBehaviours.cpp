@@ -65,6 +65,12 @@ void FadeOverlay::update() {
     img->color.a = move_towards(img->color.a, target, runtime().time().unscaled_delta_time / seconds);
 }
 
+void RimPaint::update() {
+    if (applied_ || !material || !material->has_color("_DiffuseColor")) return;
+    material->set_color(material->get_color("_DiffuseColor"));
+    applied_ = true;
+}
+
 void SmokeTint::update() {
     auto* ps = game_object().get_component<ParticleSystem>();
     if (!ps || !material) return;

@@ -57,6 +57,17 @@ class FadeOverlay : public engine::Behaviour {
     void update() override;
 };
 
+// The rim material's look: it shows its "_DiffuseColor" (what the menu restores at start) until paint sets
+// its main colour, so a stored rim colour is what the player sees after a restart.
+class RimPaint : public engine::Behaviour {
+  public:
+    std::shared_ptr<engine::Material> material;
+    void update() override;
+
+  private:
+    bool applied_ = false;
+};
+
 // Colours the tyre smoke with its material's tint.
 class SmokeTint : public engine::Behaviour {
   public:

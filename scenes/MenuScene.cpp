@@ -175,6 +175,7 @@ GameObject& build_model(Scene& s, int i, const ShowroomModel& m, game::VehicleSe
     ps.set_max_particles(120);
     smoke.add_component<SmokeTint>().material = v.smokeMat;
     smoke.set_active(false);
+    root.add_component<RimPaint>().material = v.ringMat;
     v.wheelSmokes = &smoke;
     v.vehicle = &root;
     return root;

@@ -130,6 +130,8 @@ TEST_F(MenuFixture, BuyingSpendsScoreOnceAndPaintSurvivesARestart) {
     EXPECT_TRUE(menu().vehicleSetting[1].Bought);
     EXPECT_EQ(menu().currentVehicleNumber, 1);
     EXPECT_EQ(menu().vehicleSetting[1].ringMat->get_color("_DiffuseColor"), blue);
+    press("GarageButton");
+    EXPECT_EQ(menu().vehicleSetting[1].ringMat->color(), blue); // and the rims show it
     menu().BuyVehicle();
     EXPECT_EQ(store->get_int("GameScore"), 999999 - 20000);
 }
