@@ -482,8 +482,4 @@ void PhysicsWorld::set_gravity(const Vec3& g) {
         }
 }
 
-btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
-    return *impl_->world;
-}
-
 } // namespace engine
