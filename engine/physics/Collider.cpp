@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
-#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 #include <algorithm>
 #include <cmath>

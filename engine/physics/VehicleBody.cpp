@@ -3,7 +3,7 @@
 #include "engine/physics/VehicleBody.h"
 
 #include "engine/core/Transform.h"
-#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #ifndef SIREN_ENGINE_PHYSICS_INTERNAL
-#error "engine/physics/PhysicsInternal.h is private to engine/physics: use its public headers"
+#error "engine/physics/internal/PhysicsInternal.h is private to engine/physics: use its public headers"
 #endif
 
 #include "engine/core/Math.h"
