@@ -1,6 +1,7 @@
 // The emergency call dispatcher's per-frame flow, its buttons and its delayed result steps.
 #include "game/missions/CALLSYSTEM.h"
 
+#include "engine/core/Checked.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
@@ -34,11 +35,9 @@ GameManager* game_manager(const char* what) {
 }
 
 void set_job_active(GameManager& gm, int index, bool on) {
-    if (index < 0 || index >= static_cast<int>(gm.FireMissionActive.size())) {
-        engine::log("CALLSYSTEM: job " + std::to_string(index) + " has no FireMissionActive entry");
-        return;
-    }
-    gm.FireMissionActive[static_cast<std::size_t>(index)] = on;
+    engine::set_at(gm.FireMissionActive, index, on, [&] {
+        return "CALLSYSTEM: job " + std::to_string(index) + " has no FireMissionActive entry";
+    });
 }
 
 void relight_fire(engine::ParticleSystem& fire) {
@@ -62,12 +61,9 @@ float CALLSYSTEM::player_speed_kmh() {
 }
 
 engine::GameObject* CALLSYSTEM::site(int index, const char* what) const {
-    if (index < 0 || index >= static_cast<int>(FireMission.size()) ||
-        !FireMission[static_cast<std::size_t>(index)]) {
-        engine::log(std::string("CALLSYSTEM: no job site ") + std::to_string(index) + " to " + what);
-        return nullptr;
-    }
-    return FireMission[static_cast<std::size_t>(index)].get();
+    return engine::ref_at(FireMission, index, [&] {
+        return std::string("CALLSYSTEM: no job site ") + std::to_string(index) + " to " + what;
+    });
 }
 
 void CALLSYSTEM::awake() {
@@ -218,19 +214,16 @@ void CALLSYSTEM::Reset_fire_Mission() {
 }
 
 void CALLSYSTEM::relight(int mission, int fire) {
-    const bool known =
-        mission >= 0 && mission < static_cast<int>(Fire_missions.size()) && fire >= 0 &&
-        fire < static_cast<int>(Fire_missions[static_cast<std::size_t>(mission)].Fires_is_mission.size());
-    engine::ParticleSystem* f = known ? Fire_missions[static_cast<std::size_t>(mission)]
-                                            .Fires_is_mission[static_cast<std::size_t>(fire)]
-                                            .get()
-                                      : nullptr;
-    if (!f) {
-        engine::log("CALLSYSTEM: no fire " + std::to_string(fire) + " in Fire_missions " +
-                    std::to_string(mission) + " to relight");
-        return;
-    }
-    relight_fire(*f);
+    auto missing = [&] {
+        return "CALLSYSTEM: no fire " + std::to_string(fire) + " in Fire_missions " +
+               std::to_string(mission) + " to relight";
+    };
+    const MissonFire* site = engine::in_range(Fire_missions, mission)
+                                 ? &Fire_missions[static_cast<std::size_t>(mission)]
+                                 : nullptr;
+    engine::ParticleSystem* f = site ? engine::ref_at(site->Fires_is_mission, fire, missing) : nullptr;
+    if (!site) engine::log(missing());
+    if (f) relight_fire(*f);
 }
 
 void CALLSYSTEM::Reset_mission1() {
