@@ -9,6 +9,7 @@
 #include "engine/platform/AppServices.h"
 #include "engine/ui/Ui.h"
 #include "game/core/AdBridge.h"
+#include "game/core/Handles.h"
 #include "game/core/Prefs.h"
 #include "game/core/StorePages.h"
 #include "game/core/VehicleHold.h"
@@ -25,15 +26,6 @@ namespace game {
 engine::Ref<GameManager> GameManager::Instance;
 
 namespace {
-
-void set_active(const engine::Ref<engine::GameObject>& obj, bool on) {
-    if (auto* g = obj.get()) g->set_active(on);
-}
-
-bool is_active(const engine::Ref<engine::GameObject>& obj) {
-    auto* g = obj.get();
-    return g && g->active_self();
-}
 
 // The walking character's first-person controller.
 kit::Walker* walker_of(const engine::Ref<engine::Transform>& fps) {

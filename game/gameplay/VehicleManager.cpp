@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/ui/Ui.h"
+#include "game/core/Handles.h"
 #include "game/core/Prefs.h"
 #include "game/core/VehicleHold.h"
 #include "game/gameplay/GameManager.h"
@@ -20,10 +21,6 @@
 namespace game {
 
 namespace {
-
-void set_active(const engine::Ref<engine::GameObject>& obj, bool on) {
-    if (auto* g = obj.get()) g->set_active(on);
-}
 
 // The first particle system of that name below the vehicle, switched on or not.
 engine::ParticleSystem* find_hose(engine::GameObject& vehicle) {

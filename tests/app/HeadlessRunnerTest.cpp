@@ -3,7 +3,7 @@
 
 #include "TestScenes.h"
 #include "engine/platform/AppServices.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 
 #include <gtest/gtest.h>

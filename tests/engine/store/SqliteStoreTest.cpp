@@ -1,7 +1,7 @@
 // The file-backed store: what is on disk, what survives a reopen or a killed process, and damaged files.
 #include "engine/store/SqliteStore.h"
 #include "engine/core/Log.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/store/TempDir.h"
 
 #include <gtest/gtest.h>

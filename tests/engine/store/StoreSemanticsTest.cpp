@@ -1,6 +1,6 @@
 // The rules both stores share: kinds, defaults, key handling and skipped unchanged writes.
 #include "engine/core/Log.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 #include "engine/store/TempDir.h"
 
