@@ -9,8 +9,10 @@
 #include "game/missions/CALLSYSTEM.h"
 #include "kit/FollowCamera.h"
 #include "kit/RoadTraffic.h"
+#include "scenes/CityAds.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
+#include "scenes/TiltSteering.h"
 
 namespace scenes {
 
@@ -49,6 +51,7 @@ void wire_city(CityBuild& b) {
 
     GameObject& wiring = b.scene.create("CityWiring");
     wiring.add_component<CityControls>();
+    wiring.add_component<TiltSteering>();
     auto& keeper = wiring.add_component<CameraKeeper>();
     keeper.follow = b.follow;
     keeper.walker = b.walker;
@@ -85,6 +88,7 @@ void build_city(Scene& s, const CityLayout& layout) {
 
     build_direction_arrow(b);
     build_deep_water(b);
+    build_city_adverts(s);
 
     wire_city(b);
 }
