@@ -86,21 +86,61 @@ void build_lanes(CityLayout& c) {
     }
 }
 
+BlockKind reserved_kind(int i, int j) {
+    if (i == 1 && j == 3) return BlockKind::Park;
+    if (i == 3 && j == 3) return BlockKind::Offices;
+    return BlockKind::Lot;
+}
+
+// One building on a lot, its height rising towards the city centre.
+void add_building(CityLayout& c, float x0, float x1, float z0, float z1, int seed_a, int seed_b) {
+    const float r = hash01(seed_a, seed_b), r2 = hash01(seed_b + 7, seed_a + 3);
+    const float mid_x = (x0 + x1) * 0.5f, mid_z = (z0 + z1) * 0.5f;
+    const float downtown = 1.0f - std::min(std::sqrt(mid_x * mid_x + mid_z * mid_z) / 320.0f, 1.0f) * 0.6f;
+    const float h = 8.0f + 42.0f * r * r * downtown + 5.0f * r2;
+    c.buildings.push_back({{mid_x, h * 0.5f, mid_z}, {x1 - x0, h, z1 - z0}});
+}
+
 void build_blocks(CityLayout& c) {
     const float margin = c.road_width * 0.5f + 4.0f; // road half-width and a pavement
     for (std::size_t i = 0; i + 1 < c.grid_x.size(); ++i)
         for (std::size_t j = 0; j + 1 < c.grid_z.size(); ++j) {
             int col = block_index(c.grid_x[i]), row = block_index(c.grid_z[j]);
-            if (reserved_block(col, row)) continue;
+            const float half = c.road_width * 0.5f;
+            Box area{
+                {(c.grid_x[i] + c.grid_x[i + 1]) * 0.5f, 0.0f, (c.grid_z[j] + c.grid_z[j + 1]) * 0.5f},
+                {c.grid_x[i + 1] - c.grid_x[i] - 2 * half, 0.0f, c.grid_z[j + 1] - c.grid_z[j] - 2 * half}};
+            if (reserved_block(col, row)) {
+                c.blocks.push_back({area, reserved_kind(col, row)});
+                continue;
+            }
+            c.blocks.push_back({area, BlockKind::Buildings});
             float x0 = c.grid_x[i] + margin, x1 = c.grid_x[i + 1] - margin;
             float z0 = c.grid_z[j] + margin, z1 = c.grid_z[j + 1] - margin;
-            float gap = 8.0f;
-            float w = (x1 - x0 - gap) * 0.5f, d = (z1 - z0 - gap) * 0.5f;
+            // Four lots split off-centre by courtyards, so buildings differ in width and depth.
+            const float gap = 7.0f;
+            const float sx = x0 + (x1 - x0) * (0.36f + 0.28f * hash01(col + 11, row + 5));
+            const float sz = z0 + (z1 - z0) * (0.36f + 0.28f * hash01(row + 13, col + 17));
+            const float xs[2][2] = {{x0, sx - gap * 0.5f}, {sx + gap * 0.5f, x1}};
+            const float zs[2][2] = {{z0, sz - gap * 0.5f}, {sz + gap * 0.5f, z1}};
             for (int a = 0; a < 2; ++a)
                 for (int b = 0; b < 2; ++b) {
-                    float h = 10.0f + 30.0f * hash01(col * 2 + a, row * 2 + b);
-                    Vec3 centre(x0 + w * 0.5f + a * (w + gap), h * 0.5f, z0 + d * 0.5f + b * (d + gap));
-                    c.buildings.push_back({centre, {w, h, d}});
+                    float lx0 = xs[a][0], lx1 = xs[a][1], lz0 = zs[b][0], lz1 = zs[b][1];
+                    int sa = col * 2 + a, sb = row * 2 + b;
+                    // Some lots hold two narrower buildings side by side along the street.
+                    if (hash01(sa + 31, sb + 37) < 0.4f) {
+                        if (lx1 - lx0 > lz1 - lz0) {
+                            float m = (lx0 + lx1) * 0.5f;
+                            add_building(c, lx0, m - 0.5f, lz0, lz1, sa, sb);
+                            add_building(c, m + 0.5f, lx1, lz0, lz1, sa + 101, sb);
+                        } else {
+                            float m = (lz0 + lz1) * 0.5f;
+                            add_building(c, lx0, lx1, lz0, m - 0.5f, sa, sb);
+                            add_building(c, lx0, lx1, m + 0.5f, lz1, sa, sb + 101);
+                        }
+                    } else {
+                        add_building(c, lx0, lx1, lz0, lz1, sa, sb);
+                    }
                 }
         }
 }

@@ -16,6 +16,13 @@ struct Box {
     engine::Vec3 size;
 };
 
+// What fills a block between four roads.
+enum class BlockKind { Buildings, Park, Lot, Offices };
+struct Block {
+    Box area; // the block inside its roads' edges (pavements included), on the ground
+    BlockKind kind = BlockKind::Buildings;
+};
+
 struct FireSpot {
     std::string name;      // the name the fire rules know it by
     engine::Vec3 position; // centre of its collider, on the ground
@@ -38,6 +45,7 @@ struct CityLayout {
     kit::LaneGraph lanes;
     std::vector<kit::MapSegment> road_segments;
     std::vector<Box> buildings;
+    std::vector<Block> blocks;
     Box ground;
     Box seabed;
     std::vector<Box> water_volumes;

@@ -9,9 +9,11 @@
 #include "game/missions/CALLSYSTEM.h"
 #include "kit/FollowCamera.h"
 #include "kit/RoadTraffic.h"
+#include "scenes/CityAds.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
 #include "scenes/CitySound.h"
+#include "scenes/TiltSteering.h"
 
 namespace scenes {
 
@@ -50,6 +52,7 @@ void wire_city(CityBuild& b) {
 
     GameObject& wiring = b.scene.create("CityWiring");
     wiring.add_component<CityControls>();
+    wiring.add_component<TiltSteering>();
     auto& keeper = wiring.add_component<CameraKeeper>();
     keeper.follow = b.follow;
     keeper.walker = b.walker;
@@ -62,6 +65,7 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_ground(b);
     build_roads(b);
     build_buildings(b);
+    build_street_furniture(b);
     build_bounds(b);
     build_harbour(b);
     build_sun(b);
@@ -74,6 +78,7 @@ void build_city(Scene& s, const CityLayout& layout) {
 
     build_diamonds(b);
     build_job_sites(b);
+    build_site_trees(b);
 
     build_hud(b);
     build_controls(b);
@@ -84,6 +89,7 @@ void build_city(Scene& s, const CityLayout& layout) {
 
     build_direction_arrow(b);
     build_deep_water(b);
+    build_city_adverts(s);
 
     wire_city(b);
     add_city_sound(s);

@@ -8,6 +8,9 @@
 #include "engine/core/Scene.h"
 #include "scenes/Builders.h"
 #include "scenes/CityLayout.h"
+#include "scenes/CityLooks.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -34,6 +37,8 @@ struct CityBuild {
     engine::Scene& scene;
     const CityLayout& layout;
     Palette pal;
+    // The city's look library; shared so that prefabs (traffic) can keep it after the build.
+    std::shared_ptr<const CityLooks> looks;
 
     // Controllers (made first: the vehicle roster looks the scene controller up when it wakes).
     game::GameManager* gm = nullptr;
@@ -64,7 +69,8 @@ struct CityBuild {
     engine::GameObject* black = nullptr;
     engine::Text* loading_text = nullptr;
 
-    CityBuild(engine::Scene& s, const CityLayout& l) : scene(s), layout(l), pal(Palette::make()) {}
+    CityBuild(engine::Scene& s, const CityLayout& l)
+        : scene(s), layout(l), pal(Palette::make()), looks(std::make_shared<CityLooks>(CityLooks::make())) {}
 };
 
 // CityLevel.cpp: the scene's controllers and the final wiring between them and the objects.
@@ -75,7 +81,8 @@ void wire_city(CityBuild& b);
 void build_ground(CityBuild& b); // also makes "Map_City"
 void build_roads(CityBuild& b);
 void build_buildings(CityBuild& b);
-void build_bounds(CityBuild& b); // the invisible walls round the city
+void build_street_furniture(CityBuild& b); // lamps, trees and people along the streets
+void build_bounds(CityBuild& b);           // the invisible walls round the city
 void build_harbour(CityBuild& b);
 void build_sun(CityBuild& b);
 void build_start_points(CityBuild& b);
@@ -88,6 +95,7 @@ void build_traffic(CityBuild& b);
 // CitySites.cpp: diamonds and the five job sites with their fires.
 void build_diamonds(CityBuild& b);
 void build_job_sites(CityBuild& b);
+void build_site_trees(CityBuild& b); // the park's trees that burn on a call
 
 // CityPanels.cpp: the HUD, controls and every panel, each wired to the controller whose fields name it.
 void build_hud(CityBuild& b); // with the minimap and its job-site markers

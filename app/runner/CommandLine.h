@@ -1,6 +1,8 @@
 // The siren-city command line: headless mode, the script or demo to run, seed, data folder and clocks.
 #pragma once
 
+#include "kit/AdNetwork.h"
+
 #include <cstdint>
 #include <string>
 
@@ -17,6 +19,7 @@ struct CommandLine {
     double max_seconds = 0.0; // 0: no limit
     std::string audio_out;    // a WAV file the sound is rendered into; empty: none
     bool help = false;
+    kit::ads::NetworkSettings ads; // how the simulated ad network fills and answers
 };
 
 struct ParsedCommandLine {
