@@ -3,10 +3,10 @@
 // are applied at the level's start.
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/core/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
