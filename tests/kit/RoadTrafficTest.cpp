@@ -414,8 +414,8 @@ TEST_F(TrafficFixture, AFastVehicleFollowsASlowOneAtADistance) {
         rt.frame(kStep);
         min_gap = std::min(min_gap, slow.position().z - fast.position().z);
     }
-    EXPECT_GE(min_gap, fast.stop_distance - 0.5f);
-    EXPECT_LE(slow.position().z - fast.position().z, fast.follow_distance);
+    EXPECT_GE(min_gap, fast.tuning.stop_distance - 0.5f);
+    EXPECT_LE(slow.position().z - fast.position().z, fast.tuning.follow_distance);
     EXPECT_NEAR(fast.speed, 3.0f, 0.5f);
 }
 

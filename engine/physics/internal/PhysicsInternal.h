@@ -88,6 +88,7 @@ struct Rigidbody::Body {
     std::optional<Vec3> target_position;       // kinematic moves requested for the next step
     std::optional<Quat> target_rotation;
     bool kinematic_moved = false; // a kinematic target was applied this step
+    bool target_queued = false;   // in the world's list of bodies with a requested move
 };
 
 // The world's private state. Raw pointers to components are safe here: every record is removed when its
@@ -133,8 +134,12 @@ struct PhysicsWorld::Impl {
     void sync_body_poses();
     void sync_collider_poses();
     void sync();
-    void sync_for_query(); // cheaper: colliders at most once per step within a frame
+    void sync_for_query();    // cheaper: colliders at most once per step within a frame
+    void sync_body_targets(); // bodies for a query: only requested moves while no transform moved
+    void queue_target(Rigidbody::Body& b);
     std::uint64_t steps = 0, synced_frame = ~std::uint64_t(0), synced_steps = 0;
+    std::vector<Rigidbody::Body*> targeted;                // bodies with a requested move not yet applied
+    std::uint64_t bodies_synced_epoch = ~std::uint64_t(0); // Transform::pose_epoch() after the last walk
 
     void place(physics_detail::ColliderRecord& r);
     void unplace(physics_detail::ColliderRecord& r);
