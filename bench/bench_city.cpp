@@ -12,7 +12,10 @@
 #include "kit/RoadTraffic.h"
 #include "kit/WaterCannon.h"
 #include "scenes/CityLayout.h"
+#include "scenes/CityLevel.h"
 #include "scenes/Scenes.h"
+
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -23,20 +26,31 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f; // the headless runner's frame time
 constexpr int kFramesPerSecond = 60;
 
-// The city level with the fire engine out of the garage and the traffic asked to hold `traffic` vehicles.
+// The city level on a grid of `grid_lines` roads, with the fire engine out of the garage and the traffic
+// asked to hold `traffic` vehicles. A larger grid than the game's spawns all over itself, so it fills up.
 struct City {
     Runtime rt{1};
     kit::RoadTraffic* traffic = nullptr;
 
-    explicit City(int traffic_count) {
+    City(int traffic_count, int grid_lines) {
         rt.set_store(std::make_shared<MemoryStore>());
-        scenes::register_all(rt);
+        if (grid_lines == scenes::kStandardGridLines) {
+            scenes::register_all(rt);
+        } else {
+            scenes::CityLayout layout = scenes::make_city_layout(grid_lines);
+            rt.register_scene(1, "City", [layout](Scene& s) { scenes::build_city(s, layout); });
+        }
         rt.load_scene(1);
         // The scene controller starts the traffic on its first frame, with the map's count.
         if (auto* gm = game::GameManager::Instance.get()) gm->Maps.at(0).TotalTrafficVehicles = traffic_count;
+        traffic = rt.find_object_of_type<kit::RoadTraffic>();
+        if (traffic && grid_lines > scenes::kStandardGridLines) {
+            float half_diagonal = (grid_lines - 1) * 80.0f * 0.75f;
+            traffic->spawn_max_distance = std::max(traffic->spawn_max_distance, half_diagonal);
+            traffic->recycle_distance = traffic->spawn_max_distance + 100.0f;
+        }
         rt.frame(kDt);
         if (Selectable* car1 = ui::find_control("Car1")) car1->press();
-        traffic = rt.find_object_of_type<kit::RoadTraffic>();
         // Fill up (a city too small for the count holds what it can), then let it settle.
         for (int f = 0; f < 30 * kFramesPerSecond && traffic && traffic->ai_vehicle_count() < traffic_count;
              ++f)
@@ -46,20 +60,23 @@ struct City {
     int vehicles() const { return traffic ? traffic->ai_vehicle_count() : 0; }
 };
 
-// Wall time per game second of the whole city (frames of 1/60 s, fixed steps of 0.02 s).
+// Wall time per game second of the whole city (frames of 1/60 s, fixed steps of 0.02 s). Arguments: traffic
+// vehicles, grid lines.
 void BM_CityGameSecond(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    City city(n);
+    City city(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state)
         city.rt.run_frames(kFramesPerSecond, kDt);
     state.counters["traffic"] = city.vehicles();
 }
 BENCHMARK(BM_CityGameSecond)
-    ->Arg(0)
-    ->Arg(10)
-    ->Arg(50)
-    ->Arg(200)
-    ->Arg(1000)
+    ->Args({0, scenes::kStandardGridLines})
+    ->Args({10, scenes::kStandardGridLines})
+    ->Args({50, scenes::kStandardGridLines})
+    ->Args({200, scenes::kStandardGridLines})
+    ->Args({1000, scenes::kStandardGridLines})
+    ->Args({0, 24})
+    ->Args({50, 24})
+    ->Args({1000, 24})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->UseRealTime();
@@ -68,7 +85,7 @@ BENCHMARK(BM_CityGameSecond)
 struct JetCity : City {
     ParticleSystem* jet = nullptr;
 
-    explicit JetCity(int particles) : City(50) {
+    explicit JetCity(int particles) : City(50, scenes::kStandardGridLines) {
         const scenes::JobSite& site = scenes::city_layout().sites.at(0);
         if (GameObject* root = rt.scene().find_any("FireMission_0")) root->set_active(true);
         auto* gm = game::GameManager::Instance.get();

@@ -31,10 +31,15 @@ void WheelTurner::update() {
     const float dt = runtime().time().delta_time;
     if (dt <= 0.0f) return;
     float speed = 0.0f; // m/s along the vehicle's forward
-    if (auto* vc = game_object().get_component<kit::VehicleController>()) {
+    if (!looked_up_) {
+        looked_up_ = true;
+        controller_ = game_object().get_component<kit::VehicleController>();
+        traffic_ = game_object().get_component<kit::TrafficVehicle>();
+    }
+    if (auto* vc = controller_.get()) {
         speed = vc->forward_speed_kmh() / 3.6f;
         steer_ = vc->steer_angle_degrees();
-    } else if (auto* tv = game_object().get_component<kit::TrafficVehicle>()) {
+    } else if (auto* tv = traffic_.get()) {
         speed = tv->speed;
         // The steer angle that turns at the rate the lane turns the vehicle: tan(a) = wheel_base * yaw rate /
         // v.

@@ -20,6 +20,11 @@ class Shape;
 class Transform;
 } // namespace engine
 
+namespace kit {
+class TrafficVehicle;
+class VehicleController;
+} // namespace kit
+
 namespace scenes {
 
 // Turns a vehicle's wheel objects: each rolls about its axle by the distance travelled and the front ones
@@ -44,6 +49,10 @@ class WheelTurner : public engine::Behaviour {
     float spin_ = 0.0f, steer_ = 0.0f;
     float last_yaw_ = 0.0f;
     bool has_yaw_ = false;
+    // The vehicle's driving component, found once.
+    bool looked_up_ = false;
+    engine::Ref<kit::VehicleController> controller_;
+    engine::Ref<kit::TrafficVehicle> traffic_;
 };
 
 // Flashes a vehicle's siren lamps while the siren is on (GameManager's Start_Seiran): the lamps of group A
