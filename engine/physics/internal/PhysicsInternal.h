@@ -153,6 +153,21 @@ struct PhysicsWorld::Impl {
     using Filter = std::function<bool(const Collider&)>;
     std::optional<RaycastHit> ray(const Vec3& from, const Vec3& to, bool hit_triggers,
                                   const Filter& accept) const;
+
+    // Many short rays inside one box (a particle system's step): one broadphase pass gathers the accepted
+    // shapes whose bounds meet the box, then each ray is tested against those candidates only.
+    struct RayBatch {
+        struct Candidate {
+            physics_detail::ColliderRecord* rec;
+            const btCollisionShape* shape;
+            btTransform pose, inv;
+            btVector3 lo, hi; // the shape's bounds, a hair wider
+        };
+        std::vector<Candidate> candidates;
+    };
+    void gather(const Vec3& lo, const Vec3& hi, bool hit_triggers, const Filter& accept, RayBatch& out) const;
+    // The nearest hit of the segment among the batch's candidates; the segment must lie inside its box.
+    std::optional<RaycastHit> ray(const RayBatch& batch, const Vec3& from, const Vec3& to) const;
 };
 
 namespace physics_detail {
