@@ -332,6 +332,7 @@ void Runtime::run_fixed_steps() {
             break;
         }
         time_.fixed_time += dt;
+        ++time_.fixed_step_count;
         time_.in_fixed_step = true;
         time_.delta_time = static_cast<float>(dt);
         run_hook(hook_lists_[1], "fixed_update", &Behaviour::fixed_update);

@@ -509,6 +509,10 @@ void PhysicsWorld::fixed_step(float dt) {
     m.gather_trigger_events();
 }
 
+int PhysicsWorld::body_count() const {
+    return static_cast<int>(impl_->bodies.size());
+}
+
 Vec3 PhysicsWorld::gravity() const {
     return to_glm(impl_->world->getGravity());
 }

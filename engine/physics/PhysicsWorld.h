@@ -44,6 +44,9 @@ class PhysicsWorld final : public SceneSystem {
     // Every collider whose bounds overlap the sphere (triggers included when asked).
     std::vector<Collider*> overlap_sphere(const Vec3& centre, float radius, bool hit_triggers = false) const;
 
+    // Live bodies in the world.
+    int body_count() const;
+
     Scene& scene() const { return *scene_; }
     struct Impl;
 
