@@ -135,6 +135,14 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
     look_up_parts();
     const Collider* own = collider_.get();
     Vec3 origin = pos_ + kUp * kSensorHeight + fwd * (tuning.half_length + 0.1f);
+    // Buildings and the road never stop it: with no body near the ray (and a player that is a body or
+    // none), there is nothing to look for.
+    if (!(player && !t.player_is_body())) {
+        const Vec3 pad(0.05f);
+        const Vec3 end = origin + fwd * reach;
+        if (!world->any_body_near(glm::min(origin, end) - pad, glm::max(origin, end) + pad, body_.get()))
+            return goal;
+    }
     float travelled = 0.0f;
     for (int i = 0; i < 4 && travelled < reach; ++i) {
         auto hit = world->raycast(origin, fwd, reach - travelled, false, own);
@@ -255,6 +263,10 @@ void RoadTraffic::refresh_grid() const {
     grid_frame_ = time.frame_count;
     grid_step_ = time.fixed_time;
     grid_.clear();
+    player_is_body_ = false;
+    if (Transform* m = monitored_.get())
+        if (Rigidbody* r = m->game_object().get_component_in_parent<Rigidbody>())
+            player_is_body_ = r->is_live();
     for (const auto& ref : vehicles_) {
         TrafficVehicle* v = ref.get();
         if (!v || v->is_pending_destroy()) continue;

@@ -186,6 +186,11 @@ class RoadTraffic : public engine::Behaviour {
     mutable std::uint64_t grid_frame_ = ~std::uint64_t(0);
     mutable double grid_step_ = -1.0;
     mutable bool grid_stale_ = true;
+    mutable bool player_is_body_ = false; // the monitored transform rides on a live body (this step)
+    bool player_is_body() const {
+        refresh_grid();
+        return player_is_body_;
+    }
 };
 
 template <class F> void RoadTraffic::for_each_near(const engine::Vec3& p, float radius, F&& f) const {

@@ -232,6 +232,59 @@ void PhysicsWorld::Impl::gather(const Vec3& lo, const Vec3& hi, bool hit_trigger
               });
 }
 
+namespace {
+constexpr float kBodyCell = 16.0f; // metres
+constexpr float kBodySlack = 1.0f; // how far a body's bounds may grow by requested moves before a rebuild
+int body_cell(float v) {
+    float c = std::floor(v / kBodyCell);
+    if (!(c > -1e9f)) return -(1 << 30);
+    return static_cast<int>(std::min(c, 1e9f));
+}
+std::int64_t body_key(int cx, int cz) {
+    return (static_cast<std::int64_t>(cz) << 32) + static_cast<std::int64_t>(cx) + (std::int64_t(1) << 31);
+}
+} // namespace
+
+void PhysicsWorld::Impl::refresh_body_grid() {
+    if (!body_grid_stale) return;
+    body_grid_stale = false;
+    body_grid.clear();
+    const btVector3 slack(kBodySlack, kBodySlack, kBodySlack);
+    for (Rigidbody::Body* b : bodies) {
+        b->in_grid = false;
+        if (!b->rb->isInWorld() || b->compound->getNumChildShapes() == 0) continue;
+        b->rb->getAabb(b->grid_lo, b->grid_hi);
+        b->grid_lo -= slack;
+        b->grid_hi += slack;
+        b->in_grid = true;
+        for (int cz = body_cell(b->grid_lo.z()); cz <= body_cell(b->grid_hi.z()); ++cz)
+            for (int cx = body_cell(b->grid_lo.x()); cx <= body_cell(b->grid_hi.x()); ++cx)
+                body_grid.push_back({body_key(cx, cz), b});
+    }
+    std::sort(body_grid.begin(), body_grid.end(), [](const BodyCell& a, const BodyCell& b) {
+        return a.cell != b.cell ? a.cell < b.cell
+                                : a.body->owner->instance_id() < b.body->owner->instance_id();
+    });
+}
+
+bool PhysicsWorld::Impl::any_body_near(const Vec3& lo, const Vec3& hi, const Rigidbody* ignore) {
+    sync_for_query();
+    refresh_body_grid();
+    for (int cz = body_cell(lo.z); cz <= body_cell(hi.z); ++cz) {
+        const std::int64_t first = body_key(body_cell(lo.x), cz), last = body_key(body_cell(hi.x), cz);
+        auto it = std::lower_bound(body_grid.begin(), body_grid.end(), first,
+                                   [](const BodyCell& c, std::int64_t k) { return c.cell < k; });
+        for (; it != body_grid.end() && it->cell <= last; ++it) {
+            const Rigidbody::Body& b = *it->body;
+            if (b.owner == ignore) continue;
+            if (b.grid_lo.x() <= hi.x && b.grid_hi.x() >= lo.x && b.grid_lo.y() <= hi.y &&
+                b.grid_hi.y() >= lo.y && b.grid_lo.z() <= hi.z && b.grid_hi.z() >= lo.z)
+                return true;
+        }
+    }
+    return false;
+}
+
 std::optional<RaycastHit> PhysicsWorld::Impl::ray(const RayBatch& batch, const Vec3& from,
                                                   const Vec3& to) const {
     const btVector3 a = to_bt(from), b = to_bt(to);
@@ -313,6 +366,11 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     Impl::Filter accept;
     if (ignore) accept = [ignore](const Collider& c) { return &c != ignore; };
     return impl_->ray(origin, to, hit_triggers, accept);
+}
+
+bool PhysicsWorld::any_body_near(const Vec3& a, const Vec3& b, const Rigidbody* ignore) const {
+    const Vec3 lo = glm::min(a, b), hi = glm::max(a, b);
+    return impl_->any_body_near(lo, hi, ignore);
 }
 
 std::vector<Collider*> PhysicsWorld::overlap_sphere(const Vec3& centre, float radius,

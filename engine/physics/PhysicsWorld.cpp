@@ -147,6 +147,7 @@ void PhysicsWorld::Impl::add_body(Rigidbody& r) {
     b.version = ~std::uint64_t(0); // read the transform at the next sync
     bodies.push_back(&b);
     bodies_synced_epoch = ~std::uint64_t(0); // the next query walks every body
+    body_grid_stale = true;
     if (b.target_position || b.target_rotation) queue_target(b);
     // Colliders below that were static (or on a farther body) now belong to this one.
     for (Collider* c : r.game_object().get_components_in_children<Collider>(true))
@@ -165,6 +166,8 @@ void PhysicsWorld::Impl::remove_body(Rigidbody& r) {
     std::erase(bodies, &b);
     if (b.target_queued) std::erase(targeted, &b);
     b.target_queued = false;
+    b.in_grid = false;
+    body_grid_stale = true;
     b.world = nullptr;
     structure_dirty = true;
 }
@@ -313,6 +316,7 @@ void PhysicsWorld::Impl::rebuild_body(Rigidbody::Body& b) {
 void PhysicsWorld::Impl::sync_structure() {
     if (!structure_dirty) return;
     structure_dirty = false;
+    body_grid_stale = true;
     for (std::size_t i = 0; i < records.size(); ++i)
         if (!records[i]->placed) place(*records[i]);
     for (Rigidbody::Body* b : bodies)
@@ -373,6 +377,7 @@ void PhysicsWorld::Impl::sync_body_poses() {
         b->target_queued = false;
     targeted.clear();
     bodies_synced_epoch = Transform::pose_epoch();
+    body_grid_stale = true;
 }
 
 void PhysicsWorld::Impl::queue_target(Rigidbody::Body& b) {
@@ -403,6 +408,12 @@ void PhysicsWorld::Impl::sync_body_targets() {
         b.target_rotation.reset();
         b.rb->setWorldTransform(btTransform(to_bt(q), to_bt(p + q * r.center_of_mass())));
         b.kinematic_moved = true;
+        if (!body_grid_stale && b.in_grid) {
+            btVector3 lo, hi;
+            b.rb->getAabb(lo, hi);
+            for (int i = 0; i < 3; ++i)
+                if (lo[i] < b.grid_lo[i] || hi[i] > b.grid_hi[i]) body_grid_stale = true;
+        }
     }
     targeted.clear();
 }

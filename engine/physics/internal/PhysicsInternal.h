@@ -89,6 +89,8 @@ struct Rigidbody::Body {
     std::optional<Quat> target_rotation;
     bool kinematic_moved = false; // a kinematic target was applied this step
     bool target_queued = false;   // in the world's list of bodies with a requested move
+    btVector3 grid_lo, grid_hi;   // its bounds as the body grid holds them (widened by the grid's slack)
+    bool in_grid = false;
 };
 
 // The world's private state. Raw pointers to components are safe here: every record is removed when its
@@ -140,6 +142,17 @@ struct PhysicsWorld::Impl {
     std::uint64_t steps = 0, synced_frame = ~std::uint64_t(0), synced_steps = 0;
     std::vector<Rigidbody::Body*> targeted;                // bodies with a requested move not yet applied
     std::uint64_t bodies_synced_epoch = ~std::uint64_t(0); // Transform::pose_epoch() after the last walk
+
+    // Bodies by the ground cells their widened bounds cover, rebuilt after each walk of every body (once
+    // a step) or when a requested move took a body outside what the grid holds.
+    struct BodyCell {
+        std::int64_t cell;
+        Rigidbody::Body* body;
+    };
+    std::vector<BodyCell> body_grid;
+    bool body_grid_stale = true;
+    void refresh_body_grid();
+    bool any_body_near(const Vec3& lo, const Vec3& hi, const Rigidbody* ignore);
 
     void place(physics_detail::ColliderRecord& r);
     void unplace(physics_detail::ColliderRecord& r);
