@@ -13,6 +13,10 @@
 //   9. end-of-frame waits
 //  10. destruction of objects and components marked during the frame
 //  11. a requested scene switch
+//
+// Each frame hook keeps its own list of the live behaviours whose class defines it (Behaviour::hooks_of),
+// in the order they became live, so behaviours that only wait for contacts or buttons cost nothing per
+// frame. Delayed calls wait in a queue ordered by due time, then by the order they were scheduled.
 #pragma once
 
 #include "engine/core/Behaviour.h"
