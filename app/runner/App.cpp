@@ -50,7 +50,10 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     ServicesScope services(std::make_shared<engine::AppServices>(true, paths));
     runner.set_log_file(paths.data_dir / "siren-city.log");
     rt.set_store(engine::SqliteStore::open(paths.store_file()));
-    if (setup.register_scenes) setup.register_scenes(rt);
+    if (setup.register_scenes_for_run)
+        setup.register_scenes_for_run(rt, cl);
+    else if (setup.register_scenes)
+        setup.register_scenes(rt);
 
     // Headless there is no sound device: silent, or rendered into the file asked for.
     audio::AudioBackend sound;

@@ -26,6 +26,7 @@ TEST(CommandLine, DefaultsWithoutArguments) {
     EXPECT_FLOAT_EQ(p.line.dt, 1.0f / 60.0f);
     EXPECT_EQ(p.line.max_seconds, 0.0);
     EXPECT_TRUE(p.line.data_dir.empty());
+    EXPECT_EQ(p.line.traffic, 50);
 }
 
 TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
@@ -45,6 +46,7 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
         flag(args, "--dt", "0.02");
         flag(args, "--max-seconds", "90");
         flag(args, "--audio-out", "drive.wav");
+        flag(args, "--traffic", "1000");
         auto p = parse(args);
         ASSERT_TRUE(p.ok()) << p.error;
         EXPECT_TRUE(p.line.headless);
@@ -55,6 +57,7 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
         EXPECT_FLOAT_EQ(p.line.dt, 0.02f);
         EXPECT_DOUBLE_EQ(p.line.max_seconds, 90.0);
         EXPECT_EQ(p.line.audio_out, "drive.wav");
+        EXPECT_EQ(p.line.traffic, 1000);
     }
     auto demo = parse({"--headless", "--demo"});
     ASSERT_TRUE(demo.ok());
@@ -88,6 +91,9 @@ TEST(CommandLine, RefusesBadArguments) {
         {{"--headless=yes"}, "takes no value"},
         {{"--headless", "--audio-out"}, "--audio-out needs a value"},
         {{"--headless", "--audio-out="}, "--audio-out needs a file"},
+        {{"--headless", "--traffic", "-1"}, "--traffic needs a whole number"},
+        {{"--headless", "--traffic", "many"}, "--traffic needs a whole number"},
+        {{"--headless", "--traffic=100001"}, "--traffic needs a whole number"},
     };
     for (const Case& c : cases) {
         auto p = parse(c.args);
