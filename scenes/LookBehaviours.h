@@ -52,9 +52,6 @@ class WheelTurner : public engine::Behaviour {
     float spin_ = 0.0f, steer_ = 0.0f;
     float last_yaw_ = 0.0f;
     bool has_yaw_ = false;
-    // The vehicle's driving component, found once.
-    engine::Ref<kit::VehicleController> controller_;
-    engine::Ref<kit::TrafficVehicle> traffic_;
 };
 
 // Flashes a vehicle's siren lamps while the siren is on (GameManager's Start_Seiran): the lamps of group A
