@@ -2,8 +2,8 @@
 #include "app/runner/HeadlessRunner.h"
 
 #include "TestScenes.h"
-#include "engine/platform/AppServices.h"
 #include "engine/core/MemoryStore.h"
+#include "engine/platform/AppServices.h"
 #include "engine/store/SqliteStore.h"
 
 #include <gtest/gtest.h>
