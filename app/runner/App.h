@@ -23,7 +23,8 @@ struct AppSetup {
     std::function<int(HeadlessRunner&)> demo;
 };
 
-// Exit status: 0 when the run ended as asked, 1 when a command failed or time ran out, 2 for bad arguments.
+// Exit status: 0 when the run ended as asked, 1 when a command failed or time ran out, 2 for bad arguments
+// or a data folder whose save another running game holds.
 // `in` is the script for "--script -"; `out` carries log lines, dumps and command results, `err` the
 // program's own messages.
 int run_app(int argc, const char* const* argv, const AppSetup& setup, std::istream& in, std::ostream& out,
