@@ -114,6 +114,7 @@ void LaneDriver::clear() {
     has_goal_ = false;
     stuck_time_ = 0.0f;
     reverse_time_ = 0.0f;
+    stuck_repeats_ = 0;
 }
 
 void LaneDriver::hold(kit::VehicleController& vc) {
@@ -297,7 +298,11 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
         stuck_time_ = 0.0f;
     if (stuck_time_ > 3.0f) {
         stuck_time_ = 0.0f;
-        reverse_time_ = 1.6f;
+        // Stuck again where it was stuck before: the last back-out was too short to get clear, back further.
+        const bool same_place = stuck_repeats_ > 0 && glm::length(flat(p - last_stuck_)) < 8.0f;
+        stuck_repeats_ = same_place ? stuck_repeats_ + 1 : 1;
+        last_stuck_ = p;
+        reverse_time_ = std::min(1.6f * float(stuck_repeats_), 5.0f);
         vc->set_input(-0.8f, -steer, 0.0f);
     }
     return remaining;

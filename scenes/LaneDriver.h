@@ -62,6 +62,8 @@ class LaneDriver {
     std::size_t next_ = 0;
     float stuck_time_ = 0.0f;
     float reverse_time_ = 0.0f;
+    engine::Vec3 last_stuck_{0.0f};
+    int stuck_repeats_ = 0;
 };
 
 } // namespace scenes

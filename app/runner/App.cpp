@@ -65,7 +65,7 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     case CommandLine::Mode::Script:
         return runner.run_script(cl.script == "-" ? in : script_file);
     case CommandLine::Mode::Demo:
-        return setup.demo(runner);
+        return setup.demo(runner, cl.demo);
     case CommandLine::Mode::Play:
         return runner.run_scene(0);
     }

@@ -1,16 +1,25 @@
 // The siren-city command line: headless mode, the script or demo to run, seed, data folder and clocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace app {
+
+// What the demo plays: one call to its reward and the relit site (call), or calls for ever (loop). A mode is
+// a word after --demo, followed by the arguments its entry in the mode table asks for.
+struct DemoMode {
+    enum class Kind { Call, Loop };
+    Kind kind = Kind::Call;
+};
 
 struct CommandLine {
     enum class Mode { Play, Script, Demo };
     bool headless = false;
     Mode mode = Mode::Play;
     std::string script; // a file, or "-" for standard input
+    DemoMode demo;
     std::uint64_t seed = 1;
     std::string data_dir;     // empty: the default data folder
     float dt = 1.0f / 60.0f;  // frame time in seconds

@@ -126,7 +126,7 @@ TEST_F(RunAppTest, DemoAndDesktopRequestsAreAnsweredHonestly) {
     EXPECT_EQ(demo.status, 1);
     EXPECT_NE(demo.err.find("no demo"), std::string::npos);
 
-    setup.demo = [](app::HeadlessRunner& runner) {
+    setup.demo = [](app::HeadlessRunner& runner, const app::DemoMode&) {
         std::istringstream script("scene 0\nframes 3\n");
         return runner.run_script(script);
     };
