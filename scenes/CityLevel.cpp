@@ -10,8 +10,10 @@
 #include "game/missions/CALLSYSTEM.h"
 #include "kit/FollowCamera.h"
 #include "kit/RoadTraffic.h"
+#include "scenes/CityAds.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
+#include "scenes/TiltSteering.h"
 
 namespace scenes {
 
@@ -48,8 +50,11 @@ void wire_city(CityBuild& b) {
     vm.Drovik_camera = b.follow;
     vm.WaterHose = b.hose;
 
+    build_city_adverts(b.scene);
+
     GameObject& wiring = b.scene.create("CityWiring");
     wiring.add_component<CityControls>();
+    wiring.add_component<TiltSteering>();
     auto& keeper = wiring.add_component<CameraKeeper>();
     keeper.follow = b.follow;
     keeper.walker = b.walker;

@@ -7,6 +7,7 @@
 #include "engine/platform/AppServices.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/store/SqliteStore.h"
+#include "kit/AdNetwork.h"
 
 #include <exception>
 #include <fstream>
@@ -54,6 +55,7 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     if (lock.state() == engine::DataFolderLock::State::none)
         err << "siren-city: running without the data folder's lock (" << lock.why() << ")\n" << std::flush;
     engine::Runtime rt(cl.seed);
+    kit::ads::configure(cl.ads);
     HeadlessRunner runner(rt, setup.hooks, out, err, RunnerOptions{cl.dt, cl.max_seconds});
 
     ServicesScope services(std::make_shared<engine::AppServices>(true, paths));
