@@ -185,3 +185,36 @@ TEST(CityFalls, AVehicleOrWalkerFarBelowTheGroundIsPutBackAtTheRespawnPoint) {
 }
 
 } // namespace
+
+namespace {
+
+// On foot the get-in is offered only within reach of the vehicle: its button and the G key.
+TEST(CityGetIn, TheButtonAndTheKeyAnswerOnlyWithinReach) {
+    Tester t(4);
+    ASSERT_TRUE(t.send("scene 1"));
+    ASSERT_TRUE(t.send("press Car1"));
+    auto* gm = game::GameManager::Instance.get();
+    ASSERT_TRUE(gm);
+    ASSERT_TRUE(t.send("press GetInCAR")); // out
+    ASSERT_FALSE(gm->PlayerIsInCar);
+    engine::Transform& walker = *gm->FPS_Player;
+    const engine::Vec3 car = gm->Current_Player->position();
+    walker.set_position({car.x + 20.0f, walker.position().y, car.z});
+    ASSERT_TRUE(t.send("frames 1"));
+    EXPECT_FALSE(t.send("press GetInCAR")); // hidden out of reach
+    ASSERT_TRUE(t.send("key G"));
+    ASSERT_TRUE(t.send("frames 1"));
+    EXPECT_FALSE(gm->PlayerIsInCar);
+    EXPECT_TRUE(walker.game_object().active_in_hierarchy());
+    EXPECT_FALSE(gm->drovik_canvus->active_self()); // the driving controls stay off on foot
+
+    walker.set_position({car.x + 3.0f, walker.position().y, car.z});
+    ASSERT_TRUE(t.send("frames 1"));
+    ASSERT_TRUE(t.send("key G"));
+    ASSERT_TRUE(t.send("frames 1"));
+    EXPECT_TRUE(gm->PlayerIsInCar);
+    EXPECT_FALSE(walker.game_object().active_in_hierarchy());
+    EXPECT_TRUE(gm->drovik_canvus->active_self());
+}
+
+} // namespace
