@@ -10,11 +10,13 @@
 #include "engine/store/MemoryStore.h"
 #include "game/gameplay/GameManager.h"
 #include "game/missions/CALLSYSTEM.h"
+#include "kit/VehicleController.h"
 #include "scenes/CityLayout.h"
 #include "scenes/Scenes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -72,11 +74,21 @@ TEST_P(TesterScript, CruisesDeclinesTakesTheNextCallDrivesThereAndPutsTheFiresOu
     ASSERT_TRUE(t.send("scene 1"));
     ASSERT_TRUE(t.send("press Car1")) << trace();
     ASSERT_TRUE(t.send("cruise on")) << trace();
-    ASSERT_TRUE(t.wait_for([&] { return t.ringing(); }, 120)) << "no first call\n" << trace();
+    // Cruising keeps to the lanes at 40 to 50 km/h (slower only in turns), above the speed calls need.
+    float top = 0.0f;
+    auto ringing = [&] {
+        if (auto* g = game::GameManager::Instance.get())
+            if (auto* vc = g->Current_Player->game_object().get_component<kit::VehicleController>())
+                top = std::max(top, vc->speed_kmh());
+        return t.ringing();
+    };
+    ASSERT_TRUE(t.wait_for(ringing, 120)) << "no first call\n" << trace();
     const int first = t.calls()->RandomMission;
     ASSERT_TRUE(t.send("press declineCall")) << trace();
     // The next call rings 25 s later at the earliest, while the cruise keeps the speed above the threshold.
-    ASSERT_TRUE(t.wait_for([&] { return t.ringing(); }, 120)) << "no second call\n" << trace();
+    ASSERT_TRUE(t.wait_for(ringing, 120)) << "no second call\n" << trace();
+    EXPECT_GE(top, 40.0f);
+    EXPECT_LE(top, 50.0f);
     ASSERT_TRUE(t.send("press AcceptCall")) << trace();
     const int job = t.calls()->RandomMission;
     EXPECT_NE(job, first); // a call never repeats the one before
