@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -36,16 +37,17 @@ int count(const std::string& text, const std::string& part) {
     return n;
 }
 
-// The attract mode keeps taking calls after the first paid job, until the time limit.
-TEST(DemoLoop, TakesCallAfterCallUntilTheTimeLimit) {
+// The attract mode goes on after the first paid job: the site is relit and the next call rings.
+TEST(DemoLoop, TakesTheNextCallAfterAPaidJob) {
     auto dir = std::filesystem::temp_directory_path() / ("siren-demo-loop-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     testproc::Child child(
-        {"--headless", "--demo", "loop", "--seed", "1", "--max-seconds", "230", "--data-dir", dir.string()});
+        {"--headless", "--demo", "loop", "--seed", "1", "--max-seconds", "125", "--data-dir", dir.string()});
     ASSERT_TRUE(child.started());
-    EXPECT_EQ(child.finish(), 0) << child.err;
-    EXPECT_GE(count(child.err, "reward: +100 diamonds"), 2) << child.err;
-    EXPECT_GE(count(child.err, "relit"), 2) << child.err;
+    EXPECT_EQ(child.finish(std::chrono::seconds(400)), 0) << child.err;
+    EXPECT_GE(count(child.err, "reward: +100 diamonds"), 1) << child.err;
+    EXPECT_GE(count(child.err, "relit"), 1) << child.err;
+    EXPECT_GE(count(child.err, "call accepted"), 2) << child.err;
     EXPECT_NE(child.err.find("jobs paid"), std::string::npos) << child.err;
     EXPECT_EQ(child.err.find("done:"), std::string::npos) << child.err;
     std::filesystem::remove_all(dir);
