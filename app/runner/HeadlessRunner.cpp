@@ -378,8 +378,15 @@ HeadlessRunner::Outcome HeadlessRunner::run_route(const Command& c) {
         });
         !e.empty())
         return e;
-    for (std::uint64_t i = 0; i < limit && !hooks_.route_arrived(); ++i)
+    // A panel or an advert that freezes the game stops the drive: the script closes it and routes again.
+    constexpr int kFrozenFrames = 30;
+    int frozen = 0;
+    for (std::uint64_t i = 0; i < limit && !hooks_.route_arrived(); ++i) {
         if (!step()) return {};
+        frozen = rt_.time().time_scale > 0.0f ? 0 : frozen + 1;
+        if (frozen >= kFrozenFrames)
+            return "the game froze on the way to " + quoted(c.name) + " (a panel or an advert is up)";
+    }
     if (hooks_.route_arrived()) return {};
     char secs[32];
     std::snprintf(secs, sizeof secs, "%g", c.seconds);

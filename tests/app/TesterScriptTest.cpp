@@ -4,10 +4,10 @@
 #include "app/runner/DriveHooks.h"
 #include "app/runner/HeadlessRunner.h"
 #include "app/runner/KitHooks.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/platform/AppServices.h"
-#include "engine/store/MemoryStore.h"
 #include "game/gameplay/GameManager.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "kit/VehicleController.h"
@@ -54,13 +54,32 @@ struct Tester {
         engine::GameObject* panel = calls() ? calls()->CallUI_Object.get() : nullptr;
         return panel && panel->active_in_hierarchy();
     }
-    // Sends "wait 1" until the condition holds, at most `seconds` times.
+    // Sends "wait 1" until the condition holds, at most `seconds` times, closing any advert that comes up.
     template <class F> bool wait_for(F&& done, int seconds) {
         for (int i = 0; i < seconds; ++i) {
             if (done()) return true;
             if (!send("wait 1")) return false;
+            close_advert();
         }
         return done();
+    }
+    // A full-screen advert freezes the game until its close button (shown after 2 s) is pressed.
+    bool close_advert() {
+        bool closed = false;
+        for (const char* button : {"AdInterstitialClose", "AdRewardedSkip"})
+            if (engine::GameObject* g = rt.find_any(button); g && g->active_in_hierarchy())
+                closed = send(std::string("press ") + button) || closed;
+        return closed;
+    }
+    // Drives by road to the object; an advert on the way is closed and the route taken up again.
+    bool route(const std::string& name) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (send("route " + name)) return true;
+            if (out.str().find("the game froze on the way") == std::string::npos) return false;
+            for (int i = 0; i < 4 && !close_advert(); ++i)
+                send("wait 1"); // the close button comes after 2 s
+        }
+        return false;
     }
 };
 
@@ -93,7 +112,7 @@ TEST_P(TesterScript, CruisesDeclinesTakesTheNextCallDrivesThereAndPutsTheFiresOu
     const int job = t.calls()->RandomMission;
     EXPECT_NE(job, first); // a call never repeats the one before
 
-    ASSERT_TRUE(t.send("route FireMission_" + std::to_string(job))) << trace();
+    ASSERT_TRUE(t.route("FireMission_" + std::to_string(job))) << trace();
     auto* gm = game::GameManager::Instance.get();
     ASSERT_TRUE(gm);
     const int diamonds = gm->total_diamond_collected;
