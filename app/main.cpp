@@ -2,6 +2,7 @@
 #include "app/runner/App.h"
 #include "app/runner/CommandLine.h"
 #include "app/runner/Demo.h"
+#include "app/runner/DriveHooks.h"
 #include "app/runner/KitHooks.h"
 #include "scenes/Scenes.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
         scenes::register_all(rt, scenes::SceneOptions{cl.traffic});
     };
     setup.hooks = app::kit_game_hooks();
+    app::add_drive_hooks(setup.hooks);
     setup.demo = app::run_demo;
     return app::run_app(argc, argv, setup, std::cin, std::cout, std::cerr);
 }

@@ -132,7 +132,7 @@ void build_controls(CityBuild& b) {
     vm.Spray_button_off = &spray_off;
 
     GameObject& foot = panel(s, "FPSCanvus", 0, 0, 0, 0, false, Color::clear());
-    button(
+    vm.get_in_button = &button(
         s, "GetInCAR", "Get in", W - 200, H - 190, 180, 72, [&vm] { vm.GetInCAR(); }, &foot.transform(),
         kGreen, 30);
     b.foot = &foot;

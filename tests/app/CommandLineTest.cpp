@@ -62,6 +62,20 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
     auto demo = parse({"--headless", "--demo"});
     ASSERT_TRUE(demo.ok());
     EXPECT_EQ(demo.line.mode, app::CommandLine::Mode::Demo);
+    EXPECT_EQ(demo.line.demo.kind, app::DemoMode::Kind::Call);
+    struct Mode {
+        std::vector<std::string> args;
+        app::DemoMode::Kind kind;
+    };
+    for (const Mode& m : {Mode{{"--headless", "--demo", "call", "--seed", "3"}, app::DemoMode::Kind::Call},
+                          Mode{{"--headless", "--demo", "loop"}, app::DemoMode::Kind::Loop},
+                          Mode{{"--demo=loop", "--headless"}, app::DemoMode::Kind::Loop},
+                          Mode{{"--demo", "--seed", "2"}, app::DemoMode::Kind::Call}}) {
+        auto p = parse(m.args);
+        ASSERT_TRUE(p.ok()) << p.error;
+        EXPECT_EQ(p.line.mode, app::CommandLine::Mode::Demo);
+        EXPECT_EQ(p.line.demo.kind, m.kind) << m.args[1];
+    }
     EXPECT_TRUE(parse({"--help"}).line.help);
 }
 
@@ -94,6 +108,10 @@ TEST(CommandLine, RefusesBadArguments) {
         {{"--headless", "--traffic", "-1"}, "--traffic needs a whole number"},
         {{"--headless", "--traffic", "many"}, "--traffic needs a whole number"},
         {{"--headless", "--traffic=100001"}, "--traffic needs a whole number"},
+        {{"--headless", "--max-seconds", "1e18"}, "--max-seconds must be at most 3.57914e+07 s"},
+        {{"--headless", "--dt", "1", "--max-seconds", "1e10"}, "(2147483647 frames)"},
+        {{"--headless", "--demo", "forever"}, "unknown demo mode \"forever\" (call, loop)"},
+        {{"--headless", "--demo=sometimes"}, "unknown demo mode"},
     };
     for (const Case& c : cases) {
         auto p = parse(c.args);
