@@ -30,14 +30,15 @@
 namespace app::render {
 
 const QualityLevel& quality_level(int level) {
-    // Render scale, shadow map side and particle share per level. Level 3, the default, is sized so the
-    // whole city with traffic, a fire and the water jet holds 60 frames a second on Mesa's software
-    // renderer with two threads at 1280 × 720 (see bench/bench_render.cpp).
-    // A lower render scale pays on a graphics card short of fill rate; on the software renderer the
-    // stretch costs about what it saves, so the default draws every pixel and saves on shadows instead.
+    // Render scale, shadow map side and particle share per level. Measured with bench/bench_render on Mesa's
+    // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on):
+    // drawing every pixel without the sun's shadow keeps p99 near 16 ms; the shadow pass and its look-up
+    // cost about 7 ms more there whatever the map's size, so shadows start at the high level. A lower
+    // render scale pays on a graphics card short of fill rate; on the software renderer the stretch back
+    // costs about what it saves.
     static const QualityLevel kLevels[kQualityLevels] = {
-        {"Lowest", 0.5f, 0, 0.3f},       {"Low", 0.75f, 0, 0.45f},   {"Medium", 1.0f, 0, 0.6f},
-        {"Standard", 1.0f, 1024, 0.75f}, {"High", 1.0f, 2048, 1.0f}, {"Highest", 1.0f, 4096, 1.0f},
+        {"Lowest", 0.5f, 0, 0.3f},    {"Low", 0.6f, 0, 0.45f},    {"Medium", 0.75f, 0, 0.6f},
+        {"Standard", 1.0f, 0, 0.75f}, {"High", 1.0f, 1024, 1.0f}, {"Highest", 1.0f, 2048, 1.0f},
     };
     return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
 }
