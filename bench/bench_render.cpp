@@ -13,6 +13,8 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
+#include "engine/looks/Camera.h"
+#include "kit/FollowCamera.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 #include "kit/WaterCannon.h"
@@ -93,6 +95,13 @@ struct City {
         if (auto* body = truck().get_component<Rigidbody>()) body->set_velocity(Vec3(0));
         if (gm().Vehicle_instance) gm().Vehicle_instance->WaterSpray_ON();
         target = site.fires.front().position;
+        // A bystander's view over the truck onto the site, so the fires and the jet fill the picture.
+        if (Camera* cam = Camera::main()) {
+            if (auto* follow = cam->game_object().get_component<kit::FollowCamera>()) follow->set_enabled(false);
+            const Vec3 back = glm::normalize(Vec3(-to.x, 0.0f, -to.z));
+            cam->transform().set_position(site.approach + back * 10.0f + Vec3(0, 7, 0));
+            cam->transform().look_at(target + Vec3(0, 1.5f, 0));
+        }
     }
     void aim() {
         if (auto* cannon = truck().get_component_in_children<kit::WaterCannon>()) cannon->aim_at(target);
