@@ -28,7 +28,8 @@ std::optional<std::uint64_t> to_seed(std::string_view s) {
 
 std::string usage() {
     return "usage: siren-city --headless [--script FILE | --script - | --demo] [--seed N] [--data-dir DIR]\n"
-           "                  [--dt SECONDS] [--max-seconds S]\n";
+           "                  [--dt SECONDS] [--max-seconds S] [--ads off | --ads "
+           "fill=F,delay=S,message=TEXT]\n";
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
@@ -102,6 +103,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                 out.error = "--max-seconds needs positive seconds, got \"" + std::string(*v) + "\"";
             else
                 cl.max_seconds = *d;
+        } else if (flag == "--ads") {
+            auto v = value();
+            if (!v) break;
+            std::string why;
+            if (auto ads = kit::ads::parse_settings(*v, why))
+                cl.ads = *ads;
+            else
+                out.error = "--ads: " + why;
         } else {
             out.error = "unknown argument \"" + std::string(arg) + "\"";
         }

@@ -1,6 +1,8 @@
 // The siren-city command line: headless mode, the script or demo to run, seed, data folder and clocks.
 #pragma once
 
+#include "kit/AdNetwork.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,7 @@ struct CommandLine {
     float dt = 1.0f / 60.0f;  // frame time in seconds
     double max_seconds = 0.0; // 0: no limit
     bool help = false;
+    kit::ads::NetworkSettings ads; // how the simulated ad network fills and answers
 };
 
 struct ParsedCommandLine {
