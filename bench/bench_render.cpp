@@ -6,14 +6,14 @@
 //   bench_render [--frames N] [--png DIR] [--size WxH] [--level L]
 #include "app/render/OffscreenContext.h"
 #include "app/render/Renderer.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
+#include "engine/looks/Camera.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/store/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
-#include "engine/looks/Camera.h"
 #include "kit/FollowCamera.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
@@ -97,7 +97,8 @@ struct City {
         target = site.fires.front().position;
         // A bystander's view over the truck onto the site, so the fires and the jet fill the picture.
         if (Camera* cam = Camera::main()) {
-            if (auto* follow = cam->game_object().get_component<kit::FollowCamera>()) follow->set_enabled(false);
+            if (auto* follow = cam->game_object().get_component<kit::FollowCamera>())
+                follow->set_enabled(false);
             const Vec3 back = glm::normalize(Vec3(-to.x, 0.0f, -to.z));
             cam->transform().set_position(site.approach + back * 10.0f + Vec3(0, 7, 0));
             cam->transform().look_at(target + Vec3(0, 1.5f, 0));
@@ -160,6 +161,7 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
         draw_ms.push_back(t2 - t1);
         frame_ms.push_back(t2 - t0);
     }
+    const Figures driving = percentiles(draw_ms);
     const auto* traffic = city.rt.find_object_of_type<kit::RoadTraffic>();
     const int cars = traffic ? traffic->ai_vehicle_count() : 0;
 
@@ -193,6 +195,7 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
         app::render::quality_level(level).shadow_size, app::render::quality_level(level).particle_share, cars,
         st.instances, st.culled, particles, st.draw_calls);
     std::printf("  drawing:       p50 %.2f ms  p99 %.2f ms\n", d.p50, d.p99);
+    std::printf("  (driving alone p50 %.2f ms  p99 %.2f ms)\n", driving.p50, driving.p99);
     std::printf("  whole frame:   p50 %.2f ms  p99 %.2f ms\n", f.p50, f.p99);
     std::printf("  drawing, processor time of all threads: p50 %.2f ms  p99 %.2f ms\n", c.p50, c.p99);
 }
