@@ -30,15 +30,14 @@
 namespace app::render {
 
 const QualityLevel& quality_level(int level) {
-    // Render scale, shadow map side and particle share per level. Measured with bench/bench_render on Mesa's
-    // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on):
-    // drawing every pixel without the sun's shadow keeps p99 near 16 ms; the shadow pass and its look-up
-    // cost about 7 ms more there whatever the map's size, so shadows start at the high level. A lower
-    // render scale pays on a graphics card short of fill rate; on the software renderer the stretch back
-    // costs about what it saves.
+    // Render scale, shadow map side and particle share per level, measured with bench/bench_render on Mesa's
+    // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on).
+    // There the pixels' shading is most of the cost: drawing 60 % of the width and height and stretching the
+    // picture back costs about half of drawing every pixel, and the sun's shadow (its pass and the look-up)
+    // adds about a third again whatever the map's size, so the default goes without it.
     static const QualityLevel kLevels[kQualityLevels] = {
-        {"Lowest", 0.5f, 0, 0.2f},   {"Low", 0.6f, 0, 0.25f},    {"Medium", 0.75f, 0, 0.3f},
-        {"Standard", 1.0f, 0, 0.4f}, {"High", 1.0f, 1024, 1.0f}, {"Highest", 1.0f, 2048, 1.0f},
+        {"Lowest", 0.45f, 0, 0.15f}, {"Low", 0.5f, 0, 0.2f},      {"Medium", 0.55f, 0, 0.25f},
+        {"Standard", 0.6f, 0, 0.3f}, {"High", 0.85f, 1024, 0.6f}, {"Highest", 1.0f, 2048, 1.0f},
     };
     return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
 }
