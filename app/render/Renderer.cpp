@@ -30,14 +30,14 @@
 namespace app::render {
 
 const QualityLevel& quality_level(int level) {
-    // Render scale, shadow map side and particle share per level. Level 3, the default, is sized so the
-    // whole city with traffic, a fire and the water jet holds 60 frames a second on Mesa's software
-    // renderer with two threads at 1280 × 720 (see bench/bench_render.cpp).
-    // A lower render scale pays on a graphics card short of fill rate; on the software renderer the
-    // stretch costs about what it saves, so the default draws every pixel and saves on shadows instead.
+    // Render scale, shadow map side and particle share per level, measured with bench/bench_render on Mesa's
+    // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on).
+    // There the pixels' shading is most of the cost: drawing 60 % of the width and height and stretching the
+    // picture back costs about half of drawing every pixel, and the sun's shadow (its pass and the look-up)
+    // adds about a third again whatever the map's size, so the default goes without it.
     static const QualityLevel kLevels[kQualityLevels] = {
-        {"Lowest", 0.5f, 0, 0.3f},       {"Low", 0.75f, 0, 0.45f},   {"Medium", 1.0f, 0, 0.6f},
-        {"Standard", 1.0f, 1024, 0.75f}, {"High", 1.0f, 2048, 1.0f}, {"Highest", 1.0f, 4096, 1.0f},
+        {"Lowest", 0.45f, 0, 0.15f}, {"Low", 0.5f, 0, 0.2f},      {"Medium", 0.55f, 0, 0.25f},
+        {"Standard", 0.6f, 0, 0.3f}, {"High", 0.85f, 1024, 0.6f}, {"Highest", 1.0f, 2048, 1.0f},
     };
     return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
 }
@@ -164,9 +164,9 @@ struct Renderer::Impl {
     GlState gl;
     std::uint64_t frame_no = 0;
 
-    GpuMesh meshes[kMeshKinds];
-    // [look][no shadow, one filtered tap, four taps][textured][lamps: 0, 1, 2, 4, 8]
-    GLuint lit[kLooks][3][2][5] = {};
+    GpuMesh meshes[kMeshSlots];
+    // [look][no shadow, one filtered tap, four taps][textured][lamps: 0, 1, 2, 4]
+    GLuint lit[kLooks][3][2][4] = {};
     std::string failed; // a program that would not build, said once
     GLuint shadow_prog = 0, sky_prog = 0, sprite_prog = 0, upscale_prog = 0;
     GLint sprite_kind_loc = -1;
@@ -185,8 +185,8 @@ struct Renderer::Impl {
     // Per-frame lists; cleared, never freed, so a steady frame allocates nothing.
     std::vector<ShapeItem> shapes;
     std::vector<Batch> batches;
-    std::vector<std::uint32_t> casters[kMeshKinds];
-    GLintptr caster_offset[kMeshKinds] = {};
+    std::vector<std::uint32_t> casters[kMeshSlots];
+    GLintptr caster_offset[kMeshSlots] = {};
     std::vector<Instance> upload;
     std::vector<Sprite> sprites[kSpriteKinds];
     GLintptr sprite_offset[kSpriteKinds] = {};
@@ -246,7 +246,7 @@ GLuint Renderer::Impl::program_for(Look look, int variant, bool textured, int la
     static const char* kDefines[kLooks] = {"", "#define GLASS", "#define WATER", "#define FACADE",
                                            "#define UNLIT"};
     std::string defines = kDefines[static_cast<int>(look)];
-    static const int kLampCounts[5] = {0, 1, 2, 4, 8};
+    static const int kLampCounts[4] = {0, 1, 2, 4};
     if (textured) defines += "\n#define TEXTURED";
     if (variant > 0) defines += "\n#define SHADOWS";
     defines += "\n#define SHADOW_TAPS " + std::to_string(variant == 2 ? 4 : 1);
@@ -266,7 +266,7 @@ bool Renderer::Impl::init(std::string& error) {
     }
     for (int k = 0; k < kLooks; ++k)
         if (!program_for(static_cast<Look>(k), 0, false, 0, error)) return false;
-    if (!program_for(Look::Opaque, 1, false, 4, error) || !program_for(Look::Opaque, 2, true, 3, error))
+    if (!program_for(Look::Opaque, 1, false, 3, error) || !program_for(Look::Opaque, 2, true, 3, error))
         return false;
     shadow_prog = build_program("shadow", "", shadow_vertex_source(), shadow_fragment_source(), error);
     sky_prog = build_program("sky", "", sky_vertex_source(), sky_fragment_source(), error);
@@ -276,8 +276,8 @@ bool Renderer::Impl::init(std::string& error) {
     sprite_kind_loc = glGetUniformLocation(sprite_prog, "u_kind");
 
     glGenBuffers(1, &instance_vbo);
-    for (int k = 0; k < kMeshKinds; ++k) {
-        MeshData d = make_unit_mesh(k);
+    for (int k = 0; k < kMeshSlots; ++k) {
+        MeshData d = k < kMeshKinds ? make_unit_mesh(k) : make_unit_mesh(k == 5 ? 1 : k == 6 ? 2 : 4, true);
         GpuMesh& m = meshes[k];
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
@@ -492,7 +492,7 @@ void Renderer::Impl::add_light(const engine::Light& l, const Mat4& world) {
     Lamp lamp;
     lamp.score = glm::distance(p, cam_pos) - l.range * 0.5f;
     set4(lamp.pos, p.x, p.y, p.z, l.range);
-    const float gain = 0.7f * l.intensity;
+    const float gain = 0.45f * l.intensity;
     set4(lamp.color, l.color.r * gain, l.color.g * gain, l.color.b * gain, 0);
     const float cone = l.type == engine::Light::Type::Spot
                            ? std::cos(glm::radians(std::clamp(l.spot_angle, 1.0f, 179.0f) * 0.5f))
@@ -534,7 +534,7 @@ void Renderer::Impl::add_particles(const engine::ParticleSystem& ps) {
             0.45f + 0.55f * std::sqrt(static_cast<float>(ps.max_particles()) / static_cast<float>(info.peak));
     const float share = std::clamp(quality_level(quality).particle_share, 0.0f, 1.0f);
     // Fewer sprites drawn a little larger, so a lower share keeps the fire's body.
-    if (share < 1.0f) scale *= 1.0f + 0.35f * (1.0f - share);
+    if (share < 1.0f) scale *= 1.0f + 0.25f * (1.0f - share);
     float acc = 0.0f;
     auto& out = sprites[kind];
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -543,7 +543,9 @@ void Renderer::Impl::add_particles(const engine::ParticleSystem& ps) {
         acc -= 1.0f;
         const engine::Particle& q = parts[i];
         const float life = q.lifetime > 0.0f ? std::clamp(q.age / q.lifetime, 0.0f, 1.0f) : 1.0f;
-        const float size = q.size * engine::lerp_unclamped(1.0f, ps.end_size_scale, life) * scale;
+        float size = q.size * engine::lerp_unclamped(1.0f, ps.end_size_scale, life) * scale;
+        // A sprite right in front of the camera would cover the screen many times over: cap its share.
+        size = std::min(size, 0.3f * glm::distance(q.position, cam_pos) + 0.05f);
         if (size <= 0.0f || !visible(q.position, size)) continue;
         const Color c = engine::lerp(ps.start_color, ps.end_color, life);
         if (c.a <= 0.004f) continue;
@@ -630,7 +632,7 @@ void Renderer::Impl::ensure_scene_target(int w, int h) {
 
 void Renderer::Impl::upload_instances() {
     upload.clear();
-    for (int k = 0; k < kMeshKinds; ++k) {
+    for (int k = 0; k < kMeshSlots; ++k) {
         caster_offset[k] = static_cast<GLintptr>(upload.size() * sizeof(Instance));
         for (std::uint32_t i : casters[k])
             upload.push_back(shapes[i].inst);
@@ -805,16 +807,19 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
             const Vec3 ls = Vec3(light_view * Vec4(s.centre, 1.0f)) - shadow_centre_ls;
             if (std::fabs(ls.x) <= shadow_half + s.radius && std::fabs(ls.y) <= shadow_half + s.radius &&
                 s.radius < 200.0f)
-                casters[s.mesh].push_back(i);
+                casters[coarse_slot(s.mesh)].push_back(i);
         }
         const float dist = glm::distance(s.centre, cam_pos);
         if (!visible(s.centre, s.radius) || dist - s.radius > fog_cull ||
-            (cull_px > 0.0f && s.radius * cull_px < 0.6f * std::max(dist, 1e-3f))) {
+            (cull_px > 0.0f && s.radius * cull_px < 2.5f * std::max(dist, 1e-3f))) {
             ++stats.culled;
             continue;
         }
         const bool late = s.radius > 120.0f;
-        Batch& b = batch_for(s.mesh, s.look, s.texture, late && !blended(s.look));
+        // Round shapes seen small get the coarse mesh: the software rasteriser shades vertices on one thread.
+        const bool small = cull_px <= 0.0f || s.radius * cull_px < 30.0f * std::max(dist, 1e-3f);
+        const int mesh = small ? coarse_slot(s.mesh) : s.mesh;
+        Batch& b = batch_for(mesh, s.look, s.texture, late && !blended(s.look));
         // Opaque front to back (the early depth test then skips hidden pixels); see-through back to front.
         b.order.push_back({blended(s.look) ? -dist : dist + s.radius, i});
         ++stats.instances;
@@ -823,8 +828,8 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
         std::sort(b.order.begin(), b.order.end(),
                   [](const auto& a, const auto& c) { return a.first < c.first; });
 
-    // Lamps nearest the camera: four, eight from the high level on.
-    const std::size_t max_lamps = quality >= 4 ? kMaxLights : 4;
+    // The lamps nearest the camera.
+    const std::size_t max_lamps = kMaxLights;
     if (lamps.size() > max_lamps) {
         std::partial_sort(lamps.begin(), lamps.begin() + static_cast<std::ptrdiff_t>(max_lamps), lamps.end(),
                           [](const Lamp& a, const Lamp& b) { return a.score < b.score; });
@@ -878,11 +883,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     set4(fb.cam_right, right.x, right.y, right.z, 0);
     set4(fb.cam_up, up.x, up.y, up.z, 0);
     // The program variant with room for this many lamps; the spare slots light nothing.
-    lamp_variant = lamps.empty()       ? 0
-                   : lamps.size() == 1 ? 1
-                   : lamps.size() == 2 ? 2
-                   : lamps.size() <= 4 ? 3
-                                       : 4;
+    lamp_variant = lamps.empty() ? 0 : lamps.size() == 1 ? 1 : lamps.size() == 2 ? 2 : 3;
     set4(fb.light_count, static_cast<float>(lamps.size()), 0, 0, 0);
     std::memset(fb.light_pos, 0, sizeof fb.light_pos);
     std::memset(fb.light_color, 0, sizeof fb.light_color);
@@ -913,7 +914,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.6f, 4.0f);
         gl.program(shadow_prog);
-        for (int k = 0; k < kMeshKinds; ++k) {
+        for (int k = 0; k < kMeshSlots; ++k) {
             if (casters[k].empty()) continue;
             gl.vertex_array(meshes[k].vao);
             bind_instances(caster_offset[k]);
