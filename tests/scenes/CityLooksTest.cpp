@@ -1,13 +1,13 @@
 // The city's looks on the real level: every vehicle's wheels roll with its speed and the front ones steer,
 // the siren lamps flash only while the siren is on, fires look smaller as water lowers their budget, and
 // nothing low on the streets (markings, kerbs, pavements) has a collider a wheel could catch.
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/looks/Light.h"
 #include "engine/looks/Shape.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/store/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
