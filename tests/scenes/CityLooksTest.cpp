@@ -156,14 +156,20 @@ TEST_F(CityLooks, FlamesShrinkWithTheirBudgetAndSmokeStopsWhenOut) {
 }
 
 TEST_F(CityLooks, NothingLowOnTheStreetsHasACollider) {
-    // Colliders of the static city are the ground, seabed and walls, or stand tall enough to be seen and
-    // hit (buildings, trunks, lamp posts, parked cars): no low ledge that would throw a wheel.
+    // Colliders of the static city are floors flush with the street (ground, seabed, the pier), the walls, or
+    // stand tall enough to be seen and hit (buildings, trunks, lamp posts, parked cars): no low ledge that
+    // would throw a wheel.
     Transform& map = rt.find_any("Map_City")->transform();
     int solid = 0;
     for (auto* c : map.game_object().get_components_in_children<Collider>(true)) {
         if (c->is_trigger()) continue;
         const std::string& n = c->game_object().name();
-        if (n == "Ground" || n == "Seabed" || n.rfind("Wall_", 0) == 0) continue;
+        const bool floor = n == "Ground" || n == "Seabed" || n == "Pier" || n == "LighthouseBase";
+        if (floor) {
+            EXPECT_LE(c->bounds_max().y, 0.01f) << n << " stands above the street"; // flush: no kerb to climb
+            continue;
+        }
+        if (n.rfind("Wall_", 0) == 0) continue;
         ++solid;
         EXPECT_GT(c->bounds_max().y, 1.0f) << n;
     }
