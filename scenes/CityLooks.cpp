@@ -119,4 +119,19 @@ GameObject& add_part(Scene& s, Transform& parent, const std::string& name, Shape
     return g;
 }
 
+void add_person(Scene& s, Transform& t, MaterialRef shirt, MaterialRef trousers, const CityLooks& k,
+                float head_back, MaterialRef helmet) {
+    using Kind = Shape::Kind;
+    for (float x : {-0.1f, 0.1f})
+        add_part(s, t, "Leg", Kind::Capsule, {x, 0.44f, 0}, {0.16f, 0.86f, 0.18f}, trousers);
+    add_part(s, t, "Body", Kind::Capsule, {0, 1.2f, 0}, {0.44f, 0.7f, 0.28f}, shirt);
+    for (float x : {-0.29f, 0.29f})
+        add_part(s, t, "Arm", Kind::Capsule, {x, 1.16f, 0}, {0.12f, 0.62f, 0.12f}, shirt);
+    add_part(s, t, "Head", Kind::Sphere, {0, 1.7f, -head_back}, {0.25f, 0.28f, 0.26f}, k.skin);
+    if (helmet)
+        add_part(s, t, "Helmet", Kind::Sphere, {0, 1.79f, -head_back - 0.01f}, {0.3f, 0.17f, 0.32f}, helmet);
+    else
+        add_part(s, t, "Hair", Kind::Sphere, {0, 1.77f, -head_back - 0.02f}, {0.26f, 0.16f, 0.26f}, k.hair);
+}
+
 } // namespace scenes

@@ -99,11 +99,7 @@ void pedestrian(CityBuild& b, Transform& parent, Vec3 at, float yaw, int seed) {
     p.transform().set_position(at);
     p.transform().set_euler_angles({0, yaw, 0});
     Transform& t = p.transform();
-    add_part(b.scene, t, "Legs", Kind::Capsule, {0, 0.45f, 0}, {0.34f, 0.9f, 0.26f}, k.trousers);
-    add_part(b.scene, t, "Body", Kind::Capsule, {0, 1.2f, 0}, {0.44f, 0.72f, 0.3f},
-             k.shirts[std::size_t(seed) % k.shirts.size()]);
-    add_part(b.scene, t, "Head", Kind::Sphere, {0, 1.68f, 0}, {0.24f, 0.27f, 0.25f}, k.skin);
-    add_part(b.scene, t, "Hair", Kind::Sphere, {0, 1.75f, -0.02f}, {0.25f, 0.16f, 0.25f}, k.hair);
+    add_person(b.scene, t, k.shirts[std::size_t(seed) % k.shirts.size()], k.trousers, k);
 }
 
 // The street face of a building: the side nearest a road, as an outward unit vector.
