@@ -134,6 +134,7 @@ bool HeadlessRunner::step() {
     }
     rt_.frame(options_.dt);
     ++frames_;
+    if (after_frame_) after_frame_(rt_.time().unscaled_delta_time);
     if (engine::app_services().quit_requested()) {
         stop_ = Stop::Quit;
         return false;
@@ -316,6 +317,15 @@ HeadlessRunner::Outcome HeadlessRunner::execute(const Command& c) {
     case K::DumpPanels:
         print(json_line(dump_panels()));
         return {};
+    case K::DumpStats: {
+        TrafficFigures traffic;
+        if (hooks_.traffic_load) {
+            GameHooks::TrafficLoad load = hooks_.traffic_load();
+            traffic = {load.vehicles, load.failed_spawns};
+        }
+        print(json_line(dump_stats(rt_, traffic)));
+        return {};
+    }
     }
     return "unhandled command";
 }

@@ -29,6 +29,7 @@ struct Command {
         DumpStore,  // dump store
         DumpObject, // dump object NAME
         DumpPanels, // dump panels
+        DumpStats,  // dump stats
     };
     Kind kind = Kind::Frames;
     std::string name;     // object name (press, toggle, slider, goto, dump object) or the text to wait for
