@@ -1,7 +1,10 @@
-// The city plan: a 6 x 6 road grid of 80 m blocks with two-lane streets, a harbour on the south side and
-// five job sites. Building heights come from a fixed hash so the city is the same on every run.
+// The city plan: a road grid of 80 m blocks (6 x 6 lines in the game) with two-lane streets, a harbour on
+// the south side and five job sites. Larger grids grow east, west and north around the same centre, so the
+// start, the harbour and the job sites stay where they are. Building heights come from a fixed hash of the
+// block's place so the city is the same on every run.
 #include "scenes/CityLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -20,7 +23,18 @@ float hash01(int a, int b) {
     return static_cast<float>(h % 10000u) / 10000.0f;
 }
 
-// Blocks (between grid lines i..i+1 along x, j..j+1 along z) kept free of ordinary buildings.
+constexpr float kBlock = 80.0f;  // grid spacing
+constexpr float kWest = -200.0f; // the game's westmost and southmost grid line
+constexpr float kMargin = 60.0f; // ground beyond the outer roads
+
+// A block's column (or row) counted from the game's south-west block (negative west of it), from the
+// coordinates of its south-west corner.
+int block_index(float x0) {
+    return int(std::lround((x0 - kWest) / kBlock));
+}
+
+// Blocks (column i along x, row j along z) kept free of ordinary buildings: the park, the lots and the
+// garage's yard.
 bool reserved_block(int i, int j) {
     return (i == 3 && j == 3) || (i == 1 && j == 3) || (i == 0 && j == 1) || (i == 3 && j == 1);
 }
@@ -76,14 +90,15 @@ void build_blocks(CityLayout& c) {
     const float margin = c.road_width * 0.5f + 4.0f; // road half-width and a pavement
     for (std::size_t i = 0; i + 1 < c.grid_x.size(); ++i)
         for (std::size_t j = 0; j + 1 < c.grid_z.size(); ++j) {
-            if (reserved_block(int(i), int(j))) continue;
+            int col = block_index(c.grid_x[i]), row = block_index(c.grid_z[j]);
+            if (reserved_block(col, row)) continue;
             float x0 = c.grid_x[i] + margin, x1 = c.grid_x[i + 1] - margin;
             float z0 = c.grid_z[j] + margin, z1 = c.grid_z[j + 1] - margin;
             float gap = 8.0f;
             float w = (x1 - x0 - gap) * 0.5f, d = (z1 - z0 - gap) * 0.5f;
             for (int a = 0; a < 2; ++a)
                 for (int b = 0; b < 2; ++b) {
-                    float h = 10.0f + 30.0f * hash01(int(i * 2 + a), int(j * 2 + b));
+                    float h = 10.0f + 30.0f * hash01(col * 2 + a, row * 2 + b);
                     Vec3 centre(x0 + w * 0.5f + a * (w + gap), h * 0.5f, z0 + d * 0.5f + b * (d + gap));
                     c.buildings.push_back({centre, {w, h, d}});
                 }
@@ -119,20 +134,31 @@ void build_sites(CityLayout& c) {
          {{"Car", {54, 0.8f, -92}, {2.0f, 1.6f, 4.6f}}, {"Jeep", {54, 1.0f, -72}, {2.2f, 2.0f, 4.8f}}}});
 }
 
-CityLayout make_layout() {
+} // namespace
+
+CityLayout make_city_layout(int grid_lines) {
+    grid_lines = std::max(grid_lines, kStandardGridLines); // the job sites lie inside the standard grid
     CityLayout c;
-    c.grid_x = c.grid_z = {-200, -120, -40, 40, 120, 200};
+    // x: the extra lines split between west and east (odd extras go east); z: the harbour stays south.
+    const int west_extra = (grid_lines - kStandardGridLines) / 2;
+    for (int k = 0; k < grid_lines; ++k) {
+        c.grid_x.push_back(kWest + kBlock * float(k - west_extra));
+        c.grid_z.push_back(kWest + kBlock * float(k));
+    }
     build_lanes(c);
     build_blocks(c);
     build_sites(c);
-    const float quay = -215.0f, edge = 260.0f, sea = -310.0f;
-    c.ground = {{0, -0.5f, (edge + quay) * 0.5f}, {edge * 2, 1, edge - quay}};
-    c.seabed = {{0, -9.0f, (quay + sea) * 0.5f}, {edge * 2, 1, quay - sea}};
-    c.water_volumes.push_back({{0, -4.3f, (quay + sea) * 0.5f - 0.5f}, {edge * 2, 8, quay - sea - 1}});
-    c.walls = {{{0, 3, edge + 1}, {edge * 2 + 4, 8, 2}},
-               {{edge + 1, 3, (edge + sea) * 0.5f}, {2, 8, edge - sea}},
-               {{-edge - 1, 3, (edge + sea) * 0.5f}, {2, 8, edge - sea}},
-               {{0, -3, sea - 1}, {edge * 2 + 4, 14, 2}}};
+    const float quay = -215.0f, sea = -310.0f;
+    const float west = c.grid_x.front() - kMargin, east = c.grid_x.back() + kMargin;
+    const float north = c.grid_z.back() + kMargin;
+    const float mid_x = (west + east) * 0.5f, width = east - west;
+    c.ground = {{mid_x, -0.5f, (north + quay) * 0.5f}, {width, 1, north - quay}};
+    c.seabed = {{mid_x, -9.0f, (quay + sea) * 0.5f}, {width, 1, quay - sea}};
+    c.water_volumes.push_back({{mid_x, -4.3f, (quay + sea) * 0.5f - 0.5f}, {width, 8, quay - sea - 1}});
+    c.walls = {{{mid_x, 3, north + 1}, {width + 4, 8, 2}},
+               {{east + 1, 3, (north + sea) * 0.5f}, {2, 8, north - sea}},
+               {{west - 1, 3, (north + sea) * 0.5f}, {2, 8, north - sea}},
+               {{mid_x, -3, sea - 1}, {width + 4, 14, 2}}};
     // Diamonds on the centre line of every other street, at mid-block.
     for (std::size_t r = 0; r < c.road_segments.size(); r += 2) {
         Vec3 mid = (c.road_segments[r].a + c.road_segments[r].b) * 0.5f;
@@ -143,8 +169,6 @@ CityLayout make_layout() {
     c.garage_position = {0, 0, -52};
     return c;
 }
-
-} // namespace
 
 Vec3 CityLayout::nearest_lane_point(const Vec3& p) const {
     Vec3 best = p;
@@ -161,7 +185,7 @@ Vec3 CityLayout::nearest_lane_point(const Vec3& p) const {
 }
 
 const CityLayout& city_layout() {
-    static const CityLayout layout = make_layout();
+    static const CityLayout layout = make_city_layout();
     return layout;
 }
 

@@ -52,7 +52,14 @@ struct CityLayout {
     engine::Vec3 nearest_lane_point(const engine::Vec3& p) const;
 };
 
-// The one city, the same on every run.
+// Road grid lines along each axis in the game's city.
+constexpr int kStandardGridLines = 6;
+
+// The city on a grid of grid_lines x grid_lines roads (at least the standard 6; larger grids add blocks of
+// buildings and lanes around the same centre, harbour and job sites), the same on every run.
+CityLayout make_city_layout(int grid_lines = kStandardGridLines);
+
+// The game's city, made once.
 const CityLayout& city_layout();
 
 } // namespace scenes
