@@ -226,7 +226,9 @@ void build_story_missions(CityBuild& b) {
     mm.MissionPoint2Part1 = &beacon;
     make_box(s, "HeliPad", L.heli_pad + Vec3(0, 0.03f, 0), {12.0f, 0.06f, 12.0f}, k.finish, false,
              &group[1]->transform());
-    GameObject& final2 = ring(s, "Mission2FinalPoint", L.finish2, 270, k.finish, &group[1]->transform());
+    const auto& r2 = L.mission(2).route;
+    GameObject& final2 = ring(s, "Mission2FinalPoint", L.finish2, yaw_of(r2.back() - r2[r2.size() - 2]),
+                              k.finish, &group[1]->transform());
     final2.add_component<HeliFinish>();
     final2.set_active(false);
     mm.Mission2FinalPoint = &final2;

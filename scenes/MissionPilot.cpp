@@ -161,6 +161,10 @@ void MissionPilot::update() {
 
     switch (phase_) {
     case Phase::Garage:
+        if (shown(mps->MisisonPanels.at(static_cast<std::size_t>(mission - 1)))) {
+            to(Phase::Intro); // already in the start ring (a restart brings the vehicle back there)
+            break;
+        }
         if (shown(gm->Garage_Canvus) && press("Car1")) {
             say("garage: fire engine picked");
             use_route(m.approach);
@@ -194,7 +198,7 @@ void MissionPilot::update() {
         if (shown(mps->Mission_completed_panel)) {
             say("mission " + k + " complete: score " + std::to_string(mm->Total_Coins));
             hold();
-            to(Phase::Result);
+            to(finish_on_result ? Phase::Done : Phase::Result);
             break;
         }
         if (shown(mps->Mission_Fail_Panel)) {

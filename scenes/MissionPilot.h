@@ -19,6 +19,8 @@ class MissionPilot : public engine::Behaviour {
     int mission = 1; // 1..6
     // Drive the mission badly on purpose: stand still after GO (mission 1 and 2 then fail).
     bool idle_after_go = false;
+    // Stop at the result panel without pressing its continue button (a script or test takes over).
+    bool finish_on_result = false;
     // Readable timeline lines ("start ring reached", "mission complete", ...).
     std::function<void(const std::string&)> on_event;
 

@@ -82,8 +82,9 @@ StoryLayout make_story() {
 
     L.finish1 = L.mission(1).route.back();
 
-    L.heli_route = {{40, 0, 80}, {40, 0, 120}, {40, 0, 200}, {-40, 0, 200}, {-40, 0, 120}, {-80, 0, 120}};
-    L.heli_pad = {-80, 0, 100};
+    // Out over the north edge and away to the west, far enough that a player who stays put loses it.
+    L.heli_route = {{40, 0, 80}, {40, 0, 120}, {40, 0, 200}, {-200, 0, 200}, {-200, 0, 130}};
+    L.heli_pad = {-228, 0, 128}; // the open ground west of the last street
     L.finish2 = L.mission(2).route.back();
 
     const std::vector<Vec3>& r3 = L.mission(3).route;

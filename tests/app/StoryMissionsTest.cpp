@@ -11,6 +11,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/Mission_Panel_system.h"
+#include "kit/VehicleController.h"
 #include "scenes/MissionPilot.h"
 #include "scenes/Scenes.h"
 #include "scenes/StoryLayout.h"
@@ -101,5 +102,81 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, StoryMissionSuccess, ::testing::Range(1, 7));
+
+// One run: mission 1 won, restarted from its complete panel (back at its restart point, where its intro opens
+// again), then lost by standing still until the countdown runs out.
+TEST_F(StoryRun, MissionOneWonRestartedThenLostByTime) {
+    auto& first = pilot(1);
+    first.finish_on_result = true;
+    ASSERT_TRUE(play(first, 120.0)) << timeline;
+    ASSERT_TRUE(first.succeeded()) << timeline;
+    EXPECT_EQ(store->get_int("GameScore"), 3500);
+    EXPECT_TRUE(shown(mps().Mission_completed_panel));
+    const Vec3 restart = mm().RestartPoints[0]->transform().position();
+    EXPECT_GT(glm::length(car().position() - restart), 100.0f);
+
+    run("press Restart_Mission");
+    expect_at(car().position(), restart, 0.3f);
+    EXPECT_FALSE(shown(mps().Mission_completed_panel));
+    run("wait 0.5");
+    EXPECT_TRUE(shown(mps().MisisonPanels[0])); // back in the start ring: its intro again
+    expect_at(car().position(), restart, 1.0f);
+
+    auto& second = pilot(1, true);
+    ASSERT_TRUE(play(second, 60.0)) << timeline;
+    EXPECT_EQ(second.phase(), scenes::MissionPilot::Phase::Failed) << timeline;
+    EXPECT_EQ(mm().TimeTrailMission1Text->text, "Time Left:0");
+    EXPECT_EQ(store->get_int("GameScore"), 3500);
+    run("press MissionFail_Mathod");
+    EXPECT_FALSE(shown(mps().MissionPanel_canVas));
+    EXPECT_TRUE(shown(mps().Drovik_canVas));
+}
+
+// One run: mission 2 lost by falling behind the helicopter, restarted from the fail panel back at its start
+// pose, then chased to the landing and won.
+TEST_F(StoryRun, MissionTwoLostByFallingBehindThenRestartedAndWon) {
+    auto& idle = pilot(2, true);
+    ASSERT_TRUE(play(idle, 120.0)) << timeline;
+    EXPECT_EQ(idle.phase(), scenes::MissionPilot::Phase::Failed) << timeline;
+    EXPECT_NE(out.str().find("Mission Fail 1"), std::string::npos);
+    EXPECT_GT(mm().distance_Cal, 250.0f);
+    EXPECT_TRUE(shown(mm().start_Heli));
+    EXPECT_EQ(store->get_int("GameScore"), 2500);
+
+    run("press Restart_Mission");
+    expect_at(car().position(), mm().RestartPoints[1]->transform().position(), 0.3f);
+    EXPECT_FALSE(shown(mps().Mission_Fail_Panel));
+    run("wait 0.5");
+    EXPECT_TRUE(shown(mps().MisisonPanels[1]));
+
+    auto& chase = pilot(2);
+    ASSERT_TRUE(play(chase, 150.0)) << timeline;
+    EXPECT_TRUE(chase.succeeded()) << timeline;
+    EXPECT_FALSE(shown(mm().start_Heli));
+    EXPECT_EQ(store->get_int("GameScore"), 3500);
+}
+
+// Cancel on an intro panel gives the controls back: driving into the ring by script, then pressing cancel.
+TEST_F(StoryRun, CancelOnAnIntroPanelGivesTheControlsBack) {
+    run("press Car1");
+    run("goto MissionTrigger_3 14");
+    run("drive 0.6 0 0");
+    run("wait 4");
+    ASSERT_TRUE(shown(mps().MisisonPanels[2]));
+    EXPECT_FALSE(shown(mps().Drovik_canVas));
+    auto* body = car().game_object().get_component<engine::Rigidbody>();
+    EXPECT_FLOAT_EQ(body->drag(), 10.0f);
+    EXPECT_TRUE(game::GameManager::Instance->IsMissionIsActive);
+    run("press Mission_cancel");
+    EXPECT_FALSE(shown(mps().MisisonPanels[2]));
+    EXPECT_TRUE(shown(mps().Drovik_canVas));
+    EXPECT_FLOAT_EQ(body->drag(), 0.0f);
+    EXPECT_FALSE(game::GameManager::Instance->IsMissionIsActive);
+    EXPECT_TRUE(shown(mm().miniMap));
+    run("drive 1 0 0");
+    run("wait 2");
+    EXPECT_GT(car().game_object().get_component<kit::VehicleController>()->speed_kmh(), 10.0f);
+    EXPECT_FALSE(mm().MissionActive[2]);
+}
 
 } // namespace
