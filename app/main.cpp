@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
     setup.register_scenes = scenes::register_all;
     setup.hooks = app::kit_game_hooks();
     setup.demo = app::run_demo;
+    setup.mission_demo = app::run_mission_demo;
     return app::run_app(argc, argv, setup, std::cin, std::cout, std::cerr);
 }

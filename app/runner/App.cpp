@@ -35,7 +35,11 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
             return 2;
         }
     }
-    if (cl.mode == CommandLine::Mode::Demo && !setup.demo) {
+    if (cl.mode == CommandLine::Mode::Demo && cl.demo_mission > 0 && !setup.mission_demo) {
+        err << "siren-city: this build has no mission demo\n" << std::flush;
+        return 1;
+    }
+    if (cl.mode == CommandLine::Mode::Demo && cl.demo_mission == 0 && !setup.demo) {
         err << "siren-city: this build has no demo yet\n" << std::flush;
         return 1;
     }
@@ -53,6 +57,7 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     case CommandLine::Mode::Script:
         return runner.run_script(cl.script == "-" ? in : script_file);
     case CommandLine::Mode::Demo:
+        if (cl.demo_mission > 0) return setup.mission_demo(runner, cl.demo_mission);
         return setup.demo(runner);
     case CommandLine::Mode::Play:
         return runner.run_scene(0);

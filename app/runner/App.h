@@ -21,6 +21,8 @@ struct AppSetup {
     GameHooks hooks;
     // Plays the demo with the runner; returns the exit status. Empty: the build has no demo.
     std::function<int(HeadlessRunner&)> demo;
+    // Plays story mission N (1..6) with the runner; returns the exit status. Empty: no mission demo.
+    std::function<int(HeadlessRunner&, int mission)> mission_demo;
 };
 
 // Exit status: 0 when the run ended as asked, 1 when a command failed or time ran out, 2 for bad arguments.

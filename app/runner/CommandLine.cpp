@@ -27,8 +27,8 @@ std::optional<std::uint64_t> to_seed(std::string_view s) {
 } // namespace
 
 std::string usage() {
-    return "usage: siren-city --headless [--script FILE | --script - | --demo] [--seed N] [--data-dir DIR]\n"
-           "                  [--dt SECONDS] [--max-seconds S]\n";
+    return "usage: siren-city --headless [--script FILE | --script - | --demo [mission N]] [--seed N]\n"
+           "                  [--data-dir DIR] [--dt SECONDS] [--max-seconds S]\n";
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
@@ -62,6 +62,17 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
             if (!no_value()) break;
             if (have_script) out.error = "--demo and --script exclude each other";
             cl.mode = CommandLine::Mode::Demo;
+            if (i + 1 < argc && argv[i + 1] && std::string_view(argv[i + 1]) == "mission") {
+                ++i;
+                std::string_view n = i + 1 < argc && argv[i + 1] ? std::string_view(argv[i + 1]) : "";
+                auto k = to_seed(n);
+                if (!k || *k < 1 || *k > 6) {
+                    out.error = "--demo mission needs a mission number from 1 to 6, got \"" + std::string(n) + "\"";
+                    break;
+                }
+                ++i;
+                cl.demo_mission = static_cast<int>(*k);
+            }
         } else if (flag == "--script") {
             auto v = value();
             if (!v) break;

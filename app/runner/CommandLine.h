@@ -16,6 +16,7 @@ struct CommandLine {
     float dt = 1.0f / 60.0f;  // frame time in seconds
     double max_seconds = 0.0; // 0: no limit
     bool help = false;
+    int demo_mission = 0; // "--demo mission N": the story mission (1..6) the demo plays; 0 plays a call
 };
 
 struct ParsedCommandLine {

@@ -57,6 +57,12 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
     auto demo = parse({"--headless", "--demo"});
     ASSERT_TRUE(demo.ok());
     EXPECT_EQ(demo.line.mode, app::CommandLine::Mode::Demo);
+    EXPECT_EQ(demo.line.demo_mission, 0);
+    auto mission = parse({"--headless", "--demo", "mission", "4", "--seed", "3"});
+    ASSERT_TRUE(mission.ok()) << mission.error;
+    EXPECT_EQ(mission.line.mode, app::CommandLine::Mode::Demo);
+    EXPECT_EQ(mission.line.demo_mission, 4);
+    EXPECT_EQ(mission.line.seed, 3u);
     EXPECT_TRUE(parse({"--help"}).line.help);
 }
 
@@ -84,6 +90,10 @@ TEST(CommandLine, RefusesBadArguments) {
         {{"--headless", "--data-dir"}, "--data-dir needs a value"},
         {{"--headless", "--data-dir="}, "--data-dir needs a folder"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--headless", "--demo", "mission"}, "--demo mission needs a mission number from 1 to 6"},
+        {{"--headless", "--demo", "mission", "7"}, "from 1 to 6, got \"7\""},
+        {{"--headless", "--demo", "mission", "0"}, "from 1 to 6"},
+        {{"--headless", "--demo", "mission", "two"}, "from 1 to 6"},
     };
     for (const Case& c : cases) {
         auto p = parse(c.args);
