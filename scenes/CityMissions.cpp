@@ -202,9 +202,15 @@ void build_story_missions(CityBuild& b) {
         mm.MissionObjects.push_back(&g);
     }
     std::vector<Ref<GameObject>> targets;
+    // Finish rings lie across the street the mission arrives on.
+    auto end_yaw = [&](int mission) {
+        const auto& r = L.mission(mission).route;
+        return yaw_of(r.back() - r[r.size() - 2]);
+    };
 
     // 1: the timed run's finish.
-    targets.push_back(&ring(s, "Finsih_point_Mission_1", L.finish1, 270, k.finish, &group[0]->transform()));
+    targets.push_back(
+        &ring(s, "Finsih_point_Mission_1", L.finish1, end_yaw(1), k.finish, &group[0]->transform()));
 
     // 2: the helicopter, its beacon while chased, its pad and the finish ring beside it.
     GameObject *rotor = nullptr, *tail = nullptr;
@@ -226,9 +232,8 @@ void build_story_missions(CityBuild& b) {
     mm.MissionPoint2Part1 = &beacon;
     make_box(s, "HeliPad", L.heli_pad + Vec3(0, 0.03f, 0), {12.0f, 0.06f, 12.0f}, k.finish, false,
              &group[1]->transform());
-    const auto& r2 = L.mission(2).route;
-    GameObject& final2 = ring(s, "Mission2FinalPoint", L.finish2, yaw_of(r2.back() - r2[r2.size() - 2]),
-                              k.finish, &group[1]->transform());
+    GameObject& final2 =
+        ring(s, "Mission2FinalPoint", L.finish2, end_yaw(2), k.finish, &group[1]->transform());
     final2.add_component<HeliFinish>();
     final2.set_active(false);
     mm.Mission2FinalPoint = &final2;
@@ -292,13 +297,14 @@ void build_story_missions(CityBuild& b) {
         mm.Mission5PointsToResetBiker.push_back(&pose(s, "Mission5PointsToResetBiker_" + std::to_string(i),
                                                       L.checkpoints5[i], L.checkpoints5_yaw[i], ride));
     }
-    targets.push_back(&ring(s, "Mission 5 Finish point", L.delivery5, 0, k.yard, &group[4]->transform(),
-                            Vec3(12.0f, 4.0f, 10.0f)));
-    ring(s, "Mission_5_FinalPoint", L.delivery5, 0, k.yard, &group[4]->transform(), Vec3(12.0f, 4.0f, 10.0f),
-         false);
+    targets.push_back(&ring(s, "Mission 5 Finish point", L.delivery5, end_yaw(5), k.yard,
+                            &group[4]->transform(), Vec3(12.0f, 4.0f, 10.0f)));
+    ring(s, "Mission_5_FinalPoint", L.delivery5, end_yaw(5), k.yard, &group[4]->transform(),
+         Vec3(12.0f, 4.0f, 10.0f), false);
 
     // 6: the drums, their placements per showroom vehicle, the rain, the arrow and the finish.
-    targets.push_back(&ring(s, "Finish_point_mission_6", L.finish6, 270, k.finish, &group[5]->transform()));
+    targets.push_back(
+        &ring(s, "Finish_point_mission_6", L.finish6, end_yaw(6), k.finish, &group[5]->transform()));
     for (int i = 0; i < 4; ++i) {
         GameObject& drum = s.create("Mission6_drums_" + std::to_string(i));
         drum.add_component<Shape>(Shape::Kind::Cylinder, Vec3(0.7f, 0.9f, 0.7f), k.drum);

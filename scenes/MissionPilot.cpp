@@ -228,7 +228,7 @@ void MissionPilot::update() {
                 cap = clamp(v + (gap - 12.0f) * 3.0f, 0.0f, 50.0f);
             }
         }
-        follow(mission == 1 ? 55.0f : 45.0f, cap);
+        follow(mission == 1 ? 65.0f : 45.0f, cap); // the timed run is driven hard
         break;
     }
 

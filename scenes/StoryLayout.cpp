@@ -53,8 +53,7 @@ StoryLayout make_story() {
     };
     mission(1, "Mission 1: Against the clock",
             "Race to the chequered ring before the 40-second countdown runs out.",
-            {{40, 0, -40}, {120, 0, -40}, {160, 0, -40}},
-            {{160, 0, -40}, {200, 0, -40}, {200, 0, 120}, {160, 0, 120}});
+            {{40, 0, -40}, {120, 0, -40}, {160, 0, -40}}, {{160, 0, -40}, {200, 0, -40}, {200, 0, 110}});
     mission(
         2, "Mission 2: Helicopter chase",
         "Follow the helicopter through the streets, never more than 250 m behind, and drive into the ring "

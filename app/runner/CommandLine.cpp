@@ -67,7 +67,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                 std::string_view n = i + 1 < argc && argv[i + 1] ? std::string_view(argv[i + 1]) : "";
                 auto k = to_seed(n);
                 if (!k || *k < 1 || *k > 6) {
-                    out.error = "--demo mission needs a mission number from 1 to 6, got \"" + std::string(n) + "\"";
+                    out.error =
+                        "--demo mission needs a mission number from 1 to 6, got \"" + std::string(n) + "\"";
                     break;
                 }
                 ++i;

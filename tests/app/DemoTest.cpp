@@ -39,7 +39,8 @@ TEST(MissionDemo, PlaysMissionThreeToSuccessAndExitsZero) {
     ASSERT_TRUE(child.started());
     int status = child.finish();
     EXPECT_EQ(status, 0) << child.err;
-    for (const char* step : {"start ring of mission 3 reached", "GO pressed", "mission 3 complete", "done: score"})
+    for (const char* step :
+         {"start ring of mission 3 reached", "GO pressed", "mission 3 complete", "done: score"})
         EXPECT_NE(child.err.find(step), std::string::npos) << step << "\n" << child.err;
     EXPECT_NE(child.out.find("Test Y dir is not off"), std::string::npos); // the game logged the result
     std::filesystem::remove_all(dir);

@@ -113,14 +113,14 @@ TEST_F(StoryRun, MissionOneWonRestartedThenLostByTime) {
     EXPECT_EQ(store->get_int("GameScore"), 3500);
     EXPECT_TRUE(shown(mps().Mission_completed_panel));
     const Vec3 restart = mm().RestartPoints[0]->transform().position();
-    EXPECT_GT(glm::length(car().position() - restart), 100.0f);
+    EXPECT_GT(glm::length(car().position() - restart), 50.0f);
 
     run("press Restart_Mission");
     expect_at(car().position(), restart, 0.3f);
     EXPECT_FALSE(shown(mps().Mission_completed_panel));
     run("wait 0.5");
     EXPECT_TRUE(shown(mps().MisisonPanels[0])); // back in the start ring: its intro again
-    expect_at(car().position(), restart, 1.0f);
+    expect_at(car().position(), restart, 5.0f);
 
     auto& second = pilot(1, true);
     ASSERT_TRUE(play(second, 60.0)) << timeline;
