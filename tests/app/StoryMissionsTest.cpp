@@ -11,9 +11,11 @@
 #include "game/gameplay/GameManager.h"
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/Mission_Panel_system.h"
+#include "kit/Minimap.h"
 #include "kit/VehicleController.h"
 #include "scenes/MissionPilot.h"
 #include "scenes/Scenes.h"
+#include "scenes/StoryBehaviours.h"
 #include "scenes/StoryLayout.h"
 
 #include <gtest/gtest.h>
@@ -93,12 +95,68 @@ class StoryMissionSuccess : public StoryRun, public ::testing::WithParamInterfac
 
 TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
     const int k = GetParam();
+    auto* map = mm().miniMap->get_component<kit::Minimap>();
+    ASSERT_NE(map, nullptr);
     auto& p = pilot(k);
-    ASSERT_TRUE(play(p, 200.0)) << timeline;
+    bool checked_map = false, checked_running = false;
+    const double end = rt.time().time + 200.0;
+    while (!p.finished() && rt.time().time < end && runner->advance()) {
+        if (!checked_map && p.phase() == scenes::MissionPilot::Phase::Approach && rt.time().time > 3.0) {
+            checked_map = true; // every start ring is on the minimap while driving freely
+            for (auto& ring : mm().MissionPoints) {
+                bool on_map = false;
+                for (const Vec3& m : map->markers)
+                    on_map = on_map || glm::length(m - ring->transform().position()) < 0.01f;
+                EXPECT_TRUE(on_map) << ring->name();
+            }
+        }
+        if (checked_running || p.phase() != scenes::MissionPilot::Phase::Run) continue;
+        run("wait 3");
+        checked_running = true;
+        SCOPED_TRACE("while mission " + std::to_string(k) + " runs");
+        EXPECT_TRUE(shown(mm().MissionObjects[k - 1]));
+        EXPECT_FALSE(shown(mm().MainParent_MissionPoints));
+        const Vec3 at = car().position();
+        if (k == 2) {
+            EXPECT_GT(mm().heliCopter->transform().position().y, 20.0f); // in the air, ahead
+            EXPECT_TRUE(shown(mps().ChasePanel));
+            EXPECT_GT(mm().HeliChase_SliderImage->fill_amount, 0.0f);
+        }
+        if (k == 5) { // the towed car and its rope ride behind the vehicle
+            EXPECT_TRUE(car().child(0)->game_object().active_self());
+            EXPECT_TRUE(shown(mm().Rope_Cars[0]));
+            EXPECT_LT(glm::length(mm().Rope_Cars[0]->transform().position() - at), 12.0f);
+        }
+        if (k == 6) { // drums strapped on the vehicle, rain over it, the arrow above it
+            EXPECT_TRUE(shown(mm().RainObject));
+            EXPECT_TRUE(shown(mm().Directional_Arrow));
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_TRUE(shown(mm().Mission6_drums[i])) << i;
+                EXPECT_LT(glm::length(mm().Mission6_drums[i]->transform().position() - at), 6.0f) << i;
+            }
+            EXPECT_EQ(mps().Mission6DrumText->text, "Total Drums Fall: 0");
+        }
+    }
+    ASSERT_TRUE(p.finished()) << timeline;
+    EXPECT_TRUE(checked_map);
+    EXPECT_TRUE(checked_running);
     EXPECT_TRUE(p.succeeded()) << timeline;
     EXPECT_EQ(store->get_int("GameScore"), 3500) << timeline;
     EXPECT_TRUE(shown(mps().Drovik_canVas)); // the continue button gave the controls back
     EXPECT_FALSE(shown(mps().Mission_completed_panel));
+    EXPECT_TRUE(shown(mm().MainParent_MissionPoints));
+    EXPECT_FALSE(game::GameManager::Instance->IsMissionIsActive);
+    if (k == 5) {
+        EXPECT_FALSE(car().child(0)->game_object().active_self());
+        EXPECT_FALSE(shown(mm().Rope_Cars[0]));
+    }
+    if (k == 6) {
+        EXPECT_FALSE(shown(mm().RainObject));
+        EXPECT_FALSE(shown(mm().Mission6_drums[0]));
+    }
+    if (k == 4) {
+        EXPECT_GE(mm().ArrestBar_Value, scenes::GetawayDriver::kArrestFull);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, StoryMissionSuccess, ::testing::Range(1, 7));
