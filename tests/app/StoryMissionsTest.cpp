@@ -146,7 +146,10 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
     EXPECT_FALSE(shown(mps().Mission_completed_panel));
     EXPECT_TRUE(shown(mm().MainParent_MissionPoints));
     EXPECT_FALSE(game::GameManager::Instance->IsMissionIsActive);
+    EXPECT_FALSE(shown(mm().MissionResetpointButton)); // hidden again by the result
     if (k == 5) {
+        // The yard holds both of the tow job's finish triggers: one payment, and the run is over.
+        EXPECT_FALSE(mm().MissionActive[4]);
         EXPECT_FALSE(car().child(0)->game_object().active_self());
         EXPECT_FALSE(shown(mm().Rope_Cars[0]));
     }
