@@ -60,7 +60,8 @@ void CityControls::update() {
         }
         if (in.get_key_down(Key::R)) vm->ResetCar();
     }
-    if (vm && in.get_key_down(Key::G)) vm->GEtIn = true;
+    // The key is answered only where the get-in is offered: from inside, or on foot within reach.
+    if (vm && in.get_key_down(Key::G) && vm->get_in_offered()) vm->GEtIn = true;
     if (in.get_key_down(Key::P) && runtime().time().time_scale > 0.0f) gm->PauseActive();
     // A ringing call can be answered from the keyboard, but not from behind a frozen panel.
     game::CALLSYSTEM* calls =

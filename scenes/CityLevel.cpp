@@ -4,13 +4,16 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/ParticleSystem.h"
+#include "game/gameplay/FallGuard.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "kit/FollowCamera.h"
 #include "kit/RoadTraffic.h"
+#include "scenes/CityAds.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
+#include "scenes/TiltSteering.h"
 
 namespace scenes {
 
@@ -47,11 +50,18 @@ void wire_city(CityBuild& b) {
     vm.Drovik_camera = b.follow;
     vm.WaterHose = b.hose;
 
+    build_city_adverts(b.scene);
+
     GameObject& wiring = b.scene.create("CityWiring");
     wiring.add_component<CityControls>();
+    wiring.add_component<TiltSteering>();
     auto& keeper = wiring.add_component<CameraKeeper>();
     keeper.follow = b.follow;
     keeper.walker = b.walker;
+    // The seabed is the lowest ground; whoever falls 20 m below it is put back at the respawn point.
+    const Box& sea = b.layout.seabed;
+    wiring.add_component<game::FallGuard>().lowest_ground =
+        std::min(b.layout.ground.centre.y + b.layout.ground.size.y * 0.5f, sea.centre.y + sea.size.y * 0.5f);
 }
 
 void build_city(Scene& s, const CityLayout& layout) {

@@ -89,7 +89,7 @@ void build_controls(CityBuild& b) {
     vm.Spray_button_off = &spray_off;
 
     GameObject& foot = panel(s, "FPSCanvus", 0, 0, 0, 0, false, Color::clear());
-    make_button(
+    vm.get_in_button = &make_button(
         s, "GetInCAR", "Get in", W - 170, H - 165, 140, 60, [&vm] { vm.GetInCAR(); }, &foot.transform());
     b.foot = &foot;
     vm.FPSCanvus = &foot;

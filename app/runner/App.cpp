@@ -5,7 +5,9 @@
 #include "app/runner/HeadlessRunner.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/store/SqliteStore.h"
+#include "kit/AdNetwork.h"
 
 #include <exception>
 #include <fstream>
@@ -35,19 +37,27 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
             return 2;
         }
     }
-    if (cl.mode == CommandLine::Mode::Demo && cl.demo_mission > 0 && !setup.mission_demo) {
-        err << "siren-city: this build has no mission demo\n" << std::flush;
-        return 1;
-    }
-    if (cl.mode == CommandLine::Mode::Demo && cl.demo_mission == 0 && !setup.demo) {
+    if (cl.mode == CommandLine::Mode::Demo && !setup.demo) {
         err << "siren-city: this build has no demo yet\n" << std::flush;
         return 1;
     }
 
+    engine::StorePaths paths = engine::StorePaths::resolve(cl.data_dir);
+    // Taken before the runtime, which owns the store, and so released after it. Two games writing one save
+    // would overwrite each other's progress: the second one stops here.
+    engine::DataFolderLock lock(paths.data_dir);
+    if (lock.state() == engine::DataFolderLock::State::taken) {
+        err << "siren-city: the save in " << paths.data_dir.string()
+            << " is in use by another running game; close it or give this run its own --data-dir\n"
+            << std::flush;
+        return 2;
+    }
+    if (lock.state() == engine::DataFolderLock::State::none)
+        err << "siren-city: running without the data folder's lock (" << lock.why() << ")\n" << std::flush;
     engine::Runtime rt(cl.seed);
+    kit::ads::configure(cl.ads);
     HeadlessRunner runner(rt, setup.hooks, out, err, RunnerOptions{cl.dt, cl.max_seconds});
 
-    engine::StorePaths paths = engine::StorePaths::resolve(cl.data_dir);
     ServicesScope services(std::make_shared<engine::AppServices>(true, paths));
     runner.set_log_file(paths.data_dir / "siren-city.log");
     rt.set_store(engine::SqliteStore::open(paths.store_file()));
@@ -57,8 +67,7 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     case CommandLine::Mode::Script:
         return runner.run_script(cl.script == "-" ? in : script_file);
     case CommandLine::Mode::Demo:
-        if (cl.demo_mission > 0) return setup.mission_demo(runner, cl.demo_mission);
-        return setup.demo(runner);
+        return setup.demo(runner, cl.demo);
     case CommandLine::Mode::Play:
         return runner.run_scene(0);
     }

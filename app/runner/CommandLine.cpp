@@ -1,8 +1,11 @@
 // Parsing the command line strictly: an unknown flag or a bad number is an error, never a guess.
 #include "app/runner/CommandLine.h"
 
+#include "app/runner/ScriptParser.h"
+
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -24,11 +27,33 @@ std::optional<std::uint64_t> to_seed(std::string_view s) {
     return v;
 }
 
+struct DemoModeEntry {
+    const char* word;
+    DemoMode::Kind kind;
+    int arguments; // words that follow the mode's own
+};
+
+// New modes go here; their arguments are taken from the words after the mode.
+constexpr DemoModeEntry kDemoModes[] = {
+    {"call", DemoMode::Kind::Call, 0},
+    {"loop", DemoMode::Kind::Loop, 0},
+    {"mission", DemoMode::Kind::Mission, 1},
+};
+
+std::string demo_mode_words() {
+    std::string s;
+    for (const auto& m : kDemoModes)
+        s += (s.empty() ? "" : ", ") + std::string(m.word);
+    return s;
+}
+
 } // namespace
 
 std::string usage() {
-    return "usage: siren-city --headless [--script FILE | --script - | --demo [mission N]] [--seed N]\n"
-           "                  [--data-dir DIR] [--dt SECONDS] [--max-seconds S]\n";
+    return "usage: siren-city --headless [--script FILE | --script - | --demo [call|loop|mission N]]\n"
+           "                  [--seed N] [--data-dir DIR] [--dt SECONDS] [--max-seconds S] [--ads off | "
+           "--ads "
+           "fill=F,delay=S,message=TEXT]\n";
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
@@ -59,11 +84,22 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         } else if (flag == "--help" || flag == "-h") {
             if (no_value()) cl.help = true;
         } else if (flag == "--demo") {
-            if (!no_value()) break;
             if (have_script) out.error = "--demo and --script exclude each other";
             cl.mode = CommandLine::Mode::Demo;
-            if (i + 1 < argc && argv[i + 1] && std::string_view(argv[i + 1]) == "mission") {
-                ++i;
+            // The mode word: inline (--demo=loop) or the next argument unless that is a flag.
+            std::optional<std::string_view> word = inline_value;
+            if (!word && i + 1 < argc && argv[i + 1] && argv[i + 1][0] != '-')
+                word = std::string_view(argv[++i]);
+            if (!word || !out.ok()) continue;
+            const DemoModeEntry* mode = nullptr;
+            for (const auto& m : kDemoModes)
+                if (*word == m.word) mode = &m;
+            if (!mode) {
+                out.error = "unknown demo mode \"" + std::string(*word) + "\" (" + demo_mode_words() + ")";
+                break;
+            }
+            cl.demo.kind = mode->kind;
+            if (mode->kind == DemoMode::Kind::Mission) {
                 std::string_view n = i + 1 < argc && argv[i + 1] ? std::string_view(argv[i + 1]) : "";
                 auto k = to_seed(n);
                 if (!k || *k < 1 || *k > 6) {
@@ -71,9 +107,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                         "--demo mission needs a mission number from 1 to 6, got \"" + std::string(n) + "\"";
                     break;
                 }
-                ++i;
-                cl.demo_mission = static_cast<int>(*k);
+                cl.demo.mission = static_cast<int>(*k);
             }
+            i += mode->arguments;
         } else if (flag == "--script") {
             auto v = value();
             if (!v) break;
@@ -114,9 +150,24 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                 out.error = "--max-seconds needs positive seconds, got \"" + std::string(*v) + "\"";
             else
                 cl.max_seconds = *d;
+        } else if (flag == "--ads") {
+            auto v = value();
+            if (!v) break;
+            std::string why;
+            if (auto ads = kit::ads::parse_settings(*v, why))
+                cl.ads = *ads;
+            else
+                out.error = "--ads: " + why;
         } else {
             out.error = "unknown argument \"" + std::string(arg) + "\"";
         }
+    }
+    // The runner counts frames in whole numbers up to a limit; a longer run cannot be asked for.
+    if (out.ok() && cl.max_seconds / static_cast<double>(cl.dt) > static_cast<double>(kMaxFrameCount)) {
+        char limit[64];
+        std::snprintf(limit, sizeof limit, "%.6g", static_cast<double>(kMaxFrameCount) * cl.dt);
+        out.error = "--max-seconds must be at most " + std::string(limit) + " s at a frame time of " +
+                    std::to_string(cl.dt) + " s (" + std::to_string(kMaxFrameCount) + " frames)";
     }
     return out;
 }

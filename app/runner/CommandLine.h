@@ -1,22 +1,35 @@
 // The siren-city command line: headless mode, the script or demo to run, seed, data folder and clocks.
 #pragma once
 
+#include "kit/AdNetwork.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace app {
+
+// What the demo plays: one call to its reward and the relit site (call), calls for ever (loop), or one story
+// mission to its complete panel (mission N). A mode is a word after --demo, followed by the arguments its
+// entry in the mode table asks for.
+struct DemoMode {
+    enum class Kind { Call, Loop, Mission };
+    Kind kind = Kind::Call;
+    int mission = 0; // 1..6 for Kind::Mission
+};
 
 struct CommandLine {
     enum class Mode { Play, Script, Demo };
     bool headless = false;
     Mode mode = Mode::Play;
     std::string script; // a file, or "-" for standard input
+    DemoMode demo;
     std::uint64_t seed = 1;
     std::string data_dir;     // empty: the default data folder
     float dt = 1.0f / 60.0f;  // frame time in seconds
     double max_seconds = 0.0; // 0: no limit
     bool help = false;
-    int demo_mission = 0; // "--demo mission N": the story mission (1..6) the demo plays; 0 plays a call
+    kit::ads::NetworkSettings ads; // how the simulated ad network fills and answers
 };
 
 struct ParsedCommandLine {

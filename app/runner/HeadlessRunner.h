@@ -83,7 +83,11 @@ class HeadlessRunner {
     Outcome act_in_frame(std::function<Outcome()> action);
     Outcome locate_control(const std::string& name, engine::Selectable*& control) const;
     Outcome run_goto(const Command& c);
+    // The frames `seconds` of frame time take, or an error naming the limit when they are too many.
+    Outcome frames_within_limit(double seconds, std::uint64_t& frames) const;
     Outcome run_drive(const Command& c);
+    Outcome run_aim(const Command& c);
+    Outcome run_route(const Command& c);
     void on_log(const std::string& line);
     void ensure_agent();
 

@@ -57,11 +57,25 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
     auto demo = parse({"--headless", "--demo"});
     ASSERT_TRUE(demo.ok());
     EXPECT_EQ(demo.line.mode, app::CommandLine::Mode::Demo);
-    EXPECT_EQ(demo.line.demo_mission, 0);
+    EXPECT_EQ(demo.line.demo.kind, app::DemoMode::Kind::Call);
+    struct Mode {
+        std::vector<std::string> args;
+        app::DemoMode::Kind kind;
+    };
+    for (const Mode& m : {Mode{{"--headless", "--demo", "call", "--seed", "3"}, app::DemoMode::Kind::Call},
+                          Mode{{"--headless", "--demo", "loop"}, app::DemoMode::Kind::Loop},
+                          Mode{{"--demo=loop", "--headless"}, app::DemoMode::Kind::Loop},
+                          Mode{{"--demo", "--seed", "2"}, app::DemoMode::Kind::Call}}) {
+        auto p = parse(m.args);
+        ASSERT_TRUE(p.ok()) << p.error;
+        EXPECT_EQ(p.line.mode, app::CommandLine::Mode::Demo);
+        EXPECT_EQ(p.line.demo.kind, m.kind) << m.args[1];
+    }
     auto mission = parse({"--headless", "--demo", "mission", "4", "--seed", "3"});
     ASSERT_TRUE(mission.ok()) << mission.error;
     EXPECT_EQ(mission.line.mode, app::CommandLine::Mode::Demo);
-    EXPECT_EQ(mission.line.demo_mission, 4);
+    EXPECT_EQ(mission.line.demo.kind, app::DemoMode::Kind::Mission);
+    EXPECT_EQ(mission.line.demo.mission, 4);
     EXPECT_EQ(mission.line.seed, 3u);
     EXPECT_TRUE(parse({"--help"}).line.help);
 }
@@ -90,6 +104,10 @@ TEST(CommandLine, RefusesBadArguments) {
         {{"--headless", "--data-dir"}, "--data-dir needs a value"},
         {{"--headless", "--data-dir="}, "--data-dir needs a folder"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--headless", "--max-seconds", "1e18"}, "--max-seconds must be at most 3.57914e+07 s"},
+        {{"--headless", "--dt", "1", "--max-seconds", "1e10"}, "(2147483647 frames)"},
+        {{"--headless", "--demo", "forever"}, "unknown demo mode \"forever\" (call, loop, mission)"},
+        {{"--headless", "--demo=sometimes"}, "unknown demo mode"},
         {{"--headless", "--demo", "mission"}, "--demo mission needs a mission number from 1 to 6"},
         {{"--headless", "--demo", "mission", "7"}, "from 1 to 6, got \"7\""},
         {{"--headless", "--demo", "mission", "0"}, "from 1 to 6"},
