@@ -3,10 +3,10 @@
 // behind, cancel on an intro panel, and the restart after a result.
 #include "app/runner/HeadlessRunner.h"
 #include "app/runner/KitHooks.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/AppServices.h"
-#include "engine/store/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/missions/Mission_Manager.h"
@@ -101,6 +101,8 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
     bool checked_map = false, checked_running = false;
     const double end = rt.time().time + 200.0;
     while (!p.finished() && rt.time().time < end && runner->advance()) {
+        if (std::getenv("SIREN_PILOT_TRACE") && rt.time().frame_count % 60 == 0)
+            std::cerr << "  t=" << rt.time().time << " " << engine::to_string(car().position()) << "\n";
         if (!checked_map && p.phase() == scenes::MissionPilot::Phase::Approach && rt.time().time > 3.0) {
             checked_map = true; // every start ring is on the minimap while driving freely
             for (auto& ring : mm().MissionPoints) {
@@ -235,8 +237,8 @@ TEST_F(StoryRun, CancelOnAnIntroPanelGivesTheControlsBack) {
     EXPECT_FALSE(game::GameManager::Instance->IsMissionIsActive);
     EXPECT_TRUE(shown(mm().miniMap));
     run("drive 1 0 0");
-    run("wait 2");
-    EXPECT_GT(car().game_object().get_component<kit::VehicleController>()->speed_kmh(), 10.0f);
+    run("wait 0.5");
+    EXPECT_GT(car().game_object().get_component<kit::VehicleController>()->speed_kmh(), 3.0f);
     EXPECT_FALSE(mm().MissionActive[2]);
 }
 

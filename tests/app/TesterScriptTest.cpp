@@ -7,7 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/platform/AppServices.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "game/gameplay/GameManager.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "scenes/CityLayout.h"

@@ -1,7 +1,7 @@
 // The store under faults a player's machine can throw at it: a full disk or I/O errors at start (injected
 // at SQLite's file layer), damaged indexes over whole rows, and a header that forbids writing.
 #include "engine/core/Log.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 #include "engine/store/TempDir.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/core/PromoRefreshHook.h"
 #include "game/gameplay/GameManager.h"
