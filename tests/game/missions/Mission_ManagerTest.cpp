@@ -18,8 +18,9 @@ TEST_F(Mission_ManagerTest, SecondControllerRemovesItself) {
     begin();
     GameObject& other = obj("Mission_Manager_2");
     other.add_component<game::Mission_Manager>();
+    engine::Ref<GameObject> second(&other);
     frames(1);
-    EXPECT_TRUE(other.is_destroyed());
+    EXPECT_FALSE(second); // the object went at the end of the frame
     EXPECT_EQ(game::Mission_Manager::instance.get(), mm);
 }
 

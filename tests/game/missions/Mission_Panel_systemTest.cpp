@@ -11,8 +11,9 @@ TEST_F(Mission_Panel_systemTest, SecondControllerRemovesItself) {
     begin();
     GameObject& other = obj("Mission_Panel_system_2");
     other.add_component<game::Mission_Panel_system>();
+    engine::Ref<GameObject> second(&other);
     frames(1);
-    EXPECT_TRUE(other.is_destroyed());
+    EXPECT_FALSE(second); // the object went at the end of the frame
     EXPECT_EQ(game::Mission_Panel_system::instance.get(), mps);
 }
 
