@@ -110,4 +110,7 @@ void build_screens(CityBuild& b); // the black screen, the tutorial hint, the lo
 void build_direction_arrow(CityBuild& b);
 void build_deep_water(CityBuild& b);
 
+// CityMissions.cpp: the six story missions, their panels and the cash pickups.
+void build_story_missions(CityBuild& b);
+
 } // namespace scenes

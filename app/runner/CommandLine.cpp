@@ -37,6 +37,7 @@ struct DemoModeEntry {
 constexpr DemoModeEntry kDemoModes[] = {
     {"call", DemoMode::Kind::Call, 0},
     {"loop", DemoMode::Kind::Loop, 0},
+    {"mission", DemoMode::Kind::Mission, 1},
 };
 
 std::string demo_mode_words() {
@@ -49,7 +50,7 @@ std::string demo_mode_words() {
 } // namespace
 
 std::string usage() {
-    return "usage: siren-city --headless [--script FILE | --script - | --demo [call|loop]] [--seed N]\n"
+    return "usage: siren-city --headless [--script FILE | --script - | --demo [call|loop|mission N]] [--seed N]\n"
            "                  [--data-dir DIR] [--dt SECONDS] [--max-seconds S] [--traffic N] [--ads off | --ads "
            "fill=F,delay=S,message=TEXT] [--audio-out FILE.wav]\n";
 }
@@ -97,7 +98,17 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                 break;
             }
             cl.demo.kind = mode->kind;
-            i += mode->arguments; // no mode takes arguments yet
+            if (mode->kind == DemoMode::Kind::Mission) {
+                std::string_view n = i + 1 < argc && argv[i + 1] ? std::string_view(argv[i + 1]) : "";
+                auto k = to_seed(n);
+                if (!k || *k < 1 || *k > 6) {
+                    out.error =
+                        "--demo mission needs a mission number from 1 to 6, got \"" + std::string(n) + "\"";
+                    break;
+                }
+                cl.demo.mission = static_cast<int>(*k);
+            }
+            i += mode->arguments;
         } else if (flag == "--script") {
             auto v = value();
             if (!v) break;

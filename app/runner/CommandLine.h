@@ -11,11 +11,13 @@ namespace app {
 
 // More traffic than this is refused: it would only fill memory, the city has no room for it.
 inline constexpr int kMaxTraffic = 100000;
-// What the demo plays: one call to its reward and the relit site (call), or calls for ever (loop). A mode is
-// a word after --demo, followed by the arguments its entry in the mode table asks for.
+// What the demo plays: one call to its reward and the relit site (call), calls for ever (loop), or one story
+// mission to its complete panel (mission N). A mode is a word after --demo, followed by the arguments its
+// entry in the mode table asks for.
 struct DemoMode {
-    enum class Kind { Call, Loop };
+    enum class Kind { Call, Loop, Mission };
     Kind kind = Kind::Call;
+    int mission = 0; // 1..6 for Kind::Mission
 };
 
 struct CommandLine {

@@ -76,6 +76,12 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
         EXPECT_EQ(p.line.mode, app::CommandLine::Mode::Demo);
         EXPECT_EQ(p.line.demo.kind, m.kind) << m.args[1];
     }
+    auto mission = parse({"--headless", "--demo", "mission", "4", "--seed", "3"});
+    ASSERT_TRUE(mission.ok()) << mission.error;
+    EXPECT_EQ(mission.line.mode, app::CommandLine::Mode::Demo);
+    EXPECT_EQ(mission.line.demo.kind, app::DemoMode::Kind::Mission);
+    EXPECT_EQ(mission.line.demo.mission, 4);
+    EXPECT_EQ(mission.line.seed, 3u);
     EXPECT_TRUE(parse({"--help"}).line.help);
 }
 
@@ -110,8 +116,12 @@ TEST(CommandLine, RefusesBadArguments) {
         {{"--headless", "--traffic=100001"}, "--traffic needs a whole number"},
         {{"--headless", "--max-seconds", "1e18"}, "--max-seconds must be at most 3.57914e+07 s"},
         {{"--headless", "--dt", "1", "--max-seconds", "1e10"}, "(2147483647 frames)"},
-        {{"--headless", "--demo", "forever"}, "unknown demo mode \"forever\" (call, loop)"},
+        {{"--headless", "--demo", "forever"}, "unknown demo mode \"forever\" (call, loop, mission)"},
         {{"--headless", "--demo=sometimes"}, "unknown demo mode"},
+        {{"--headless", "--demo", "mission"}, "--demo mission needs a mission number from 1 to 6"},
+        {{"--headless", "--demo", "mission", "7"}, "from 1 to 6, got \"7\""},
+        {{"--headless", "--demo", "mission", "0"}, "from 1 to 6"},
+        {{"--headless", "--demo", "mission", "two"}, "from 1 to 6"},
     };
     for (const Case& c : cases) {
         auto p = parse(c.args);
