@@ -90,8 +90,19 @@ float MissionPilot::follow(float cruise_kmh, float speed_cap_kmh) {
         else
             break;
     }
+    // On a long leg the look-ahead point lies 9 m along it from the point nearest the vehicle, so
+    // a long straight after a corner pulls the vehicle back onto its lane instead of aiming at its far end.
     Vec3 look = route_[next_];
     float budget = 9.0f, left = glm::length(flat(route_[next_] - p));
+    if (next_ > 0) {
+        const Vec3 a = route_[next_ - 1], leg = flat(route_[next_] - a);
+        const float len = glm::length(leg);
+        if (len > 0.1f) {
+            const float along = clamp(glm::dot(flat(p - a), leg / len), 0.0f, len);
+            left = len - along;
+            look = along + budget < len ? a + (route_[next_] - a) * ((along + budget) / len) : route_[next_];
+        }
+    }
     for (std::size_t i = next_; i + 1 < route_.size() && left < budget; ++i) {
         float seg = glm::length(flat(route_[i + 1] - route_[i]));
         float need = budget - left;

@@ -33,7 +33,7 @@ using engine::Vec3;
 struct StoryRun : ::testing::Test {
     std::shared_ptr<engine::AppServices> previous_services =
         engine::set_app_services(std::make_shared<engine::AppServices>(true));
-    engine::Runtime rt{4};
+    engine::Runtime rt{2};
     std::shared_ptr<engine::MemoryStore> store = std::make_shared<engine::MemoryStore>();
     std::ostringstream out, err;
     std::unique_ptr<app::HeadlessRunner> runner;
