@@ -49,6 +49,18 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     rt.set_store(engine::SqliteStore::open(paths.store_file()));
     if (setup.register_scenes) setup.register_scenes(rt);
 
+    if (cl.window) return setup.window(runner, cl);
+    std::shared_ptr<void> offscreen;
+    if (cl.render) {
+        std::string error;
+        if (setup.offscreen) offscreen = setup.offscreen(runner, cl, error);
+        if (!offscreen) {
+            err << "siren-city: " << (setup.offscreen ? error : "this build has no renderer") << "\n"
+                << std::flush;
+            return 2;
+        }
+    }
+
     switch (cl.mode) {
     case CommandLine::Mode::Script:
         return runner.run_script(cl.script == "-" ? in : script_file);
@@ -73,10 +85,25 @@ int run_app(int argc, const char* const* argv, const AppSetup& setup, std::istre
         out << usage() << std::flush;
         return 0;
     }
-    if (!parsed.line.headless)
-        err << "siren-city: this build has no desktop window yet; running headless\n" << std::flush;
+    CommandLine cl = parsed.line;
+    const bool asked_for_window = cl.window || cl.fullscreen || !cl.record.empty();
+    if (!cl.headless && cl.mode == CommandLine::Mode::Play) {
+        if (!setup.window) {
+            err << "siren-city: this build has no desktop window yet; running headless\n" << std::flush;
+        } else if (asked_for_window || (setup.display_available && setup.display_available())) {
+            cl.window = true;
+        } else {
+            err << "siren-city: no display (DISPLAY and WAYLAND_DISPLAY are unset); running the headless "
+                   "demo\n"
+                << std::flush;
+            if (setup.demo) cl.mode = CommandLine::Mode::Demo;
+        }
+    } else if (!cl.headless) {
+        err << "siren-city: scripts and the demo run headless\n" << std::flush;
+    }
+    if (!cl.window) cl.record.clear();
     try {
-        return run(parsed.line, setup, in, out, err);
+        return run(cl, setup, in, out, err);
     } catch (const std::exception& e) {
         err << "siren-city: " << e.what() << "\n" << std::flush;
     } catch (...) {

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
+#include <string>
 
 namespace engine {
 class Runtime;
@@ -14,6 +16,7 @@ class Runtime;
 namespace app {
 
 class HeadlessRunner;
+struct CommandLine;
 
 struct AppSetup {
     // Registers the game's scenes by build index.
@@ -21,6 +24,12 @@ struct AppSetup {
     GameHooks hooks;
     // Plays the demo with the runner; returns the exit status. Empty: the build has no demo.
     std::function<int(HeadlessRunner&)> demo;
+    // Plays scene 0 in the desktop window; returns the exit status. Empty: the build has no window.
+    std::function<int(HeadlessRunner&, const CommandLine&)> window;
+    // Draws headless frames offscreen for --render; null (and a message) when it cannot. Empty: no renderer.
+    std::function<std::shared_ptr<void>(HeadlessRunner&, const CommandLine&, std::string& error)> offscreen;
+    // Whether a window can be shown here; empty: never.
+    std::function<bool()> display_available;
 };
 
 // Exit status: 0 when the run ended as asked, 1 when a command failed or time ran out, 2 for bad arguments.

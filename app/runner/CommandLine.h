@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -16,6 +17,13 @@ struct CommandLine {
     float dt = 1.0f / 60.0f;  // frame time in seconds
     double max_seconds = 0.0; // 0: no limit
     bool help = false;
+    // The desktop window and the headless renderer.
+    bool window = false;            // --window WxH given
+    bool fullscreen = false;        // --fullscreen
+    int width = 1280, height = 720; // window size (--window) or offscreen size (--size)
+    bool render = false;            // --render: headless frames are drawn offscreen
+    std::string record;             // --record FILE: the window writes the player's input as a script
+    bool explicit_dt = false;       // --dt was given
 };
 
 struct ParsedCommandLine {
@@ -27,5 +35,7 @@ struct ParsedCommandLine {
 // Accepts "--flag VALUE" and "--flag=VALUE".
 ParsedCommandLine parse_command_line(int argc, const char* const* argv);
 std::string usage();
+// "1280x720" into its two numbers (each 16..16384); false when it is not of that form.
+bool parse_size(std::string_view text, int& width, int& height);
 
 } // namespace app

@@ -2,6 +2,7 @@
 // with blanks, '#' starting a comment.
 #pragma once
 
+#include "app/runner/FrameInput.h"
 #include "engine/core/Input.h"
 #include "engine/core/Math.h"
 
@@ -29,6 +30,8 @@ struct Command {
         DumpStore,  // dump store
         DumpObject, // dump object NAME
         DumpPanels, // dump panels
+        Input,      // input ITEMS...: one frame with this input (see FrameInput.h)
+        Screenshot, // screenshot PATH: the current frame as PNG (headless with --render)
     };
     Kind kind = Kind::Frames;
     std::string name;     // object name (press, toggle, slider, goto, dump object) or the text to wait for
@@ -40,6 +43,7 @@ struct Command {
     engine::Key key = engine::Key::Unknown;
     engine::TouchPhase phase = engine::TouchPhase::Began;
     engine::Vec2 point{0.0f};
+    FrameInput input; // input
 };
 
 // What one line holds: a command, nothing (blank or comment), or an error to report.
