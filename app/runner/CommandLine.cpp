@@ -27,10 +27,10 @@ std::optional<std::uint64_t> to_seed(std::string_view s) {
 } // namespace
 
 std::string usage() {
-    return "usage: siren-city [--window WxH | --fullscreen] [--record FILE] [--seed N] [--data-dir DIR] "
-           "[--dt S]\n"
-           "       siren-city --headless [--script FILE | --script - | --demo] [--seed N] [--data-dir DIR]\n"
-           "                  [--dt SECONDS] [--max-seconds S] [--render [--size WxH]]\n";
+    return "usage: siren-city --headless [--script FILE | --script - | --demo] [--seed N] [--data-dir DIR]\n"
+           "                  [--dt SECONDS] [--max-seconds S] [--render [--size WxH]]\n"
+           "       siren-city [--window WxH | --fullscreen] [--record FILE] [--seed N] [--data-dir DIR] "
+           "[--dt S]\n";
 }
 
 bool parse_size(std::string_view text, int& width, int& height) {
