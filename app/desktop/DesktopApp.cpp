@@ -227,6 +227,7 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
 
         InputMapper input;
         input.call_ringing = call_ringing;
+        input.ui_frozen = [&rt] { return rt.time().time_scale <= 0.0f; };
         input.open_controllers();
         bool overlay = false;
         bool fullscreen = cl.fullscreen;
@@ -281,8 +282,10 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
             const float dt = recording ? cl.dt : static_cast<float>(std::clamp(real, 0.0005, 0.1));
 
             FrameInput in = input.take_frame();
-            recorder.frame(in);
+            const std::uint64_t before = runner.frames();
             running = runner.step_input(in, dt);
+            if (runner.frames() > before) recorder.frame(in); // a frame the time limit refused never ran
+            input.refresh_focus();
             ++frame;
 
             // The game may change the level through its settings panel.
@@ -302,6 +305,7 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
             look.present = input.pointer_inside();
             look.point = input.pointer();
             look.pressed = input.pressed();
+            look.focused = input.focused();
             std::vector<std::string> lines;
             if (overlay) {
                 const render::RenderStats& st = renderer.stats();

@@ -2,6 +2,7 @@
 // keyboard keys.
 #include "app/desktop/InputMapper.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
@@ -216,8 +217,80 @@ void InputMapper::handle(const SDL_Event& e, const UiView& view) {
     }
 }
 
+namespace {
+
+// Controls a tap at their centre would press: live, usable and not covered by a panel above them.
+std::vector<std::pair<engine::Selectable*, engine::Vec2>> reachable_controls() {
+    std::vector<std::pair<engine::Selectable*, engine::Vec2>> out;
+    for (engine::GameObject* g : engine::ui::draw_order()) {
+        auto* rect = g->get_component<engine::UiRect>();
+        if (!rect) continue;
+        for (engine::Selectable* s : g->get_components<engine::Selectable>()) {
+            if (!s->is_live()) continue;
+            if (engine::ui::hit_test(rect->centre()) == s) out.emplace_back(s, rect->centre());
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void InputMapper::move_focus(engine::Vec2 dir) {
+    auto controls = reachable_controls();
+    if (controls.empty()) {
+        focus_.reset();
+        return;
+    }
+    engine::Selectable* current = focus_.get();
+    auto it = std::find_if(controls.begin(), controls.end(), [&](auto& c) { return c.first == current; });
+    if (it == controls.end() || (dir.x == 0.0f && dir.y == 0.0f)) {
+        if (it == controls.end()) focus_ = controls.front().first;
+        return;
+    }
+    const engine::Vec2 from = it->second;
+    engine::Selectable* best = nullptr;
+    float best_score = 1e30f;
+    for (auto& [s, centre] : controls) {
+        if (s == current) continue;
+        const engine::Vec2 d = centre - from;
+        const float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1.0f) continue; // not in that direction
+        const float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        const float score = along + 2.0f * across;
+        if (score < best_score) {
+            best_score = score;
+            best = s;
+        }
+    }
+    if (best) focus_ = best;
+}
+
 void InputMapper::pad_button(SDL_JoystickID pad, SDL_GameControllerButton b, bool down) {
     const auto slot = std::make_pair(pad, static_cast<int>(b));
+    if (ui_frozen && ui_frozen()) {
+        // Behind a frozen panel the pad works the panel: the d-pad moves the focus, A presses.
+        engine::Vec2 dir{0.0f};
+        if (b == SDL_CONTROLLER_BUTTON_DPAD_UP) dir = {0.0f, -1.0f};
+        if (b == SDL_CONTROLLER_BUTTON_DPAD_DOWN) dir = {0.0f, 1.0f};
+        if (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) dir = {-1.0f, 0.0f};
+        if (b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) dir = {1.0f, 0.0f};
+        if (dir.x != 0.0f || dir.y != 0.0f) {
+            if (down) move_focus(dir);
+            return;
+        }
+        if (b == SDL_CONTROLLER_BUTTON_A && !pad_keys_.count(slot)) {
+            if (down) {
+                move_focus({0.0f, 0.0f});
+                if (engine::Selectable* s = focus_.get())
+                    if (auto* rect = s->game_object().get_component<engine::UiRect>())
+                        frame_.taps.push_back(rect->centre());
+            }
+            return;
+        }
+    } else if (b >= SDL_CONTROLLER_BUTTON_DPAD_UP && b <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
+        return;
+    }
     if (down) {
         if (pad_keys_.count(slot)) return;
         auto k = key_for_pad_button(b, call_ringing ? call_ringing() : false);
@@ -289,6 +362,14 @@ void InputMapper::close_controllers() {
     for (auto& [id, pad] : pads_)
         SDL_GameControllerClose(pad);
     pads_.clear();
+}
+
+void InputMapper::refresh_focus() {
+    if (pads_.empty() || !ui_frozen || !ui_frozen()) {
+        focus_.reset();
+        return;
+    }
+    move_focus({0.0f, 0.0f}); // keeps a reachable focus, or takes the first control
 }
 
 FrameInput InputMapper::take_frame() {

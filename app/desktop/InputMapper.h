@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -39,6 +40,14 @@ class InputMapper {
   public:
     // Tells whether a call is ringing now, for the A and B buttons. Unset: never.
     std::function<bool()> call_ringing;
+    // Tells whether game time stands still behind a panel (garage, pause, exit). Then the gamepad's d-pad
+    // moves a focus between the controls a tap could reach and A presses the focused one. Unset: never.
+    std::function<bool()> ui_frozen;
+    // The control the gamepad's focus is on, while the UI is frozen.
+    const engine::Selectable* focused() const { return focus_.get(); }
+    // Once a frame after it ran: drops a focus that became unreachable, or takes one when a pad works a
+    // frozen panel.
+    void refresh_focus();
     // Takes one event; `view` maps window pixels to the reference UI.
     void handle(const SDL_Event& e, const UiView& view);
     // The input gathered since the last call, ready for the next frame.
@@ -67,6 +76,8 @@ class InputMapper {
     void set_axis(const char* name, float value);
     void pad_button(SDL_JoystickID pad, SDL_GameControllerButton b, bool down);
     void pad_removed(SDL_JoystickID pad);
+    // Moves the focus to the nearest reachable control in a direction (0, 0: the first one).
+    void move_focus(engine::Vec2 direction);
 
     FrameInput frame_;
     std::vector<engine::Key> keys_pressed_;
@@ -80,6 +91,7 @@ class InputMapper {
     bool right_down_ = false;
     bool middle_down_ = false;
     engine::Ref<engine::Selectable> pressed_;
+    engine::Ref<engine::Selectable> focus_;
 };
 
 } // namespace app::desktop

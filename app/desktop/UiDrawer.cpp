@@ -345,7 +345,7 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
                     c = Color{c.r * 0.45f + 0.2f, c.g * 0.45f + 0.2f, c.b * 0.45f + 0.2f, c.a * 0.6f};
                 else if (pointer.pressed == control && hovered == control)
                     c = mix(c, Color::black(), 0.3f);
-                else if (hovered == control)
+                else if (hovered == control || pointer.focused == control)
                     c = mix(c, Color::white(), 0.22f);
             }
             if (c.a > 0.0f) {
@@ -357,6 +357,11 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
                 if (control && usable(*control) && hovered == control)
                     dl.AddRect(a, b, to_u32({1, 1, 1, 0.85f}, alpha), 8.0f * view.scale, 0,
                                std::max(1.0f, 2.0f * view.scale));
+                if (control && pointer.focused == control)
+                    dl.AddRect({a.x - 3 * view.scale, a.y - 3 * view.scale},
+                               {b.x + 3 * view.scale, b.y + 3 * view.scale},
+                               to_u32({1.0f, 0.85f, 0.2f, 1.0f}, alpha), 10.0f * view.scale, 0,
+                               std::max(2.0f, 4.0f * view.scale));
             }
         }
         if (auto* toggle = dynamic_cast<engine::Toggle*>(control)) {
