@@ -288,6 +288,11 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
             input.refresh_focus();
             ++frame;
 
+            // The screen saver stays off while the game asks for the screen to stay awake.
+            const bool awake = services.screen_kept_awake();
+            const bool saver_on = SDL_IsScreenSaverEnabled() == SDL_TRUE;
+            if (awake && saver_on) SDL_DisableScreenSaver();
+            if (!awake && !saver_on) SDL_EnableScreenSaver();
             // The game may change the level through its settings panel.
             if (services.quality_level() != services_quality) {
                 services_quality = services.quality_level();

@@ -211,6 +211,8 @@ struct UiDrawer::Impl {
         const ImU32 shadow =
             IM_COL32(0, 0, 0, static_cast<int>(150 * std::clamp(alpha * text.color.a, 0.0f, 1.0f)));
         const float off = std::max(1.0f, size * 0.06f);
+        const ImU32 outline =
+            IM_COL32(0, 0, 0, static_cast<int>(110 * std::clamp(alpha * text.color.a, 0.0f, 1.0f)));
         dl.PushClipRect({a.x - 4, a.y - 4}, {b.x + 4, b.y + 4}, true);
         for (const std::string& line : lines) {
             ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str());
@@ -219,6 +221,9 @@ struct UiDrawer::Impl {
                 x = (a.x + b.x - extent.x) * 0.5f;
             else if (text.align == engine::Text::Align::Right)
                 x = b.x - extent.x - 4.0f * ui_scale;
+            // A thin dark outline and a drop shadow: light text stays readable over sky, road and panels.
+            for (ImVec2 d : {ImVec2{-1, 0}, ImVec2{1, 0}, ImVec2{0, -1}, ImVec2{0, 1}})
+                dl.AddText(font, size, {x + d.x * off * 0.6f, y + d.y * off * 0.6f}, outline, line.c_str());
             dl.AddText(font, size, {x + off, y + off}, shadow, line.c_str());
             dl.AddText(font, size, {x, y}, col, line.c_str());
             y += line_h;
@@ -409,15 +414,19 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
     }
 
     if (!overlay.empty()) {
+        // Under the minimap, clear of the HUD's counters and buttons.
         const float size = std::max(12.0f, 18.0f * view.scale);
-        float y = 6.0f;
         float wmax = 0.0f;
         for (const std::string& line : overlay)
             wmax = std::max(wmax, m.small->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x);
-        dl.AddRectFilled({4, 4}, {14 + wmax, 8 + size * 1.2f * static_cast<float>(overlay.size())},
+        const Vec2 corner = view.to_pixels({engine::UiRect::kReferenceWidth - 20.0f, 240.0f});
+        const float x0 = corner.x - wmax - 10.0f;
+        float y = corner.y + 4.0f;
+        dl.AddRectFilled({x0 - 5, corner.y},
+                         {corner.x, corner.y + 8 + size * 1.2f * static_cast<float>(overlay.size())},
                          IM_COL32(0, 0, 0, 170), 4.0f);
         for (const std::string& line : overlay) {
-            dl.AddText(m.small, size, {9, y}, IM_COL32(255, 255, 140, 255), line.c_str());
+            dl.AddText(m.small, size, {x0, y}, IM_COL32(255, 255, 140, 255), line.c_str());
             y += size * 1.2f;
         }
     }
