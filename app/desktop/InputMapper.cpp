@@ -113,11 +113,20 @@ void InputMapper::handle(const SDL_Event& e, const UiView& view) {
         pointer_inside_ = true;
         frame_.pointer = pointer_;
         if (left_down_) {
-            engine::Touch t;
-            t.finger_id = 0;
-            t.position = pointer_;
-            t.phase = engine::TouchPhase::Moved;
-            frame_.touches.push_back(t);
+            // One touch per finger and frame, as a touch screen reports it: a move updates this frame's.
+            auto it = std::find_if(frame_.touches.begin(), frame_.touches.end(),
+                                   [](const engine::Touch& t) { return t.finger_id == 0; });
+            if (it == frame_.touches.end()) {
+                engine::Touch t;
+                t.finger_id = 0;
+                t.phase = engine::TouchPhase::Moved;
+                frame_.touches.push_back(t);
+                it = frame_.touches.end() - 1;
+            }
+            if (it->phase == engine::TouchPhase::Moved || it->phase == engine::TouchPhase::Stationary) {
+                it->phase = engine::TouchPhase::Moved;
+                it->position = pointer_;
+            }
             // A slider follows the drag while the pointer stays on it.
             if (auto* s = pressed_.get();
                 s && dynamic_cast<engine::Slider*>(s) && engine::ui::hit_test(pointer_) == s)
@@ -373,6 +382,15 @@ void InputMapper::refresh_focus() {
 }
 
 FrameInput InputMapper::take_frame() {
+    // A held button is a touch that stays where it is.
+    if (left_down_ && std::none_of(frame_.touches.begin(), frame_.touches.end(),
+                                   [](const engine::Touch& t) { return t.finger_id == 0; })) {
+        engine::Touch t;
+        t.finger_id = 0;
+        t.position = pointer_;
+        t.phase = engine::TouchPhase::Stationary;
+        frame_.touches.push_back(t);
+    }
     FrameInput f = std::move(frame_);
     frame_ = FrameInput{};
     keys_pressed_.clear();

@@ -219,3 +219,39 @@ TEST(InputMapping, PadButtonsStandForTheKeyboardTable) {
     EXPECT_EQ(app::desktop::shape_axis(-32768, false), -1.0f);
     EXPECT_EQ(app::desktop::shape_axis(32767, true), 1.0f);
 }
+
+TEST_F(WindowTest, LeavingTheWindowWhileDrivingOpensThePausePanel) {
+    app::CommandLine cl = window_line(1.5);
+    Game g(cl.dt, cl.max_seconds);
+    bool paused_before = true, paused_after = false;
+    float scale_after = 1.0f;
+    auto paused = [&] {
+        engine::GameObject* panel = g.rt.find_any("pausePanel");
+        return panel && panel->active_in_hierarchy();
+    };
+    Events ev{
+        {10, [] { push_click(px(195), px(350), true); }},
+        {12, [] { push_click(px(195), px(350), false); }},
+        {40,
+         [&] {
+             paused_before = paused();
+             SDL_Event e{};
+             e.type = SDL_WINDOWEVENT;
+             e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+             SDL_PushEvent(&e);
+         }},
+        {45,
+         [&] {
+             paused_after = paused();
+             scale_after = g.rt.time().time_scale;
+         }},
+    };
+    app::desktop::WindowHooks hooks;
+    hooks.before_frame = [&](std::uint64_t frame) {
+        if (auto it = ev.find(frame); it != ev.end()) it->second();
+    };
+    ASSERT_EQ(app::desktop::run_window(*g.runner, cl, hooks), 0) << g.err.str();
+    EXPECT_FALSE(paused_before);
+    EXPECT_TRUE(paused_after);
+    EXPECT_EQ(scale_after, 0.0f);
+}
