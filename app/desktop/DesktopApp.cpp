@@ -234,8 +234,8 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
         FrameMeter meter;
 
         rt.load_scene(0);
-        bool running = runner.step_input({}, cl.dt); // the first frame sees no input, in a replay too
-        recorder.frame({});
+        // The first frame sees no input, in a replay too: it is the recording's "scene 0" line.
+        bool running = runner.step_input({}, cl.dt);
         auto last = std::chrono::steady_clock::now();
         std::uint64_t frame = 1;
 

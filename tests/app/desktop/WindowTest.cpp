@@ -11,6 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
 #include "engine/store/MemoryStore.h"
+#include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 #include "scenes/Scenes.h"
 
@@ -69,6 +70,10 @@ std::string state_of(engine::Runtime& rt) {
     std::string s = app::json_line(app::dump_store(rt.store()));
     if (engine::GameObject* car = app::kit_game_hooks().current_vehicle())
         s += "\n" + app::json_line(app::dump_object(*car));
+    // The traffic too: a replay a frame out of step would leave it elsewhere.
+    for (const auto& obj : rt.scene().objects())
+        if (obj->get_component<kit::TrafficVehicle>() && !obj->is_pending_destroy())
+            s += "\n" + app::json_line(app::dump_object(*obj));
     return s;
 }
 
@@ -106,6 +111,7 @@ TEST_F(WindowTest, ARecordedPlayReplaysHeadlessToTheSameState) {
     cl.record = (dir / "play.txt").string();
     std::string window_state;
     float speed_in_window = 0.0f;
+    std::uint64_t window_frames = 0;
     {
         Game g(cl.dt, cl.max_seconds);
         Events ev{
@@ -118,8 +124,7 @@ TEST_F(WindowTest, ARecordedPlayReplaysHeadlessToTheSameState) {
             {200, [] { push_key(SDLK_f, true); }},
             {202, [] { push_key(SDLK_f, false); }},
             {279, [&] { speed_in_window = speed_of_player(); }},
-            {280, [] { push_key(SDLK_w, false); }},
-            {281, [] { push_key(SDLK_SPACE, true); }},
+            {300, [] { push_key(SDLK_q, true); }}, // the cannon turns as the run ends, still driving
         };
         app::desktop::WindowHooks hooks;
         hooks.before_frame = [&](std::uint64_t frame) {
@@ -127,7 +132,8 @@ TEST_F(WindowTest, ARecordedPlayReplaysHeadlessToTheSameState) {
         };
         hooks.at_end = [&](engine::Runtime& rt) { window_state = state_of(rt); };
         ASSERT_EQ(app::desktop::run_window(*g.runner, cl, hooks), 0) << g.err.str();
-        EXPECT_GT(g.runner->frames(), 300u);
+        window_frames = g.runner->frames();
+        EXPECT_GT(window_frames, 300u);
     }
     ASSERT_FALSE(window_state.empty());
     EXPECT_GT(speed_in_window, 15.0f); // the fire engine was picked and driven
@@ -141,6 +147,7 @@ TEST_F(WindowTest, ARecordedPlayReplaysHeadlessToTheSameState) {
     Game replay(cl.dt);
     std::istringstream in(script.str());
     ASSERT_EQ(replay.runner->run_script(in), 0) << replay.out.str();
+    EXPECT_EQ(replay.runner->frames(), window_frames);
     EXPECT_EQ(state_of(replay.rt), window_state);
 }
 
