@@ -25,8 +25,10 @@
 #include "kit/Walker.h"
 #include "kit/WaterCannon.h"
 #include "scenes/Builders.h"
+#include "scenes/CityAds.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityLayout.h"
+#include "scenes/TiltSteering.h"
 
 namespace scenes {
 
@@ -497,8 +499,11 @@ void build_city_level(Scene& s) {
     calls.TimeTrailMission1Text = time_text.get_component<Text>();
     calls.MisionComplete_text = result_text.get_component<Text>();
 
+    build_city_adverts(s);
+
     GameObject& wiring = s.create("CityWiring");
     wiring.add_component<CityControls>();
+    wiring.add_component<TiltSteering>();
     auto& keeper = wiring.add_component<CameraKeeper>();
     keeper.follow = &follow;
     keeper.walker = &walker;

@@ -13,6 +13,7 @@
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/Wate_Particle_Fire.h"
+#include "kit/AdNetwork.h"
 #include "kit/VehicleController.h"
 #include "kit/WaterCannon.h"
 #include "scenes/CityLayout.h"
@@ -341,6 +342,8 @@ float DemoPilot::follow_route(float cruise_kmh) {
 }
 
 void DemoPilot::update() {
+    // A full-screen advert freezes the game; the bot closes it as a player would, once its button shows.
+    if (press(kit::ads::kInterstitialClose)) say("advert closed");
     float dt = runtime().time().delta_time;
     phase_time_ += dt;
     game::GameManager* g = gm();

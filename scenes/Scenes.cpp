@@ -3,12 +3,13 @@
 
 #include "engine/core/Runtime.h"
 #include "scenes/CityLevel.h"
+#include "scenes/MenuScene.h"
 
 namespace scenes {
 
 void register_all(engine::Runtime& rt) {
-    // Until the menu exists, build index 0 opens the city level as well.
-    rt.register_scene(0, "City", build_city_level);
+    // Build index 0 is the menu; level n of its list is build index n + 1.
+    rt.register_scene(0, "Menu", build_menu_scene);
     rt.register_scene(1, "City", build_city_level);
 }
 

@@ -57,7 +57,7 @@ bool driving(engine::Runtime& rt) {
 // Writes the player's input as a headless script: runs of empty frames as "frames N", others as "input".
 class Recorder {
   public:
-    bool open(const std::string& path, const CommandLine& cl) {
+    bool open(const std::string& path, const CommandLine& cl, int scene) {
         file_.open(path, std::ios::trunc);
         if (!file_) return false;
         char dt[32];
@@ -65,7 +65,7 @@ class Recorder {
         file_ << "# Siren City input recording. Replay it with a fresh data folder:\n"
               << "#   siren-city --headless --seed " << cl.seed << " --dt " << dt
               << " --data-dir DIR --script FILE\n"
-              << "scene 0\n";
+              << "scene " << scene << "\n";
         return true;
     }
     bool is_open() const { return file_.is_open(); }
@@ -213,7 +213,7 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
 
         Recorder recorder;
         const bool recording = !cl.record.empty();
-        if (recording && !recorder.open(cl.record, cl)) {
+        if (recording && !recorder.open(cl.record, cl, hooks.start_scene)) {
             err << "siren-city: cannot write the recording " << cl.record << "\n" << std::flush;
             return 2;
         }
@@ -228,12 +228,14 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
         InputMapper input;
         input.call_ringing = call_ringing;
         input.ui_frozen = [&rt] { return rt.time().time_scale <= 0.0f; };
+        // Scenes without a gameplay controller (the menu) take the d-pad as arrow keys and A as Enter.
+        input.menu_keys = [] { return game::GameManager::Instance.get() == nullptr; };
         input.open_controllers();
         bool overlay = false;
         bool fullscreen = cl.fullscreen;
         FrameMeter meter;
 
-        rt.load_scene(0);
+        rt.load_scene(hooks.start_scene);
         // The first frame sees no input, in a replay too: it is the recording's "scene 0" line.
         bool running = runner.step_input({}, cl.dt);
         auto last = std::chrono::steady_clock::now();

@@ -21,6 +21,7 @@ namespace app::desktop {
 // For tests that drive the window without a person: called before each frame's events are read (they may
 // push SDL events) and once when the loop has ended.
 struct WindowHooks {
+    int start_scene = 0; // the menu; tests start in the city (1)
     std::function<void(std::uint64_t frame)> before_frame;
     std::function<void(engine::Runtime&)> at_end;
 };

@@ -67,6 +67,25 @@ std::optional<Key> key_for_pad_button(SDL_GameControllerButton b, bool call_ring
     }
 }
 
+std::optional<Key> menu_key_for_pad_button(SDL_GameControllerButton b) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return Key::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return Key::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return Key::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return Key::Right;
+    case SDL_CONTROLLER_BUTTON_A:
+        return Key::Enter;
+    case SDL_CONTROLLER_BUTTON_B:
+        return Key::Escape;
+    default:
+        return std::nullopt;
+    }
+}
+
 float shape_axis(Sint16 raw, bool trigger) {
     constexpr float kDeadZone = 0.15f;
     float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
@@ -277,7 +296,16 @@ void InputMapper::move_focus(engine::Vec2 dir) {
 
 void InputMapper::pad_button(SDL_JoystickID pad, SDL_GameControllerButton b, bool down) {
     const auto slot = std::make_pair(pad, static_cast<int>(b));
-    if (ui_frozen && ui_frozen()) {
+    if (menu_keys && menu_keys()) {
+        if (down) {
+            if (pad_keys_.count(slot)) return;
+            if (auto k = menu_key_for_pad_button(b)) {
+                pad_keys_[slot] = *k;
+                key(*k, true);
+            }
+            return;
+        }
+    } else if (ui_frozen && ui_frozen()) {
         // Behind a frozen panel the pad works the panel: the d-pad moves the focus, A presses.
         engine::Vec2 dir{0.0f};
         if (b == SDL_CONTROLLER_BUTTON_DPAD_UP) dir = {0.0f, -1.0f};

@@ -31,6 +31,8 @@ std::optional<engine::Key> key_from_sdl(SDL_Keycode key);
 // gets in and out (G); B declines a ringing call (Backspace) or goes back (Escape); X water, Y siren, Start
 // pause.
 std::optional<engine::Key> key_for_pad_button(SDL_GameControllerButton button, bool call_ringing);
+// In a scene worked with arrow keys and Enter (the menu): the d-pad's arrows, A Enter, B Escape.
+std::optional<engine::Key> menu_key_for_pad_button(SDL_GameControllerButton button);
 
 // Stick and trigger values past the dead zone, rescaled to the full range and rounded to 1/512 so a
 // recording holds short numbers.
@@ -43,6 +45,9 @@ class InputMapper {
     // Tells whether game time stands still behind a panel (garage, pause, exit). Then the gamepad's d-pad
     // moves a focus between the controls a tap could reach and A presses the focused one. Unset: never.
     std::function<bool()> ui_frozen;
+    // Tells whether the scene works its controls with the arrow keys and Enter (the menu); then the d-pad
+    // sends arrow keys, A Enter and B Escape. Unset: never.
+    std::function<bool()> menu_keys;
     // The control the gamepad's focus is on, while the UI is frozen.
     const engine::Selectable* focused() const { return focus_.get(); }
     // Once a frame after it ran: drops a focus that became unreachable, or takes one when a pad works a

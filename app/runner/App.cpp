@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
 #include "engine/store/SqliteStore.h"
+#include "kit/AdNetwork.h"
 
 #include <exception>
 #include <fstream>
@@ -41,6 +42,7 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     }
 
     engine::Runtime rt(cl.seed);
+    kit::ads::configure(cl.ads);
     HeadlessRunner runner(rt, setup.hooks, out, err, RunnerOptions{cl.dt, cl.max_seconds});
 
     engine::StorePaths paths = engine::StorePaths::resolve(cl.data_dir);

@@ -28,7 +28,8 @@ std::optional<std::uint64_t> to_seed(std::string_view s) {
 
 std::string usage() {
     return "usage: siren-city --headless [--script FILE | --script - | --demo] [--seed N] [--data-dir DIR]\n"
-           "                  [--dt SECONDS] [--max-seconds S] [--render [--size WxH]]\n"
+           "                  [--dt SECONDS] [--max-seconds S] [--ads off | --ads "
+           "fill=F,delay=S,message=TEXT] [--render [--size WxH]]\n"
            "       siren-city [--window WxH | --fullscreen] [--record FILE] [--seed N] [--data-dir DIR] "
            "[--dt S]\n";
 }
@@ -134,6 +135,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
             if (!v) break;
             if (v->empty()) out.error = "--record needs a file";
             cl.record = std::string(*v);
+        } else if (flag == "--ads") {
+            auto v = value();
+            if (!v) break;
+            std::string why;
+            if (auto ads = kit::ads::parse_settings(*v, why))
+                cl.ads = *ads;
+            else
+                out.error = "--ads: " + why;
         } else {
             out.error = "unknown argument \"" + std::string(arg) + "\"";
         }

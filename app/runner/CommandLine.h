@@ -1,6 +1,8 @@
 // The siren-city command line: headless mode, the script or demo to run, seed, data folder and clocks.
 #pragma once
 
+#include "kit/AdNetwork.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@ struct CommandLine {
     bool render = false;            // --render: headless frames are drawn offscreen
     std::string record;             // --record FILE: the window writes the player's input as a script
     bool explicit_dt = false;       // --dt was given
+    kit::ads::NetworkSettings ads;  // how the simulated ad network fills and answers
 };
 
 struct ParsedCommandLine {

@@ -3,17 +3,50 @@
 
 #include "app/runner/HeadlessRunner.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "scenes/DemoPilot.h"
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 namespace app {
 
 namespace {
 constexpr double kDemoGameSeconds = 300.0;
+
+bool press(const std::string& name) {
+    engine::Selectable* c = engine::ui::find_control(name);
+    if (c) c->press();
+    return c != nullptr;
 }
+
+// Walks through the menu as a player would: a look at every vehicle of the showroom, back to the one owned,
+// then the first level from the level list. False when the menu is missing or the level never loads.
+bool pass_menu(HeadlessRunner& runner, const std::function<void(const std::string&)>& line) {
+    engine::Runtime& rt = runner.runtime();
+    rt.load_scene(0);
+    for (int i = 0; i < 30; ++i)
+        if (!runner.advance()) return false;
+    line("menu: showroom");
+    if (!press("GarageButton")) return false;
+    for (int i = 0; i < 5; ++i) { // all five vehicles, ending on the first again
+        for (int f = 0; f < 30; ++f)
+            if (!runner.advance()) return false;
+        press("NextVehicle");
+    }
+    press("ShowroomPlay");
+    if (!runner.advance()) return false;
+    line("menu: start the first level");
+    if (!press("StartGame")) return false;
+    const double limit = rt.time().time + 30.0;
+    while (rt.scene_build_index() != 1) {
+        if (rt.time().time > limit || !runner.advance()) return false;
+    }
+    return true;
+}
+} // namespace
 
 int run_demo(HeadlessRunner& runner) {
     engine::Runtime& rt = runner.runtime();
@@ -26,7 +59,10 @@ int run_demo(HeadlessRunner& runner) {
         std::cerr << "siren-city: no city level to play\n";
         return 1;
     }
-    rt.load_scene(1);
+    if (!rt.has_scene(0) || !pass_menu(runner, line)) {
+        line("the menu did not start the first level");
+        return 1;
+    }
     if (!runner.advance()) return 1;
     auto& pilot = rt.scene().create("DemoPilot").add_component<scenes::DemoPilot>();
     pilot.on_event = line;

@@ -9,6 +9,7 @@
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/Wate_Particle_Fire.h"
+#include "kit/AdNetwork.h"
 #include "kit/VehicleController.h"
 #include "kit/WaterCannon.h"
 #include "scenes/CityLayout.h"
@@ -28,6 +29,7 @@ struct CityFixture : ::testing::Test {
     LogCapture logs;
 
     void SetUp() override {
+        kit::ads::configure({}); // the network fills every request after its usual delay
         rt.set_store(store);
         scenes::register_all(rt);
         rt.load_scene(1);
@@ -125,6 +127,26 @@ TEST_F(CityFixture, AnsweredCallPaysOneHundredDiamondsAndRelightsTheSite) {
         EXPECT_EQ(f->max_particles(), 1500);
         EXPECT_TRUE(f->is_playing());
     }
+
+    // The result panel closed through the loading-advert panel: an interstitial had loaded by now, so the
+    // loading panel covers the screen for 3 s, then the advert freezes the game until the player closes it.
+    EXPECT_EQ(logs.count("Ad Call here KELVO"), 1);
+    GameObject* loading = rt.find_any("LoadingAdvert");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->active_self());
+    EXPECT_FALSE(gm().miniMap->active_self());
+    ASSERT_TRUE(run_until([] { return kit::ads::full_screen_showing(); }, 3.1));
+    EXPECT_EQ(rt.time().time_scale, 0.0f);
+    rt.frame(kDt);
+    EXPECT_TRUE(logs.contains("HandleAdOpened event received"));
+    for (int i = 0; i < 150 && !ui::find_control(kit::ads::kInterstitialClose); ++i)
+        rt.frame(kDt); // the close button shows after 2 s of real time
+    press(kit::ads::kInterstitialClose);
+    rt.frame(kDt);
+    EXPECT_EQ(rt.time().time_scale, 1.0f);
+    EXPECT_TRUE(logs.contains("HandleAdClosed event received"));
+    ASSERT_TRUE(run_until([&] { return !loading->active_self(); }, 0.5));
+    EXPECT_TRUE(gm().miniMap->active_self());
 }
 
 TEST_F(CityFixture, CountdownRunningOutShowsLateAndCountsTheFailure) {
@@ -140,6 +162,26 @@ TEST_F(CityFixture, CountdownRunningOutShowsLateAndCountsTheFailure) {
     EXPECT_FALSE(shown(calls().time_Panel));
     EXPECT_EQ(store->get_int("Mission_Completed_Counter"), before + 1);
     EXPECT_EQ(store->get_int("total_diamond_collected"), 0);
+}
+
+TEST_F(CityFixture, WithoutAnAdvertTheResultPanelClosesStraightBackToPlay) {
+    kit::ads::NetworkSettings off;
+    off.enabled = false;
+    kit::ads::configure(off);
+    drive_until_call();
+    press("AcceptCall");
+    ASSERT_TRUE(run_until([&] { return shown(calls().MissionComplete_panel); }, 125.0));
+    ASSERT_TRUE(run_until([&] { return !shown(calls().MissionComplete_panel); }, 6.0));
+    EXPECT_TRUE(logs.contains("HandleFailedToReceiveAd event received with message: No fill"));
+    EXPECT_EQ(logs.count("Ad Call here KELVO Else"), 1);
+    EXPECT_EQ(logs.count("Ad Call here KELVO"), 0);
+    EXPECT_TRUE(gm().miniMap->active_self());
+    EXPECT_FALSE(rt.find_any("LoadingAdvert")->active_self());
+    double before = rt.time().time;
+    rt.run_frames(60, kDt);
+    EXPECT_GT(rt.time().time, before + 0.9); // play goes on
+    EXPECT_FALSE(kit::ads::full_screen_showing());
+    kit::ads::configure({});
 }
 
 } // namespace

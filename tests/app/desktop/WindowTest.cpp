@@ -127,6 +127,7 @@ TEST_F(WindowTest, ARecordedPlayReplaysHeadlessToTheSameState) {
             {300, [] { push_key(SDLK_q, true); }}, // the cannon turns as the run ends, still driving
         };
         app::desktop::WindowHooks hooks;
+        hooks.start_scene = 1;
         hooks.before_frame = [&](std::uint64_t frame) {
             if (auto it = ev.find(frame); it != ev.end()) it->second();
         };
@@ -194,6 +195,7 @@ TEST_F(WindowTest, AGamepadAlonePicksTheFireEngineAndDrivesUntilItIsPulledOut) {
          }},
     };
     app::desktop::WindowHooks hooks;
+    hooks.start_scene = 1; // the city
     hooks.before_frame = [&](std::uint64_t frame) {
         if (auto it = ev.find(frame); it != ev.end()) it->second();
     };
@@ -217,6 +219,9 @@ TEST(InputMapping, PadButtonsStandForTheKeyboardTable) {
     EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_X, false), Key::F);
     EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_Y, false), Key::H);
     EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_START, false), Key::P);
+    EXPECT_EQ(app::desktop::menu_key_for_pad_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), Key::Down);
+    EXPECT_EQ(app::desktop::menu_key_for_pad_button(SDL_CONTROLLER_BUTTON_A), Key::Enter);
+    EXPECT_EQ(app::desktop::menu_key_for_pad_button(SDL_CONTROLLER_BUTTON_B), Key::Escape);
     EXPECT_EQ(app::desktop::key_from_sdl(SDLK_F12), Key::F12);
     EXPECT_EQ(app::desktop::key_from_sdl(SDLK_q), Key::Q);
     EXPECT_FALSE(app::desktop::key_from_sdl(SDLK_CAPSLOCK));
@@ -254,6 +259,7 @@ TEST_F(WindowTest, LeavingTheWindowWhileDrivingOpensThePausePanel) {
          }},
     };
     app::desktop::WindowHooks hooks;
+    hooks.start_scene = 1; // the city
     hooks.before_frame = [&](std::uint64_t frame) {
         if (auto it = ev.find(frame); it != ev.end()) it->second();
     };

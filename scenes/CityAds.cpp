@@ -1,0 +1,49 @@
+// The city's ad manager object and loading-advert panel.
+#include "scenes/CityAds.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Ui.h"
+#include "game/ads/AdsManagerScript.h"
+#include "game/ads/loadingAdvertScript.h"
+#include "scenes/Builders.h"
+
+namespace scenes {
+
+using engine::Color;
+using engine::GameObject;
+
+void ActivateLater::start() {
+    invoke(&ActivateLater::Activate, delay);
+}
+
+void ActivateLater::Activate() {
+    if (GameObject* g = target.get()) g->set_active(true);
+}
+
+void build_city_adverts(engine::Scene& s) {
+    const float W = engine::UiRect::kReferenceWidth, H = engine::UiRect::kReferenceHeight;
+
+    // The banner sits at the bottom centre, clear of the speedometer (right), the driving buttons (both
+    // sides) and the pause button and timers at the top.
+    GameObject& holder = s.create("AdmanagerObject");
+    auto& ads = holder.add_component<game::AdsManagerScript>();
+    ads.appID = "sca-app-5120~7741";
+    ads.interstitialAdId = "sca-unit-5120/interstitial-city";
+    ads.BannerAd_Id = "sca-unit-5120/banner-city";
+    ads.RewardedAd_Id = "sca-unit-5120/rewarded-city";
+    ads.adPosition = kit::ads::AdPosition::Bottom;
+    ads.Test_Ad_Ids = false;
+    holder.set_active(false);
+
+    GameObject& starter = s.create("AdmanagerStarter");
+    starter.add_component<ActivateLater>().target = &holder;
+
+    GameObject& panel = make_panel(s, "LoadingAdvert", 0, 0, W, H, Color(0.02f, 0.03f, 0.06f, 0.96f));
+    make_text(s, "LoadingAdvertText", "Loading...", 0, H / 2 - 40, W, 80, 44, &panel.transform());
+    panel.set_active(false);
+    GameObject& script = s.create("loadingAdvertScript");
+    script.add_component<game::loadingAdvertScript>().LoadingAdvert = &panel;
+}
+
+} // namespace scenes

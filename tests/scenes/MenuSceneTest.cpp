@@ -1,0 +1,291 @@
+// The menu scene as a player meets it: a fresh store's defaults, buying and painting that survive a restart,
+// stepping through the showroom, panels, the quit dialog, settings and the level start behind the fade.
+#include "engine/audio/Animator.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStore.h"
+#include "engine/core/Runtime.h"
+#include "engine/looks/Material.h"
+#include "engine/platform/AppServices.h"
+#include "engine/ui/Ui.h"
+#include "game/ads/AdsManagerScript.h"
+#include "game/core/Prefs.h"
+#include "game/menu/MainMenu.h"
+#include "kit/AdNetwork.h"
+#include "scenes/Scenes.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using game::MainMenu;
+using game::Prefs;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+struct MenuFixture : ::testing::Test {
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    std::unique_ptr<Runtime> rt;
+    LogCapture logs;
+
+    void SetUp() override {
+        kit::ads::configure({});
+        AudioListener::reset();
+        start();
+    }
+    // A fresh run of the game on the same saved progress, opening at the menu.
+    void start() {
+        rt.reset();
+        rt = std::make_unique<Runtime>(4);
+        rt->set_store(store);
+        scenes::register_all(*rt);
+        rt->load_scene(0);
+        rt->frame(kDt);
+    }
+    MainMenu& menu() { return *rt->find_object_of_type<MainMenu>(); }
+    void press(const std::string& name) {
+        Selectable* c = ui::find_control(name);
+        ASSERT_NE(c, nullptr) << name;
+        c->press();
+        rt->frame(kDt);
+    }
+    bool shown(const char* name) {
+        GameObject* g = rt->find_any(name);
+        return g && g->active_in_hierarchy();
+    }
+    std::string text(const char* name) { return rt->find_any(name)->get_component<Text>()->text; }
+    void frames(float seconds) {
+        for (float t = 0; t < seconds; t += kDt)
+            rt->frame(kDt);
+    }
+};
+
+TEST_F(MenuFixture, AFreshStoreOpensOnTheTitleWithTheFirstVehicleOwnedAndTheDefaultsStored) {
+    EXPECT_TRUE(shown("MainMenu"));
+    EXPECT_FALSE(shown("SelectVehicle"));
+    EXPECT_EQ(text("GameScore"), "999999");
+    EXPECT_EQ(store->get_int("GameScore"), 999999);
+    EXPECT_EQ(store->get_int("BoughtVehicle0"), 1);
+    EXPECT_EQ(store->get_int("CurrentVehicle"), 0);
+    EXPECT_EQ(store->get_int("QualitySettings"), 4);
+    EXPECT_EQ(app_services().quality_level(), 3);
+    EXPECT_FLOAT_EQ(store->get_float("Sensitivity"), 1.0f);
+    EXPECT_EQ(store->get_string("ControlMode"), "Buttons");
+    // Settings controls show the stored values once the panel opens.
+    press("SettingsButton");
+    auto* buttons = dynamic_cast<Toggle*>(ui::find_control("ControlModeButtons"));
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_TRUE(buttons->is_on());
+    EXPECT_TRUE(dynamic_cast<Toggle*>(ui::find_control("DisableAudioButton"))->is_on());
+    EXPECT_TRUE(dynamic_cast<Toggle*>(ui::find_control("DisableMusicButton"))->is_on());
+    EXPECT_FLOAT_EQ(dynamic_cast<Slider*>(ui::find_control("EditSensitivity"))->value(), 1.0f);
+    EXPECT_FALSE(shown("MainMenu"));
+    // Only the first district is open; the others are marked locked.
+    press("SettingsClose");
+    press("PlayButton");
+    EXPECT_FALSE(menu().levelSetting[0].locked);
+    EXPECT_TRUE(menu().levelSetting[1].locked);
+    EXPECT_FALSE(shown("Lock1"));
+    EXPECT_TRUE(shown("Lock2"));
+}
+
+TEST_F(MenuFixture, BuyingSpendsScoreOnceAndPaintSurvivesARestart) {
+    press("GarageButton");
+    press("PreviousVehicle"); // wraps from the first to the last
+    EXPECT_EQ(menu().currentVehicleNumber, 4);
+    press("NextVehicle");
+    press("NextVehicle");
+    EXPECT_EQ(menu().currentVehicleNumber, 1);
+    EXPECT_EQ(text("VehiclePrice"), "COST: 20000");
+    EXPECT_TRUE(shown("BuyVehicle"));
+    EXPECT_FALSE(shown("customizeVehicle"));
+    EXPECT_EQ(store->get_int("CurrentVehicle"), 0); // an unowned vehicle on display is not the current one
+    press("BuyVehicle");
+    EXPECT_EQ(store->get_int("GameScore"), 999999 - 20000);
+    EXPECT_EQ(store->get_int("BoughtVehicle1"), 1);
+    EXPECT_EQ(text("VehiclePrice"), "BOUGHT");
+    EXPECT_EQ(store->get_int("CurrentVehicle"), 1);
+    EXPECT_FALSE(shown("BuyVehicle")); // owned: no buy button, and buying anyway charges nothing
+    menu().BuyVehicle();
+    rt->frame(kDt);
+    EXPECT_TRUE(shown("EnoughMoney"));
+    EXPECT_EQ(store->get_int("GameScore"), 999999 - 20000);
+    press("EnoughMoneyOK");
+
+    // Paint the rims and the smoke with swatches.
+    EXPECT_TRUE(shown("customizeVehicle"));
+    press("ActiveWheelColor");
+    press("Swatch1");
+    const Color blue = rt->find_any("Swatch1")->get_component<Image>()->color;
+    EXPECT_EQ(Prefs::GetColor("VehicleWheelsColor1"), blue);
+    press("ActiveSmokeColor");
+    press("Swatch0");
+    const Color red = rt->find_any("Swatch0")->get_component<Image>()->color;
+    EXPECT_EQ(Prefs::GetColor("VehicleSmokeColor1"), Color(red.r, red.g, red.b, 0.2f));
+
+    start(); // a restart: the purchase, the choice and the paint are all still there
+    EXPECT_EQ(text("GameScore"), std::to_string(999999 - 20000));
+    EXPECT_TRUE(menu().vehicleSetting[1].Bought);
+    EXPECT_EQ(menu().currentVehicleNumber, 1);
+    EXPECT_EQ(menu().vehicleSetting[1].ringMat->get_color("_DiffuseColor"), blue);
+    press("GarageButton");
+    EXPECT_EQ(menu().vehicleSetting[1].ringMat->color(), blue); // and the rims show it
+    menu().BuyVehicle();
+    EXPECT_EQ(store->get_int("GameScore"), 999999 - 20000);
+}
+
+TEST_F(MenuFixture, APriceTheScoreJustCoversLeavesOneAndOneBelowIsRefused) {
+    struct Case {
+        int score;
+        int left; // 0: refused
+    };
+    for (const Case c : {Case{20000, 1}, Case{19999, 0}, Case{20001, 1}, Case{20002, 2}}) {
+        store->delete_all();
+        store->set_int("GameScore", c.score);
+        start();
+        press("GarageButton");
+        press("NextVehicle");
+        press("BuyVehicle");
+        EXPECT_EQ(store->get_int("GameScore"), c.left ? c.left : c.score) << c.score;
+        EXPECT_EQ(store->get_int("BoughtVehicle1"), c.left ? 1 : 0) << c.score;
+        EXPECT_EQ(shown("EnoughMoney"), c.left == 0) << c.score;
+    }
+}
+
+TEST_F(MenuFixture, AStoredVehicleOutsideTheListShowsTheFirstAndLogsOnce) {
+    store->set_int("CurrentVehicle", 9);
+    start();
+    EXPECT_EQ(menu().currentVehicleNumber, 0);
+    EXPECT_EQ(logs.count_containing("is not one of the 5 showroom vehicles"), 1);
+    EXPECT_TRUE(rt->find_any("ShowroomVehicle0")->active_self());
+    EXPECT_FALSE(rt->find_any("ShowroomVehicle4")->active_self());
+}
+
+TEST_F(MenuFixture, PanelsQuitDialogAndSettingsBehaveAsTheirButtonsSay) {
+    // Leaving the showroom with an unowned vehicle on display puts the owned one back.
+    press("GarageButton");
+    press("NextVehicle");
+    press("ShowroomPlay");
+    EXPECT_EQ(menu().currentVehicleNumber, 0);
+    EXPECT_TRUE(shown("SelectLevel"));
+    menu().CurrentPanel(3);
+    EXPECT_FALSE(shown("MainMenu"));
+    EXPECT_FALSE(shown("SelectVehicle"));
+    EXPECT_FALSE(shown("SelectLevel"));
+    EXPECT_FALSE(shown("Settings"));
+    menu().SettingActive(true);
+    rt->frame(kDt);
+    EXPECT_TRUE(shown("Settings"));
+
+    // The back key toggles the quit dialog, one press one change.
+    for (bool expect : {true, false, true}) {
+        rt->input().queue_key_tap(Key::Escape);
+        rt->frame(kDt);
+        EXPECT_EQ(shown("ExitPanel"), expect);
+    }
+    press("NO_Button");
+    EXPECT_FALSE(shown("ExitPanel"));
+
+    press("QualitySetting1");
+    EXPECT_EQ(app_services().quality_level(), 0);
+    EXPECT_EQ(store->get_int("QualitySettings"), 1);
+    press("DisableAudioButton");
+    EXPECT_EQ(store->get_int("AudioActive"), 1);
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 0.0f);
+    press("DisableMusicButton");
+    EXPECT_EQ(store->get_int("MusicActive"), 1);
+    EXPECT_TRUE(rt->find_any("menuMusic")->get_component<AudioSource>()->mute);
+    press("DisableVibration");
+    EXPECT_EQ(store->get_int("VibrationActive"), 1);
+    press("ControlModeAccel");
+    EXPECT_EQ(store->get_string("ControlMode"), "Accel");
+    auto* slider = dynamic_cast<Slider*>(ui::find_control("EditSensitivity"));
+    slider->set_value(1.5f);
+    EXPECT_FLOAT_EQ(store->get_float("Sensitivity"), 1.5f);
+
+    start(); // the switches come back as stored
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 0.0f);
+    EXPECT_EQ(app_services().quality_level(), 0);
+    press("SettingsButton");
+    EXPECT_FALSE(dynamic_cast<Toggle*>(ui::find_control("DisableAudioButton"))->is_on());
+    EXPECT_TRUE(dynamic_cast<Toggle*>(ui::find_control("ControlModeAccel"))->is_on());
+    EXPECT_FLOAT_EQ(dynamic_cast<Slider*>(ui::find_control("EditSensitivity"))->value(), 1.5f);
+}
+
+TEST_F(MenuFixture, ArrowKeysAndEnterReachTheControlsWithoutAMouse) {
+    auto key = [&](Key k) {
+        rt->input().queue_key_tap(k);
+        rt->frame(kDt);
+    };
+    key(Key::Down); // the first arrow lands on the first control, PLAY
+    key(Key::Down); // then the one below it
+    key(Key::Enter);
+    EXPECT_TRUE(shown("SelectVehicle"));
+    EXPECT_TRUE(shown("MenuFocus"));
+    key(Key::Right);
+    key(Key::Enter);
+    EXPECT_NE(menu().currentVehicleNumber, 0); // a step through the showroom by keys alone
+}
+
+TEST_F(MenuFixture, ErasingTheSaveLeavesWhatAFirstMenuStartWrites) {
+    press("GarageButton");
+    press("NextVehicle");
+    press("BuyVehicle");
+    press("ActiveWheelColor");
+    press("Swatch2");
+    store->set_int("total_diamond_collected", 300);
+    auto rims = menu().vehicleSetting[1].ringMat;
+    press("ShowroomBack");
+    press("SettingsButton");
+    press("EraseSave");
+    EXPECT_EQ(rims->color(), Color(0.7f, 0.7f, 0.7f, 1.0f));
+    rt->frame(kDt);
+    for (const char* gone : {"BoughtVehicle1", "VehicleWheelsColor1", "total_diamond_collected"})
+        EXPECT_FALSE(store->has_key(gone)) << gone;
+    EXPECT_EQ(store->get_int("GameScore"), 999999);
+    EXPECT_EQ(store->get_int("BoughtVehicle0"), 1);
+    EXPECT_EQ(store->get_int("BoughtVehicle1"), 0);
+    EXPECT_EQ(store->get_int("total_diamond_collected"), 0);
+    EXPECT_EQ(store->get_int("QualitySettings"), 4);
+    EXPECT_EQ(store->get_string("ControlMode"), "Buttons");
+    EXPECT_EQ(store->get_int("CurrentVehicle"), 0);
+    EXPECT_TRUE(shown("MainMenu"));
+}
+
+TEST_F(MenuFixture, TheFirstLevelLoadsBehindTheFadeTheLoadingScreenAndTheBar) {
+    frames(4.5f); // the ad manager starts 3 s in and asks for its adverts 3 s after that
+    ASSERT_NE(game::AdsManagerScript::adsManagerScript.get(), nullptr);
+    frames(3.0f);
+    ASSERT_TRUE(game::AdsManagerScript::adsManagerScript->is_adLoaded());
+    press("PlayButton");
+    press("StartGame");
+    press("StartGame"); // a second press only runs the advert panel again
+    EXPECT_TRUE(menu().startingGame);
+    EXPECT_TRUE(menu().FadeBackGround->get_bool("FadeOut"));
+    EXPECT_TRUE(shown("LoadingAdvert"));
+    frames(1.6f);
+    EXPECT_TRUE(shown("loading"));
+    auto* bar = rt->find_any("loadingBar")->get_component<Image>();
+    float last = bar->fill_amount;
+    int rose = 0;
+    for (int i = 0; i < 600 && rt->scene_build_index() == 0; ++i) {
+        if (kit::ads::full_screen_showing() && ui::find_control(kit::ads::kInterstitialClose))
+            ui::find_control(kit::ads::kInterstitialClose)->press();
+        rt->frame(kDt);
+        if (rt->scene_build_index() == 0) {
+            bar = rt->find_any("loadingBar")->get_component<Image>();
+            if (bar->fill_amount > last) ++rose;
+            last = bar->fill_amount;
+        }
+    }
+    EXPECT_EQ(rt->scene_build_index(), 1);
+    EXPECT_GT(rose, 10); // the bar filled over many frames
+    // The menu's ad manager came along; the level's own copy took itself out.
+    rt->run_frames(400, kDt);
+    EXPECT_EQ(rt->scene().find_object_of_type<game::AdsManagerScript>(), nullptr);
+    EXPECT_NE(game::AdsManagerScript::adsManagerScript.get(), nullptr);
+}
+
+} // namespace
