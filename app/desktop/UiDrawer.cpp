@@ -213,7 +213,6 @@ struct UiDrawer::Impl {
         const float off = std::max(1.0f, size * 0.06f);
         const ImU32 outline =
             IM_COL32(0, 0, 0, static_cast<int>(110 * std::clamp(alpha * text.color.a, 0.0f, 1.0f)));
-        dl.PushClipRect({a.x - 4, a.y - 4}, {b.x + 4, b.y + 4}, true);
         for (const std::string& line : lines) {
             ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str());
             float x = a.x + 4.0f * ui_scale;
@@ -228,7 +227,6 @@ struct UiDrawer::Impl {
             dl.AddText(font, size, {x, y}, col, line.c_str());
             y += line_h;
         }
-        dl.PopClipRect();
     }
 
     void draw_minimap(ImDrawList& dl, engine::Runtime& rt, const kit::Minimap& map, ImVec2 a, ImVec2 b,
@@ -368,38 +366,6 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
                                to_u32({1.0f, 0.85f, 0.2f, 1.0f}, alpha), 10.0f * view.scale, 0,
                                std::max(2.0f, 4.0f * view.scale));
             }
-        }
-        if (auto* toggle = dynamic_cast<engine::Toggle*>(control)) {
-            // A check box at the left edge shows the state.
-            const float side = std::min(b.y - a.y, 28.0f * view.scale);
-            const ImVec2 ba{a.x + 8.0f * view.scale, (a.y + b.y - side) * 0.5f};
-            const ImVec2 bb{ba.x + side, ba.y + side};
-            dl.AddRectFilled(ba, bb, to_u32({0.1f, 0.1f, 0.12f, 0.9f}, alpha), 4.0f * view.scale);
-            dl.AddRect(ba, bb, to_u32(Color::white(), alpha), 4.0f * view.scale, 0,
-                       std::max(1.0f, 2.0f * view.scale));
-            if (toggle->is_on()) {
-                const float s = side;
-                dl.AddPolyline(std::array<ImVec2, 3>{ImVec2{ba.x + s * 0.2f, ba.y + s * 0.5f},
-                                                     ImVec2{ba.x + s * 0.42f, ba.y + s * 0.75f},
-                                                     ImVec2{ba.x + s * 0.8f, ba.y + s * 0.25f}}
-                                   .data(),
-                               3, to_u32({0.4f, 1.0f, 0.4f, 1.0f}, alpha), 0,
-                               std::max(2.0f, 3.0f * view.scale));
-            }
-        }
-        if (auto* slider = dynamic_cast<engine::Slider*>(control)) {
-            const float span = slider->max_value - slider->min_value;
-            const float t =
-                span != 0.0f ? std::clamp((slider->value() - slider->min_value) / span, 0.0f, 1.0f) : 0.0f;
-            const float mid = (a.y + b.y) * 0.5f;
-            const float th = std::max(3.0f, 6.0f * view.scale);
-            dl.AddRectFilled({a.x, mid - th}, {b.x, mid + th}, to_u32({0.15f, 0.15f, 0.18f, 0.9f}, alpha),
-                             th);
-            const float x = a.x + (b.x - a.x) * t;
-            dl.AddRectFilled({a.x, mid - th}, {x, mid + th}, to_u32({0.3f, 0.65f, 1.0f, 1.0f}, alpha), th);
-            const float knob = std::min((b.y - a.y) * 0.5f, 14.0f * view.scale);
-            dl.AddCircleFilled({x, mid}, knob,
-                               to_u32(hovered == slider ? Color{1, 1, 0.8f, 1} : Color::white(), alpha));
         }
         if (auto* map = g->get_component<kit::Minimap>(); map && own_rect)
             m.draw_minimap(dl, rt, *map, a, b, view.scale, alpha);
