@@ -26,9 +26,12 @@ const QualityLevel& quality_level(int level);
 
 struct RenderStats {
     int draw_calls = 0;
-    int instances = 0; // shapes drawn
-    int culled = 0;    // shapes outside the view
-    int particles = 0; // particle sprites drawn
+    int instances = 0;                       // shapes drawn
+    int culled = 0;                          // shapes outside the view
+    int particles = 0;                       // particle sprites drawn
+    int shadow_size = 0;                     // side of the sun's shadow map used; 0: no shadow this frame
+    int lamps = 0;                           // point and spot lights lighting the frame
+    int scaled_width = 0, scaled_height = 0; // the size the world was drawn at before scaling up
 };
 
 class Renderer {
