@@ -355,18 +355,16 @@ std::shared_ptr<void> attach_offscreen(HeadlessRunner& runner, const CommandLine
     if (!off->renderer.init(error) || !off->drawer.init(error)) return nullptr;
     engine::Runtime& rt = runner.runtime();
     off->renderer.set_quality(stored_quality(rt));
+    // The renderer only reads the game, so drawing the current frame when a screenshot asks for it gives the
+    // picture every-frame drawing would, without the cost of frames nobody looks at.
     Offscreen* o = off.get();
-    runner.set_frame_hook([o, &rt] {
+    runner.set_screenshot_hook([o, &rt](const std::string& path) -> std::string {
         o->context->make_current();
         o->context->bind();
         const int w = o->context->width(), h = o->context->height();
         o->renderer.draw_world(rt, w, h);
         o->context->bind();
         o->drawer.draw(rt, w, h, PointerLook{});
-    });
-    runner.set_screenshot_hook([o](const std::string& path) -> std::string {
-        o->context->make_current();
-        o->context->bind();
         std::string error;
         if (!render::write_png(path, o->context->read_pixels(), &error)) return "screenshot failed: " + error;
         engine::log("screenshot saved: " + path);

@@ -31,9 +31,9 @@ struct WindowHooks {
 // message on `err`) when there is no window or no OpenGL 3.3.
 int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks& hooks = {});
 
-// Draws every frame the runner runs into an offscreen framebuffer of the command line's --size, and lets the
-// script command "screenshot PATH" write it. Null, with a message in `error`, without an OpenGL 3.3 context.
-// The returned handle keeps the context; the runner must not outlive it while frames run.
+// Lets the script command "screenshot PATH" draw the current frame (world and UI) into an offscreen
+// framebuffer of the command line's --size and write it as PNG. Null, with a message in `error`, without an
+// OpenGL 3.3 context. The returned handle keeps the context; the runner must not outlive it while frames run.
 std::shared_ptr<void> attach_offscreen(HeadlessRunner& runner, const CommandLine& cl, std::string& error);
 
 // True when a window can be shown here (DISPLAY or WAYLAND_DISPLAY is set).
