@@ -57,6 +57,9 @@ struct Game {
     explicit Game(float dt, double max_seconds = 0.0) {
         scenes::register_all(rt);
         rt.set_store(std::make_shared<engine::MemoryStore>());
+        // The stored quality picks the level at start: the lowest keeps these runs quick on a software
+        // renderer.
+        rt.store().set_int("QualitySettings", 1);
         runner = std::make_unique<app::HeadlessRunner>(rt, app::kit_game_hooks(), out, err,
                                                        app::RunnerOptions{dt, max_seconds});
     }
@@ -95,13 +98,13 @@ struct WindowTest : ::testing::Test {
     app::CommandLine window_line(double seconds) {
         app::CommandLine cl;
         cl.window = true;
-        cl.width = 640;
-        cl.height = 360;
+        cl.width = 320;
+        cl.height = 180;
         cl.max_seconds = seconds;
         return cl;
     }
-    // Window pixels of a reference point at 640 x 360.
-    static int px(float ref) { return static_cast<int>(ref * 0.5f); }
+    // Window pixels of a reference point at 320 x 180.
+    static int px(float ref) { return static_cast<int>(ref * 0.25f); }
 };
 
 } // namespace
@@ -154,6 +157,7 @@ TEST_F(WindowTest, ARecordedPlayReplaysHeadlessToTheSameState) {
 
 TEST_F(WindowTest, AGamepadAlonePicksTheFireEngineAndDrivesUntilItIsPulledOut) {
     app::CommandLine cl = window_line(5.0);
+    cl.record = (dir / "pad.txt").string(); // recording steps at the fixed frame time: the same run each time
     Game g(cl.dt, cl.max_seconds);
     int pad_index = -1;
     SDL_Joystick* pad = nullptr;
@@ -171,11 +175,8 @@ TEST_F(WindowTest, AGamepadAlonePicksTheFireEngineAndDrivesUntilItIsPulledOut) {
         // The garage freezes time: A presses the focused first vehicle, the fire engine.
         {15, [&] { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1); }},
         {17, [&] { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0); }},
-        {40,
-         [&] {
-             SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
-             SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
-         }},
+        {40, [&] { SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767); }},
+        {190, [&] { SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768); }},
         {200,
          [&] {
              speed_on_pad = speed_of_player();
@@ -201,11 +202,10 @@ TEST_F(WindowTest, AGamepadAlonePicksTheFireEngineAndDrivesUntilItIsPulledOut) {
     };
     ASSERT_EQ(app::desktop::run_window(*g.runner, cl, hooks), 0) << g.err.str();
     ASSERT_GE(pad_index, 0) << SDL_GetError();
-    // Full right trigger and the left stick hard left reach the fire engine, and it rolls (traffic may
-    // stand in its way, so only a little speed is asked for).
+    // Full right trigger and the left stick hard left reach the fire engine, and it drives.
     EXPECT_EQ(throttle_on_pad, 1.0f);
     EXPECT_EQ(steer_on_pad, -1.0f);
-    EXPECT_GT(speed_on_pad, 1.0f) << g.out.str();
+    EXPECT_GT(speed_on_pad, 15.0f) << g.out.str();
     // Pulled out: the keyboard has the vehicle again at once, nothing held.
     EXPECT_EQ(throttle_after, 0.0f);
 }
@@ -234,6 +234,7 @@ TEST(InputMapping, PadButtonsStandForTheKeyboardTable) {
 
 TEST_F(WindowTest, LeavingTheWindowWhileDrivingOpensThePausePanel) {
     app::CommandLine cl = window_line(1.5);
+    cl.record = (dir / "focus.txt").string();
     Game g(cl.dt, cl.max_seconds);
     bool paused_before = true, paused_after = false;
     float scale_after = 1.0f;
