@@ -2,20 +2,22 @@
 
 set(SIREN_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
-# siren_module(NAME folder DEPS dep...) builds library NAME from folder/*.cpp.
+# siren_module(NAME folder DEPS dep... PRIVATE_DEPS dep...) builds library NAME from folder/*.cpp. DEPS are
+# part of its interface; PRIVATE_DEPS (back ends such as Bullet or SQLite) are linked but their headers stay
+# out of reach of the libraries above.
 function(siren_module name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
-  if(srcs)
-    add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    target_compile_options(${name} PRIVATE ${SIREN_WARNINGS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    message(FATAL_ERROR "siren_module(${name}): folder ${dir} does not exist")
   endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT srcs)
+    message(FATAL_ERROR "siren_module(${name}): folder ${dir} has no sources; add the library with its first one")
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_compile_options(${name} PRIVATE ${SIREN_WARNINGS})
 endfunction()
 
 # siren_tests(NAME folder DEPS dep...) builds one GoogleTest program from folder/*.cpp and registers its tests.

@@ -41,12 +41,8 @@ Vec3 FollowCamera::desired(bool& occluded) const {
     Transform* t = target.get();
     if (!t) return transform().position();
     // Trail along the ground heading, so a vehicle pitching over a kerb does not swing the camera.
-    Vec3 fwd = t->forward();
-    fwd.y = 0.0f;
-    if (float len = glm::length(fwd); len > 1e-4f)
-        fwd /= len;
-    else
-        fwd = t->rotation() * kUp; // nose straight down or up: trail along its roof instead
+    // Nose straight down or up: trail along its roof instead.
+    const Vec3 fwd = ground_direction(t->forward(), t->rotation() * kUp);
     Vec3 want = t->position() - fwd * (distance * zoom) + kUp * (height * zoom);
 
     const PhysicsWorld* world = scene().find_system<PhysicsWorld>();

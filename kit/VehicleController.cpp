@@ -1,18 +1,21 @@
-// The drivable vehicle on Bullet's ray-cast vehicle: four suspension rays carry the chassis body, the rear
-// wheels drive, all four brake, the front ones steer. The game holds a vehicle through its body's drag.
+// The drivable vehicle on the physics layer's ray-cast vehicle body: four suspension rays carry the chassis,
+// the rear wheels drive, all four brake, the front ones steer. The game holds a vehicle through its body's
+// drag.
 #include "kit/VehicleController.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/VehicleBody.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace engine;
-using namespace engine::physics_detail;
 
 namespace kit {
 
@@ -25,60 +28,11 @@ constexpr float kRollInfluence = 0.1f;     // side forces act low on the body, s
 constexpr float kCoastDecel = 0.4f;        // m/s^2 of rolling resistance with the throttle off
 constexpr float kParkSpeedKmh = 1.5f;      // below this, with no throttle, the brakes hold the vehicle
 
-// Suspension rays into the scene's world that skip triggers and the vehicle's own colliders. They run inside
-// the Bullet step, so they read the world as it is and never resynchronise it.
-struct Raycaster final : btVehicleRaycaster {
-    PhysicsWorld::Impl* world = nullptr;
-    const Rigidbody* own = nullptr;
-
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        if (!world) return nullptr;
-        const Rigidbody* self = own;
-        auto hit = world->ray(to_glm(from), to_glm(to), false,
-                              [self](const Collider& c) { return c.attached_rigidbody() != self; });
-        if (!hit) return nullptr;
-        float len = (to - from).length();
-        result.m_hitPointInWorld = to_bt(hit->point);
-        result.m_hitNormalInWorld = to_bt(hit->normal);
-        result.m_distFraction = len > 0.0f ? hit->distance / len : 0.0f;
-        return hit->collider;
-    }
-};
-
-// The vehicle action sleeps while its chassis is out of the world (object switched off), so no impulses pile
-// up on a body that is not simulated.
-struct Vehicle final : btRaycastVehicle {
-    using btRaycastVehicle::btRaycastVehicle;
-    void updateAction(btCollisionWorld* world, btScalar dt) override {
-        if (getRigidBody()->isInWorld()) btRaycastVehicle::updateAction(world, dt);
-    }
-};
-
 } // namespace
 
 struct VehicleController::Impl {
-    Raycaster raycaster;
-    btRaycastVehicle::btVehicleTuning bt_tuning;
-    std::unique_ptr<Vehicle> vehicle;
+    std::unique_ptr<VehicleBody> vehicle;
     Ref<Rigidbody> body;
-    PhysicsWorld* world = nullptr; // where the vehicle action is registered
-    std::weak_ptr<int> world_alive;
-
-    bool registered() const { return world && !world_alive.expired(); }
-    void unregister() {
-        if (registered()) world->impl().remove_action(vehicle.get());
-        world = nullptr;
-        world_alive.reset();
-        raycaster.world = nullptr;
-    }
-    void register_in(PhysicsWorld& w) {
-        if (registered() && world == &w) return;
-        unregister();
-        world = &w;
-        world_alive = w.impl().token;
-        raycaster.world = &w.impl();
-        w.impl().add_action(vehicle.get());
-    }
 };
 
 // ---- tunings --------------------------------------------------------------------------------------------
@@ -169,9 +123,7 @@ VehicleController::VehicleController(VehicleTuning tuning)
     tuning_.body_size = glm::max(tuning_.body_size, Vec3(0.1f));
 }
 
-VehicleController::~VehicleController() {
-    if (impl_) impl_->unregister();
-}
+VehicleController::~VehicleController() = default;
 
 float VehicleTuning::ride_height() const {
     return body_size.y * 0.5f + kClearanceOfRadius * wheel_radius;
@@ -208,21 +160,17 @@ float VehicleController::forward_speed_kmh() const {
 }
 
 int VehicleController::wheel_count() const {
-    return impl_->vehicle ? impl_->vehicle->getNumWheels() : 0;
+    return impl_->vehicle ? impl_->vehicle->wheel_count() : 0;
 }
 
 Vec3 VehicleController::wheel_position(int i) const {
-    if (i < 0 || i >= wheel_count()) return transform().position();
-    // From the chassis as it stands now; Bullet's own wheel update would also reset the contact flags.
-    const btWheelInfo& w = impl_->vehicle->getWheelInfo(i);
-    btVector3 local =
-        w.m_chassisConnectionPointCS + w.m_wheelDirectionCS * w.m_raycastInfo.m_suspensionLength;
-    return to_glm(impl_->vehicle->getRigidBody()->getCenterOfMassTransform() * local);
+    if (i < 0 || i >= wheel_count() || !impl_->body) return transform().position();
+    return impl_->vehicle->wheel_position(i);
 }
 
 bool VehicleController::wheel_on_ground(int i) const {
     if (i < 0 || i >= wheel_count()) return false;
-    return impl_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+    return impl_->vehicle->wheel_on_ground(i);
 }
 
 void VehicleController::awake() {
@@ -239,37 +187,39 @@ void VehicleController::awake() {
     impl_->body = Ref<Rigidbody>(rb);
 
     Impl& m = *impl_;
-    m.raycaster.own = rb;
-    btRaycastVehicle::btVehicleTuning& bt = m.bt_tuning;
+    VehicleSuspension springs;
     const float k = tuning_.suspension_stiffness;
-    bt.m_suspensionStiffness = k;
-    bt.m_suspensionCompression = 0.3f * 2.0f * std::sqrt(k); // spring rates are per unit of chassis mass
-    bt.m_suspensionDamping = 0.5f * 2.0f * std::sqrt(k);
-    bt.m_maxSuspensionTravelCm = tuning_.suspension_rest * 100.0f;
-    bt.m_frictionSlip = tuning_.friction_slip;
-    bt.m_maxSuspensionForce = rb->mass() * kGravity * 1.5f; // per wheel: six times its share at rest
-    m.vehicle = std::make_unique<Vehicle>(bt, rb->bullet(), &m.raycaster);
-    m.vehicle->setCoordinateSystem(0, 1, 2);
+    springs.stiffness = k;
+    springs.compression = 0.3f * 2.0f * std::sqrt(k); // spring rates are per unit of chassis mass
+    springs.damping = 0.5f * 2.0f * std::sqrt(k);
+    springs.max_travel = tuning_.suspension_rest;
+    springs.friction_slip = tuning_.friction_slip;
+    springs.max_force = rb->mass() * kGravity * 1.5f; // per wheel: six times its share at rest
+    m.vehicle = std::make_unique<VehicleBody>(*rb, springs);
 
     // Wheel tops, so that at rest each wheel just touches the ground under the chassis.
     const float sag = kGravity / (4.0f * k);
     const float ground = -tuning_.ride_height();
     const float top = ground + tuning_.wheel_radius + tuning_.suspension_rest - sag;
     const float x = tuning_.track_width * 0.5f, z = tuning_.wheel_base * 0.5f;
-    const btVector3 down(0, -1, 0), axle(-1, 0, 0);
     const Vec3 points[4] = {
         {-x, top, z}, {x, top, z}, {-x, top, -z}, {x, top, -z}}; // front left, right; rear
     for (int i = 0; i < 4; ++i) {
-        Vec3 cs = points[i] - tuning_.center_of_mass; // Bullet wants them from the centre of mass
-        btWheelInfo& w = m.vehicle->addWheel(to_bt(cs), down, axle, tuning_.suspension_rest,
-                                             tuning_.wheel_radius, bt, i < 2);
-        w.m_rollInfluence = kRollInfluence;
+        VehicleWheel w;
+        w.connection = points[i] - tuning_.center_of_mass; // measured from the centre of mass
+        w.direction = {0.0f, -1.0f, 0.0f};
+        w.axle = {-1.0f, 0.0f, 0.0f};
+        w.rest_length = tuning_.suspension_rest;
+        w.radius = tuning_.wheel_radius;
+        w.front = i < 2;
+        w.roll_influence = kRollInfluence;
+        m.vehicle->add_wheel(w);
     }
-    m.vehicle->resetSuspension();
+    m.vehicle->reset_suspension();
 }
 
 void VehicleController::on_enable() {
-    if (impl_->vehicle) impl_->register_in(scene().system<PhysicsWorld>());
+    if (impl_->vehicle) impl_->vehicle->attach(scene().system<PhysicsWorld>());
 }
 
 void VehicleController::on_disable() {
@@ -278,14 +228,14 @@ void VehicleController::on_disable() {
     if (!m.vehicle) return;
     const Rigidbody* rb = m.body.get();
     float coast = (rb ? rb->mass() : tuning_.mass) * 0.25f * kCoastDecel * runtime().time().fixed_delta_time;
-    for (int i = 0; i < m.vehicle->getNumWheels(); ++i) {
-        m.vehicle->applyEngineForce(0.0f, i);
-        m.vehicle->setBrake(coast, i);
+    for (int i = 0; i < m.vehicle->wheel_count(); ++i) {
+        m.vehicle->set_engine_force(i, 0.0f);
+        m.vehicle->set_brake(i, coast);
     }
 }
 
 void VehicleController::on_destroy() {
-    impl_->unregister();
+    if (impl_->vehicle) impl_->vehicle->detach();
 }
 
 void VehicleController::fixed_update() {
@@ -293,7 +243,7 @@ void VehicleController::fixed_update() {
     Rigidbody* rb = m.body.get();
     if (!m.vehicle) return;
     if (!rb || !rb->is_live()) return; // no chassis in the world: nothing to drive
-    btRaycastVehicle& v = *m.vehicle;
+    VehicleBody& v = *m.vehicle;
     const float dt = runtime().time().fixed_delta_time;
 
     // Steering follows the input at steer_speed, and narrows with speed so fast driving stays calm.
@@ -302,7 +252,7 @@ void VehicleController::fixed_update() {
     steer_angle_ =
         move_towards(steer_angle_, steer_ * reach, tuning_.steer_speed * tuning_.max_steer_degrees * dt);
     for (int i = 0; i < 2; ++i)
-        v.setSteeringValue(glm::radians(steer_angle_), i);
+        v.set_steering(i, glm::radians(steer_angle_));
 
     // Drive: full force up to the limit, fading over the last 5 km/h.
     const float fwd = forward_speed_kmh();
@@ -324,10 +274,10 @@ void VehicleController::fixed_update() {
     }
     for (int i = 0; i < 4; ++i) {
         bool rear = i >= 2;
-        v.applyEngineForce(rear ? drive * 0.5f : 0.0f, i);
+        v.set_engine_force(i, rear ? drive * 0.5f : 0.0f);
         float b = brake;
         if (rear && handbrake_) b = std::max(b, tuning_.brake_force * 2.0f);
-        v.setBrake(b, i);
+        v.set_brake(i, b);
     }
     if (drive != 0.0f || speed > 0.1f) rb->wake_up();
 }

@@ -1,7 +1,10 @@
-// The city plan: a 6 x 6 road grid of 80 m blocks with two-lane streets, a harbour on the south side and
-// five job sites. Building heights come from a fixed hash so the city is the same on every run.
+// The city plan: a road grid of 80 m blocks (6 x 6 lines in the game) with two-lane streets, a harbour on
+// the south side and five job sites. Larger grids grow east, west and north around the same centre, so the
+// start, the harbour and the job sites stay where they are. Building heights come from a fixed hash of the
+// block's place so the city is the same on every run.
 #include "scenes/CityLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -20,7 +23,18 @@ float hash01(int a, int b) {
     return static_cast<float>(h % 10000u) / 10000.0f;
 }
 
-// Blocks (between grid lines i..i+1 along x, j..j+1 along z) kept free of ordinary buildings.
+constexpr float kBlock = 80.0f;  // grid spacing
+constexpr float kWest = -200.0f; // the game's westmost and southmost grid line
+constexpr float kMargin = 60.0f; // ground beyond the outer roads
+
+// A block's column (or row) counted from the game's south-west block (negative west of it), from the
+// coordinates of its south-west corner.
+int block_index(float x0) {
+    return int(std::lround((x0 - kWest) / kBlock));
+}
+
+// Blocks (column i along x, row j along z) kept free of ordinary buildings: the park, the lots and the
+// garage's yard.
 bool reserved_block(int i, int j) {
     return (i == 3 && j == 3) || (i == 1 && j == 3) || (i == 0 && j == 1) || (i == 3 && j == 1);
 }
@@ -72,20 +86,61 @@ void build_lanes(CityLayout& c) {
     }
 }
 
+BlockKind reserved_kind(int i, int j) {
+    if (i == 1 && j == 3) return BlockKind::Park;
+    if (i == 3 && j == 3) return BlockKind::Offices;
+    return BlockKind::Lot;
+}
+
+// One building on a lot, its height rising towards the city centre.
+void add_building(CityLayout& c, float x0, float x1, float z0, float z1, int seed_a, int seed_b) {
+    const float r = hash01(seed_a, seed_b), r2 = hash01(seed_b + 7, seed_a + 3);
+    const float mid_x = (x0 + x1) * 0.5f, mid_z = (z0 + z1) * 0.5f;
+    const float downtown = 1.0f - std::min(std::sqrt(mid_x * mid_x + mid_z * mid_z) / 320.0f, 1.0f) * 0.6f;
+    const float h = 8.0f + 42.0f * r * r * downtown + 5.0f * r2;
+    c.buildings.push_back({{mid_x, h * 0.5f, mid_z}, {x1 - x0, h, z1 - z0}});
+}
+
 void build_blocks(CityLayout& c) {
     const float margin = c.road_width * 0.5f + 4.0f; // road half-width and a pavement
     for (std::size_t i = 0; i + 1 < c.grid_x.size(); ++i)
         for (std::size_t j = 0; j + 1 < c.grid_z.size(); ++j) {
-            if (reserved_block(int(i), int(j))) continue;
+            int col = block_index(c.grid_x[i]), row = block_index(c.grid_z[j]);
+            const float half = c.road_width * 0.5f;
+            Box area{
+                {(c.grid_x[i] + c.grid_x[i + 1]) * 0.5f, 0.0f, (c.grid_z[j] + c.grid_z[j + 1]) * 0.5f},
+                {c.grid_x[i + 1] - c.grid_x[i] - 2 * half, 0.0f, c.grid_z[j + 1] - c.grid_z[j] - 2 * half}};
+            if (reserved_block(col, row)) {
+                c.blocks.push_back({area, reserved_kind(col, row)});
+                continue;
+            }
+            c.blocks.push_back({area, BlockKind::Buildings});
             float x0 = c.grid_x[i] + margin, x1 = c.grid_x[i + 1] - margin;
             float z0 = c.grid_z[j] + margin, z1 = c.grid_z[j + 1] - margin;
-            float gap = 8.0f;
-            float w = (x1 - x0 - gap) * 0.5f, d = (z1 - z0 - gap) * 0.5f;
+            // Four lots split off-centre by courtyards, so buildings differ in width and depth.
+            const float gap = 7.0f;
+            const float sx = x0 + (x1 - x0) * (0.36f + 0.28f * hash01(col + 11, row + 5));
+            const float sz = z0 + (z1 - z0) * (0.36f + 0.28f * hash01(row + 13, col + 17));
+            const float xs[2][2] = {{x0, sx - gap * 0.5f}, {sx + gap * 0.5f, x1}};
+            const float zs[2][2] = {{z0, sz - gap * 0.5f}, {sz + gap * 0.5f, z1}};
             for (int a = 0; a < 2; ++a)
                 for (int b = 0; b < 2; ++b) {
-                    float h = 10.0f + 30.0f * hash01(int(i * 2 + a), int(j * 2 + b));
-                    Vec3 centre(x0 + w * 0.5f + a * (w + gap), h * 0.5f, z0 + d * 0.5f + b * (d + gap));
-                    c.buildings.push_back({centre, {w, h, d}});
+                    float lx0 = xs[a][0], lx1 = xs[a][1], lz0 = zs[b][0], lz1 = zs[b][1];
+                    int sa = col * 2 + a, sb = row * 2 + b;
+                    // Some lots hold two narrower buildings side by side along the street.
+                    if (hash01(sa + 31, sb + 37) < 0.4f) {
+                        if (lx1 - lx0 > lz1 - lz0) {
+                            float m = (lx0 + lx1) * 0.5f;
+                            add_building(c, lx0, m - 0.5f, lz0, lz1, sa, sb);
+                            add_building(c, m + 0.5f, lx1, lz0, lz1, sa + 101, sb);
+                        } else {
+                            float m = (lz0 + lz1) * 0.5f;
+                            add_building(c, lx0, lx1, lz0, m - 0.5f, sa, sb);
+                            add_building(c, lx0, lx1, m + 0.5f, lz1, sa, sb + 101);
+                        }
+                    } else {
+                        add_building(c, lx0, lx1, lz0, lz1, sa, sb);
+                    }
                 }
         }
 }
@@ -119,20 +174,31 @@ void build_sites(CityLayout& c) {
          {{"Car", {54, 0.8f, -92}, {2.0f, 1.6f, 4.6f}}, {"Jeep", {54, 1.0f, -72}, {2.2f, 2.0f, 4.8f}}}});
 }
 
-CityLayout make_layout() {
+} // namespace
+
+CityLayout make_city_layout(int grid_lines) {
+    grid_lines = std::max(grid_lines, kStandardGridLines); // the job sites lie inside the standard grid
     CityLayout c;
-    c.grid_x = c.grid_z = {-200, -120, -40, 40, 120, 200};
+    // x: the extra lines split between west and east (odd extras go east); z: the harbour stays south.
+    const int west_extra = (grid_lines - kStandardGridLines) / 2;
+    for (int k = 0; k < grid_lines; ++k) {
+        c.grid_x.push_back(kWest + kBlock * float(k - west_extra));
+        c.grid_z.push_back(kWest + kBlock * float(k));
+    }
     build_lanes(c);
     build_blocks(c);
     build_sites(c);
-    const float quay = -215.0f, edge = 260.0f, sea = -310.0f;
-    c.ground = {{0, -0.5f, (edge + quay) * 0.5f}, {edge * 2, 1, edge - quay}};
-    c.seabed = {{0, -9.0f, (quay + sea) * 0.5f}, {edge * 2, 1, quay - sea}};
-    c.water_volumes.push_back({{0, -4.3f, (quay + sea) * 0.5f - 0.5f}, {edge * 2, 8, quay - sea - 1}});
-    c.walls = {{{0, 3, edge + 1}, {edge * 2 + 4, 8, 2}},
-               {{edge + 1, 3, (edge + sea) * 0.5f}, {2, 8, edge - sea}},
-               {{-edge - 1, 3, (edge + sea) * 0.5f}, {2, 8, edge - sea}},
-               {{0, -3, sea - 1}, {edge * 2 + 4, 14, 2}}};
+    const float quay = -215.0f, sea = -310.0f;
+    const float west = c.grid_x.front() - kMargin, east = c.grid_x.back() + kMargin;
+    const float north = c.grid_z.back() + kMargin;
+    const float mid_x = (west + east) * 0.5f, width = east - west;
+    c.ground = {{mid_x, -0.5f, (north + quay) * 0.5f}, {width, 1, north - quay}};
+    c.seabed = {{mid_x, -9.0f, (quay + sea) * 0.5f}, {width, 1, quay - sea}};
+    c.water_volumes.push_back({{mid_x, -4.3f, (quay + sea) * 0.5f - 0.5f}, {width, 8, quay - sea - 1}});
+    c.walls = {{{mid_x, 3, north + 1}, {width + 4, 8, 2}},
+               {{east + 1, 3, (north + sea) * 0.5f}, {2, 8, north - sea}},
+               {{west - 1, 3, (north + sea) * 0.5f}, {2, 8, north - sea}},
+               {{mid_x, -3, sea - 1}, {width + 4, 14, 2}}};
     // Diamonds on the centre line of every other street, at mid-block.
     for (std::size_t r = 0; r < c.road_segments.size(); r += 2) {
         Vec3 mid = (c.road_segments[r].a + c.road_segments[r].b) * 0.5f;
@@ -143,8 +209,6 @@ CityLayout make_layout() {
     c.garage_position = {0, 0, -52};
     return c;
 }
-
-} // namespace
 
 Vec3 CityLayout::nearest_lane_point(const Vec3& p) const {
     Vec3 best = p;
@@ -161,7 +225,7 @@ Vec3 CityLayout::nearest_lane_point(const Vec3& p) const {
 }
 
 const CityLayout& city_layout() {
-    static const CityLayout layout = make_layout();
+    static const CityLayout layout = make_city_layout();
     return layout;
 }
 

@@ -16,6 +16,13 @@ struct Box {
     engine::Vec3 size;
 };
 
+// What fills a block between four roads.
+enum class BlockKind { Buildings, Park, Lot, Offices };
+struct Block {
+    Box area; // the block inside its roads' edges (pavements included), on the ground
+    BlockKind kind = BlockKind::Buildings;
+};
+
 struct FireSpot {
     std::string name;      // the name the fire rules know it by
     engine::Vec3 position; // centre of its collider, on the ground
@@ -38,6 +45,7 @@ struct CityLayout {
     kit::LaneGraph lanes;
     std::vector<kit::MapSegment> road_segments;
     std::vector<Box> buildings;
+    std::vector<Block> blocks;
     Box ground;
     Box seabed;
     std::vector<Box> water_volumes;
@@ -52,7 +60,14 @@ struct CityLayout {
     engine::Vec3 nearest_lane_point(const engine::Vec3& p) const;
 };
 
-// The one city, the same on every run.
+// Road grid lines along each axis in the game's city.
+constexpr int kStandardGridLines = 6;
+
+// The city on a grid of grid_lines x grid_lines roads (at least the standard 6; larger grids add blocks of
+// buildings and lanes around the same centre, harbour and job sites), the same on every run.
+CityLayout make_city_layout(int grid_lines = kStandardGridLines);
+
+// The game's city, made once.
 const CityLayout& city_layout();
 
 } // namespace scenes

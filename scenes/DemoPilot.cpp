@@ -58,17 +58,6 @@ bool press(const std::string& name) {
     return false;
 }
 
-float point_segment_distance(const Vec3& p, const Vec3& a, const Vec3& b, float* t_out) {
-    Vec3 ab = b - a;
-    float len2 = glm::dot(ab, ab);
-    float t = len2 > 0 ? clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    if (t_out) *t_out = t;
-    Vec3 q = a + ab * t;
-    Vec3 d = p - q;
-    d.y = 0;
-    return glm::length(d);
-}
-
 using LaneSpot = DemoPilot::LaneSpot;
 
 // The lane segment nearest p whose direction agrees with heading (when given).
@@ -82,7 +71,7 @@ LaneSpot nearest_spot(const kit::LaneGraph& g, const Vec3& p, const Vec3* headin
             dir.y = 0;
             if (heading && glm::length(dir) > 0 && glm::dot(glm::normalize(dir), *heading) < 0.3f) continue;
             float t;
-            float d = point_segment_distance(p, pts[i], pts[i + 1], &t);
+            float d = segment_distance(flat(p), flat(pts[i]), flat(pts[i + 1]), &t); // along the ground
             if (d < best_d) {
                 best_d = d;
                 best = {l, i, t};
@@ -90,13 +79,6 @@ LaneSpot nearest_spot(const kit::LaneGraph& g, const Vec3& p, const Vec3* headin
         }
     }
     return best;
-}
-
-// The vehicle's heading flattened onto the ground.
-Vec3 ground_heading(const Transform& t) {
-    Vec3 f = t.forward();
-    f.y = 0;
-    return glm::length(f) > 0 ? glm::normalize(f) : kForward;
 }
 
 // Where a route turns from lane a into the crossing lane b, replaces the sharp corner with an arc the fire
@@ -174,7 +156,7 @@ bool DemoPilot::start_route(LaneSpot& from) {
     next_ = 0;
     Transform* t = car();
     if (!t) return false;
-    Vec3 heading = ground_heading(*t);
+    Vec3 heading = ground_direction(t->forward());
     from = nearest_spot(city_layout().lanes, t->position(), &heading);
     return from.lane >= 0;
 }
@@ -271,8 +253,7 @@ float DemoPilot::follow_route(float cruise_kmh) {
     if (unstick(dt)) return std::numeric_limits<float>::max();
 
     Vec3 p = t->position();
-    Vec3 f = ground_heading(*t);
-    auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
+    Vec3 f = ground_direction(t->forward());
     while (next_ + 1 < route_.size()) {
         Vec3 to = flat(route_[next_] - p);
         if (glm::length(to) < 5.0f || (glm::dot(to, f) < 0 && glm::length(to) < 14.0f))

@@ -3,10 +3,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Store.h"
-#include "engine/store/SqliteStore.h"
 #include "engine/ui/Ui.h"
-
-#include <sqlite3.h>
 
 #include <charconv>
 #include <cmath>
@@ -29,44 +26,20 @@ std::string json_line(const json& j) {
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-json dump_store_file(const std::filesystem::path& file) {
-    json rows = json::array();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return rows;
-    }
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs ORDER BY key", -1, &st, nullptr) ==
-        SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            auto text = [&](int col) {
-                const unsigned char* t = sqlite3_column_text(st, col);
-                return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, col))
-                         : std::string();
-            };
-            json row;
-            row["key"] = text(0);
-            std::string kind = text(1);
-            row["kind"] = kind;
-            if (kind == "int")
-                row["value"] = sqlite3_column_int64(st, 2);
-            else if (kind == "float")
-                row["value"] = json_number(static_cast<float>(sqlite3_column_double(st, 2)));
-            else
-                row["value"] = text(2);
-            rows.push_back(std::move(row));
-        }
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
-}
-
 json dump_store(engine::Store& store) {
     json rows = json::array();
-    if (auto* file_store = dynamic_cast<engine::SqliteStore*>(&store))
-        rows = dump_store_file(file_store->path());
+    for (const engine::StoreEntry& e : store.entries()) {
+        json row;
+        row["key"] = e.key;
+        row["kind"] = engine::store_kind_name(e.value);
+        if (const int* i = std::get_if<int>(&e.value))
+            row["value"] = *i;
+        else if (const float* f = std::get_if<float>(&e.value))
+            row["value"] = json_number(*f);
+        else
+            row["value"] = std::get<std::string>(e.value);
+        rows.push_back(std::move(row));
+    }
     return json{{"store", rows}};
 }
 

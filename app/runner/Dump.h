@@ -14,11 +14,9 @@ class Store;
 
 namespace app {
 
-// {"store":[{"key":..,"kind":"int"|"float"|"text","value":..}, ...]} sorted by key. Read from the SQLite
-// file behind the store; a store kept in memory lists nothing.
+// {"store":[{"key":..,"kind":"int"|"float"|"text","value":..}, ...]} sorted by key, as the store lists its
+// keys (a file store its readable rows, a memory store what it holds).
 nlohmann::ordered_json dump_store(engine::Store& store);
-// The rows of a store file, read without writing to it; an empty list when the file cannot be read.
-nlohmann::ordered_json dump_store_file(const std::filesystem::path& file);
 
 // {"object":..,"active":..,"active_self":..,"position":[x,y,z],"text":..|null,"color":[r,g,b,a]|null,
 //  "children":[names]}. The colour is the Image's, else the Text's.

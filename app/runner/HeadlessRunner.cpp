@@ -370,10 +370,7 @@ HeadlessRunner::Outcome HeadlessRunner::run_goto(const Command& c) {
     // In front of the target along its own forward, on the ground plane, looking back at it. The body keeps
     // its height: the city is flat and the physics settles it.
     const engine::Vec3 centre = target->transform().position();
-    engine::Vec3 ahead = target->transform().forward();
-    ahead.y = 0.0f;
-    if (glm::length(ahead) < 1e-4f) ahead = engine::kForward;
-    ahead = glm::normalize(ahead);
+    const engine::Vec3 ahead = engine::ground_direction(target->transform().forward());
     engine::Vec3 position = centre + ahead * c.value;
     position.y = body->transform().position().y;
     const float yaw = engine::yaw_of(-ahead);

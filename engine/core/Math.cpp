@@ -143,6 +143,23 @@ float distance(const Vec3& a, const Vec3& b) {
     return glm::length(a - b);
 }
 
+Vec3 flat(const Vec3& v) {
+    return Vec3(v.x, 0.0f, v.z);
+}
+
+Vec3 ground_direction(const Vec3& direction, const Vec3& fallback) {
+    const Vec3 f = flat(direction);
+    return glm::length(f) > 1e-4f ? glm::normalize(f) : fallback;
+}
+
+float segment_distance(const Vec3& p, const Vec3& a, const Vec3& b, float* t_out) {
+    const Vec3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0.0f ? clamp01(glm::dot(p - a, ab) / len2) : 0.0f;
+    if (t_out) *t_out = t;
+    return glm::length(p - (a + ab * t));
+}
+
 float perlin_noise(float x, float y) {
     return clamp01(glm::perlin(glm::vec2(x, y)) * 0.5f + 0.5f);
 }

@@ -77,6 +77,14 @@ float yaw_of(const Vec3& direction);
 
 float distance(const Vec3& a, const Vec3& b);
 
+// The ground part of a vector (its y dropped).
+Vec3 flat(const Vec3& v);
+// Where a direction points along the ground, unit length; `fallback` when it points (nearly) straight up or
+// down. ground_direction(t.forward()) is a vehicle's heading whatever its pitch.
+Vec3 ground_direction(const Vec3& direction, const Vec3& fallback = kForward);
+// Distance from p to the segment a..b; t_out, when given, gets where the nearest point lies (0 at a, 1 at b).
+float segment_distance(const Vec3& p, const Vec3& a, const Vec3& b, float* t_out = nullptr);
+
 // Classic 2D Perlin noise mapped to 0..1.
 float perlin_noise(float x, float y);
 

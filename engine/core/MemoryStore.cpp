@@ -74,4 +74,12 @@ void MemoryStore::put(std::string_view key, StoreValue value) {
     ++write_count_;
 }
 
+std::vector<StoreEntry> MemoryStore::entries() {
+    std::vector<StoreEntry> out;
+    out.reserve(values_.size());
+    for (const auto& [key, value] : values_)
+        out.push_back({key, value});
+    return out;
+}
+
 } // namespace engine

@@ -21,6 +21,7 @@ class MemoryStore final : public Store {
     bool has_key(std::string_view key) override;
     void delete_key(std::string_view key) override;
     void delete_all() override;
+    std::vector<StoreEntry> entries() override;
 
     // Changes actually made (writes of new values, deletions of present keys); skipped writes do not count.
     std::int64_t write_count() const { return write_count_; }

@@ -3,9 +3,24 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
+#include <typeinfo>
 
 namespace engine {
+
+// An empty weak handle dereferenced: a bug in our code, not bad data. It names the handle's type.
+class EmptyRefError : public std::logic_error {
+  public:
+    using std::logic_error::logic_error;
+};
+
+// Throw: the hook guard logs the error and ends that hook call, the frame goes on (what a player gets).
+// Abort: stop at once with the message, so the bug is seen where it happens (the default in debug builds).
+enum class EmptyRefPolicy { Throw, Abort };
+void set_empty_ref_policy(EmptyRefPolicy policy);
+EmptyRefPolicy empty_ref_policy();
+[[noreturn]] void empty_ref_dereferenced(const std::type_info& type);
 
 class Object : public std::enable_shared_from_this<Object> {
   public:
@@ -59,8 +74,13 @@ template <class T> class Ref {
         return s;
     }
     explicit operator bool() const { return get() != nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Dereferencing an empty handle throws EmptyRefError (or aborts, see EmptyRefPolicy).
+    T* operator->() const { return &**this; }
+    T& operator*() const {
+        T* p = get();
+        if (!p) empty_ref_dereferenced(typeid(T));
+        return *p;
+    }
     void reset() { ptr_.reset(); }
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }

@@ -1,10 +1,20 @@
 // The saved progress store's interface: ints, floats and texts by case-sensitive key.
 #pragma once
 
+#include "engine/core/StoreValue.h"
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
+
+// One saved key and its value (the value's kind is its type: int, float or text).
+struct StoreEntry {
+    std::string key;
+    StoreValue value;
+    friend bool operator==(const StoreEntry&, const StoreEntry&) = default;
+};
 
 class Store {
   public:
@@ -20,6 +30,8 @@ class Store {
     virtual bool has_key(std::string_view key) = 0;
     virtual void delete_key(std::string_view key) = 0;
     virtual void delete_all() = 0;
+    // Every key that reads back, with its value, sorted by key (bytewise).
+    virtual std::vector<StoreEntry> entries() = 0;
 };
 
 } // namespace engine

@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,35 +21,35 @@ Collider::Collider() = default;
 
 Collider::~Collider() {
     if (ColliderRecord* rec = Access::record(*this); rec && rec->world)
-        rec->world->impl().remove_collider(*this);
+        Access::world(*rec->world).remove_collider(*this);
 }
 
 void Collider::on_enable() {
-    scene().system<PhysicsWorld>().impl().add_collider(*this);
+    Access::world(scene().system<PhysicsWorld>()).add_collider(*this);
 }
 
 void Collider::on_disable() {
     if (ColliderRecord* rec = Access::record(*this); rec && rec->world)
-        rec->world->impl().remove_collider(*this);
+        Access::world(*rec->world).remove_collider(*this);
 }
 
 void Collider::set_trigger(bool t) {
     if (trigger_ == t) return;
     trigger_ = t;
     if (ColliderRecord* rec = Access::record(*this); rec && rec->world)
-        rec->world->impl().collider_changed(*this);
+        Access::world(*rec->world).collider_changed(*this);
 }
 
 void Collider::set_center(const Vec3& c) {
     center_ = c;
     if (ColliderRecord* rec = Access::record(*this); rec && rec->world)
-        rec->world->impl().collider_changed(*this);
+        Access::world(*rec->world).collider_changed(*this);
 }
 
 void Collider::rebuild() {
     // Out of the world first: the old shape must not be in use when it goes.
     if (ColliderRecord* rec = Access::record(*this); rec && rec->world)
-        rec->world->impl().collider_changed(*this);
+        Access::world(*rec->world).collider_changed(*this);
     shape_.reset();
 }
 

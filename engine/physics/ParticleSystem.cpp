@@ -4,7 +4,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +87,7 @@ void ParticleWorld::fixed_step(float dt) {
 
     // Handlers of the physics step may have moved or made colliders: see them as they are now.
     if (physics && std::any_of(systems_.begin(), systems_.end(), [](auto* s) { return s->collision; }))
-        physics->impl().sync_for_query();
+        Access::world(*physics).sync_for_query();
 
     struct Hit {
         Ref<GameObject> source, target;
@@ -147,7 +147,7 @@ void ParticleWorld::fixed_step(float dt) {
             q.velocity += fall;
             q.position += q.velocity * dt;
             if (p.collision && physics && from != q.position) {
-                if (auto hit = physics->impl().ray(from, q.position, false, accept)) {
+                if (auto hit = Access::world(*physics).ray(from, q.position, false, accept)) {
                     GameObject* obj = &hit->collider->game_object();
                     if (std::find(hit_objects.begin(), hit_objects.end(), obj) == hit_objects.end())
                         hit_objects.push_back(obj);

@@ -1,13 +1,11 @@
-// The Bullet world of a scene: keeps Bullet in step with the objects, steps it, applies the game's drag and
-// hands trigger events to behaviours once the step is over.
+// The Bullet world of a scene: keeps Bullet in step with the objects, places colliders and bodies, steps the
+// world and applies the game's drag. Queries live in PhysicsQueries.cpp, trigger events in PhysicsEvents.cpp.
 #include "engine/physics/PhysicsWorld.h"
 
-#include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
-#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,171 +37,10 @@ struct PairFilter final : btOverlapFilterCallback {
     }
 };
 
-// Candidate objects whose bounds the ray crosses.
-struct RayCandidates final : btBroadphaseRayCallback {
-    std::vector<const btCollisionObject*> objects;
-    RayCandidates(const btVector3& from, const btVector3& to) {
-        btVector3 dir = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
-        }
-        m_lambda_max = dir.dot(to - from);
-    }
-    bool process(const btBroadphaseProxy* proxy) override {
-        objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-};
-
-// Exact ray tests for our shapes, in the shape's frame: the ray is p + d t for t in 0..1. A ray that starts
-// inside a shape does not hit it. Bullet's general convex casts either miss surfaces within a margin of the
-// start or, for large boxes, miss now and then; wheels and particles need neither.
-constexpr float kOnSurface = 1e-6f;
-
-bool ray_box(const btVector3& p, const btVector3& d, const btVector3& h, float& t, btVector3& n) {
-    float tmin = -BT_LARGE_FLOAT, tmax = BT_LARGE_FLOAT;
-    int axis = -1;
-    float sign = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(d[i]) < 1e-12f) {
-            if (std::fabs(p[i]) > h[i]) return false;
-            continue;
-        }
-        float t1 = (-h[i] - p[i]) / d[i], t2 = (h[i] - p[i]) / d[i];
-        float face = -1.0f;
-        if (t1 > t2) {
-            std::swap(t1, t2);
-            face = 1.0f;
-        }
-        if (t1 > tmin) {
-            tmin = t1;
-            axis = i;
-            sign = face;
-        }
-        tmax = std::min(tmax, t2);
-        if (tmin > tmax) return false;
-    }
-    if (axis < 0 || tmin < -kOnSurface || tmin > 1.0f) return false;
-    t = std::max(0.0f, tmin);
-    n = btVector3(0, 0, 0);
-    n[axis] = sign;
-    return true;
-}
-
-bool ray_sphere(const btVector3& p, const btVector3& d, const btVector3& c, float r, float& t, btVector3& n) {
-    btVector3 m = p - c;
-    float a = d.length2(), b = m.dot(d), k = m.length2() - r * r;
-    if (k < -kOnSurface || a < 1e-12f) return false; // starts inside, or goes nowhere
-    if (b > 0.0f) return false;                      // outside and leaving
-    float disc = b * b - a * k;
-    if (disc < 0.0f) return false;
-    float hit = (-b - std::sqrt(disc)) / a;
-    if (hit > 1.0f) return false;
-    t = std::max(0.0f, hit);
-    n = (m + d * t) / r;
-    return true;
-}
-
-bool ray_capsule(const btVector3& p, const btVector3& d, float r, float hh, float& t, btVector3& n) {
-    btVector3 axis_point(0, std::clamp(p.y(), -hh, hh), 0);
-    if ((p - axis_point).length2() < r * r - kOnSurface) return false; // starts inside
-    float best = BT_LARGE_FLOAT;
-    float a = d.x() * d.x() + d.z() * d.z();
-    if (a > 1e-12f) {
-        float b = p.x() * d.x() + p.z() * d.z(), k = p.x() * p.x() + p.z() * p.z() - r * r;
-        float disc = b * b - a * k;
-        if (disc >= 0.0f) {
-            float hit = (-b - std::sqrt(disc)) / a;
-            if (hit >= -kOnSurface && hit <= 1.0f && std::fabs(p.y() + d.y() * hit) <= hh) {
-                best = std::max(0.0f, hit);
-                btVector3 q = p + d * best;
-                n = btVector3(q.x(), 0, q.z()) / r;
-            }
-        }
-    }
-    for (float end : {-hh, hh}) {
-        float ts;
-        btVector3 ns;
-        if (ray_sphere(p, d, btVector3(0, end, 0), r, ts, ns) && ts < best) {
-            best = ts;
-            n = ns;
-        }
-    }
-    if (best > 1.0f) return false;
-    t = best;
-    return true;
-}
-
-// The ray against one shape placed at `pose`; false for shapes we do not make.
-bool ray_shape(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
-               const btVector3& to, float& t, btVector3& normal) {
-    btTransform inv = pose.inverse();
-    btVector3 p = inv * from;
-    btVector3 d = inv.getBasis() * (to - from);
-    btVector3 n;
-    bool hit = false;
-    switch (shape.getShapeType()) {
-    case BOX_SHAPE_PROXYTYPE:
-        hit = ray_box(p, d, static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin(), t, n);
-        break;
-    case SPHERE_SHAPE_PROXYTYPE:
-        hit =
-            ray_sphere(p, d, btVector3(0, 0, 0), static_cast<const btSphereShape&>(shape).getRadius(), t, n);
-        break;
-    case CAPSULE_SHAPE_PROXYTYPE: {
-        auto& c = static_cast<const btCapsuleShape&>(shape);
-        hit = ray_capsule(p, d, c.getRadius(), c.getHalfHeight(), t, n);
-        break;
-    }
-    default:
-        return false;
-    }
-    if (hit) normal = pose.getBasis() * n;
-    return hit;
-}
-
-struct TriggerContacts final : btCollisionWorld::ContactResultCallback {
-    const PhysicsWorld::Impl& impl;
-    const btCollisionObject* self;
-    std::vector<ColliderRecord*> found;
-
-    TriggerContacts(const PhysicsWorld::Impl& i, const btCollisionObject* s) : impl(i), self(s) {}
-
-    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
-        bool first_is_self = w0->getCollisionObject() == self;
-        const btCollisionObjectWrapper* other = first_is_self ? w1 : w0;
-        int index = first_is_self ? index1 : index0;
-        auto* rec = static_cast<ColliderRecord*>(other->getCollisionShape()->getUserPointer());
-        if (!rec) rec = impl.record_of(other->getCollisionObject(), index);
-        if (rec && std::find(found.begin(), found.end(), rec) == found.end()) found.push_back(rec);
-        return 0;
-    }
-};
-
-struct AabbCollect final : btBroadphaseAabbCallback {
-    std::vector<const btCollisionObject*> objects;
-    bool process(const btBroadphaseProxy* proxy) override {
-        objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-};
-
 btTransform body_frame(const Rigidbody& r) {
     const Transform& t = r.transform();
     Quat q = t.rotation();
     return btTransform(to_bt(q), to_bt(t.position() + q * r.center_of_mass()));
-}
-
-// Behaviours get contact calls also while disabled, as long as their object is active and not dying.
-template <class F> void call_behaviours(GameObject& g, const char* what, F&& f) {
-    if (g.is_pending_destroy() || !g.active_in_hierarchy()) return;
-    Runtime& rt = g.scene().runtime();
-    for (Behaviour* b : g.get_components<Behaviour>()) {
-        if (b->is_pending_destroy()) continue;
-        rt.guarded(what, [&] { f(*b); });
-    }
 }
 
 } // namespace
@@ -234,10 +71,6 @@ btCollisionShape& Access::shape_of(Collider& c) {
 }
 
 } // namespace physics_detail
-
-GameObject& RaycastHit::game_object() const {
-    return collider->game_object();
-}
 
 // ---- the world ------------------------------------------------------------------------------------------
 
@@ -601,150 +434,6 @@ void PhysicsWorld::Impl::write_back(Rigidbody::Body& b) {
     b.version = r.transform().pose_version();
 }
 
-ColliderRecord* PhysicsWorld::Impl::record_of(const btCollisionObject* o, int child_index) const {
-    if (!o) return nullptr;
-    switch (o->getUserIndex()) {
-    case kKindStatic:
-    case kKindTrigger:
-        return static_cast<ColliderRecord*>(o->getUserPointer());
-    case kKindBody: {
-        auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
-        if (child_index < 0 || child_index >= compound->getNumChildShapes()) return nullptr;
-        return static_cast<ColliderRecord*>(compound->getChildShape(child_index)->getUserPointer());
-    }
-    default:
-        return nullptr;
-    }
-}
-
-std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& to, bool hit_triggers,
-                                                  const Filter& accept) const {
-    const btVector3 a = to_bt(from), b = to_bt(to);
-    if ((b - a).length2() < 1e-16f) return std::nullopt;
-    RayCandidates cand(a, b);
-    world->getBroadphase()->rayTest(a, b, cand);
-    ColliderRecord* best = nullptr;
-    float best_t = 2.0f;
-    btVector3 best_n(0, 0, 0);
-    auto consider = [&](ColliderRecord* rec, const btCollisionShape& shape, const btTransform& pose) {
-        if (!rec || !rec->collider) return;
-        if (!hit_triggers && rec->collider->is_trigger()) return;
-        float t;
-        btVector3 n;
-        if (!ray_shape(shape, pose, a, b, t, n) || t >= best_t) return;
-        if (accept && !accept(*rec->collider)) return;
-        best = rec;
-        best_t = t;
-        best_n = n;
-    };
-    for (const btCollisionObject* o : cand.objects) {
-        int kind = o->getUserIndex();
-        if (kind == kKindStatic || (kind == kKindTrigger && hit_triggers)) {
-            consider(static_cast<ColliderRecord*>(o->getUserPointer()), *o->getCollisionShape(),
-                     o->getWorldTransform());
-        } else if (kind == kKindBody) {
-            auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
-            for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                consider(static_cast<ColliderRecord*>(compound->getChildShape(i)->getUserPointer()),
-                         *compound->getChildShape(i),
-                         o->getWorldTransform() * compound->getChildTransform(i));
-        }
-    }
-    if (!best) return std::nullopt;
-    RaycastHit hit;
-    hit.collider = best->collider;
-    hit.point = from + (to - from) * best_t;
-    Vec3 n = to_glm(best_n);
-    float len = glm::length(n);
-    hit.normal = len > 1e-6f ? n / len : Vec3(0.0f);
-    hit.distance = glm::length(to - from) * best_t;
-    return hit;
-}
-
-void PhysicsWorld::Impl::gather_trigger_events() {
-    // Triggers that ride on bodies moved with the step.
-    for (auto& rp : records) {
-        ColliderRecord& rec = *rp;
-        if (!rec.placed || !rec.object || !rec.body) continue;
-        std::uint64_t v = rec.collider->transform().pose_version();
-        if (v == rec.version) continue;
-        rec.object->setWorldTransform(world_pose(*rec.collider));
-        world->updateSingleAabb(rec.object.get());
-        rec.version = v;
-    }
-    world->updateAabbs(); // bodies moved by the step
-
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> current;
-    for (auto& rp : records) {
-        ColliderRecord& rec = *rp;
-        if (!rec.placed || !rec.object || !rec.collider->is_trigger()) continue;
-        TriggerContacts cb(*this, rec.object.get());
-        if (rec.body) {
-            cb.m_collisionFilterGroup = kGroupTriggerBody;
-            cb.m_collisionFilterMask = kGroupAll;
-        } else {
-            // Two things that never move cannot start touching: static triggers look for bodies only.
-            cb.m_collisionFilterGroup = kGroupTriggerStatic;
-            cb.m_collisionFilterMask = kGroupBody | kGroupKinematic | kGroupTriggerBody;
-        }
-        world->contactTest(rec.object.get(), cb);
-        for (ColliderRecord* other : cb.found) {
-            if (other == &rec || !other->placed) continue;
-            if (rec.body && other->body == rec.body) continue; // a body's own parts
-            if (!rec.body && !other->body) continue;
-            std::pair<std::uint64_t, std::uint64_t> key(std::min(rec.serial, other->serial),
-                                                        std::max(rec.serial, other->serial));
-            if (current.count(key)) continue;
-            ColliderRecord* a = rec.serial < other->serial ? &rec : other;
-            ColliderRecord* b = a == &rec ? other : &rec;
-            current.emplace(key, Pair{Ref<Collider>(a->collider), Ref<Collider>(b->collider)});
-        }
-    }
-
-    enum Kind { Enter, Stay, Exit };
-    struct Event {
-        Kind kind;
-        Ref<Collider> self, other;
-    };
-    std::vector<Event> events;
-    for (auto& [key, pair] : current) {
-        Kind k = pairs.count(key) ? Stay : Enter;
-        events.push_back({k, pair.a, pair.b});
-        events.push_back({k, pair.b, pair.a});
-    }
-    for (auto& [key, pair] : pairs)
-        if (!current.count(key)) {
-            events.push_back({Exit, pair.a, pair.b});
-            events.push_back({Exit, pair.b, pair.a});
-        }
-    pairs = std::move(current);
-
-    // Hand out after the step; handlers may switch objects off, move them or make new colliders.
-    for (const Event& e : events) {
-        Collider* self_c = e.self.get();
-        Collider* other_c = e.other.get();
-        if (!self_c || !other_c) continue;
-        Ref<GameObject> body_object;
-        if (Rigidbody* r = find_owner(*self_c); r && &r->game_object() != &self_c->game_object())
-            body_object = Ref<GameObject>(&r->game_object());
-        auto send = [&](GameObject& g) {
-            switch (e.kind) {
-            case Enter:
-                call_behaviours(g, "on_trigger_enter", [&](Behaviour& b) { b.on_trigger_enter(*other_c); });
-                break;
-            case Stay:
-                call_behaviours(g, "on_trigger_stay", [&](Behaviour& b) { b.on_trigger_stay(*other_c); });
-                break;
-            case Exit:
-                call_behaviours(g, "on_trigger_exit", [&](Behaviour& b) { b.on_trigger_exit(*other_c); });
-                break;
-            }
-        };
-        send(self_c->game_object());
-        if (GameObject* g = body_object.get(); g && e.other.get()) send(*g);
-    }
-}
-
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(&scene), impl_(std::make_unique<Impl>(*this)) {
     // Particles ray-cast into this world; making both together keeps the system list steady mid-step.
     scene.system<ParticleWorld>();
@@ -791,56 +480,6 @@ void PhysicsWorld::set_gravity(const Vec3& g) {
             b->rb->setGravity(to_bt(g));
             b->rb->activate(true);
         }
-}
-
-std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_distance,
-                                                bool hit_triggers, const Collider* ignore) const {
-    float len = glm::length(direction);
-    if (!(len > 1e-8f) || !(max_distance > 0.0f) || !std::isfinite(max_distance)) return std::nullopt;
-    impl_->sync_for_query();
-    Vec3 to = origin + direction / len * max_distance;
-    Impl::Filter accept;
-    if (ignore) accept = [ignore](const Collider& c) { return &c != ignore; };
-    return impl_->ray(origin, to, hit_triggers, accept);
-}
-
-std::vector<Collider*> PhysicsWorld::overlap_sphere(const Vec3& centre, float radius,
-                                                    bool hit_triggers) const {
-    std::vector<Collider*> out;
-    if (!(radius >= 0.0f)) return out;
-    impl_->sync_for_query();
-    AabbCollect cb;
-    btVector3 r(radius, radius, radius);
-    impl_->world->getBroadphase()->aabbTest(to_bt(centre) - r, to_bt(centre) + r, cb);
-    auto touches = [&](const btCollisionShape& s, const btTransform& t) {
-        btVector3 lo, hi;
-        s.getAabb(t, lo, hi);
-        Vec3 nearest = glm::clamp(centre, to_glm(lo), to_glm(hi));
-        return glm::length(nearest - centre) <= radius;
-    };
-    auto take = [&](ColliderRecord* rec) {
-        if (!rec || !rec->collider) return;
-        if (!hit_triggers && rec->collider->is_trigger()) return;
-        if (std::find(out.begin(), out.end(), rec->collider) == out.end()) out.push_back(rec->collider);
-    };
-    for (const btCollisionObject* o : cb.objects) {
-        int kind = o->getUserIndex();
-        if (kind == kKindStatic || kind == kKindTrigger) {
-            if (touches(*o->getCollisionShape(), o->getWorldTransform()))
-                take(static_cast<ColliderRecord*>(o->getUserPointer()));
-        } else if (kind == kKindBody) {
-            auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
-            for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                if (touches(*compound->getChildShape(i),
-                            o->getWorldTransform() * compound->getChildTransform(i)))
-                    take(static_cast<ColliderRecord*>(compound->getChildShape(i)->getUserPointer()));
-        }
-    }
-    return out;
-}
-
-btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
-    return *impl_->world;
 }
 
 } // namespace engine

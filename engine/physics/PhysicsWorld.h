@@ -8,12 +8,14 @@
 #include <memory>
 #include <optional>
 
-class btDiscreteDynamicsWorld;
-
 namespace engine {
 
 class Collider;
 class Rigidbody;
+
+namespace physics_detail {
+struct Access;
+}
 
 struct RaycastHit {
     Collider* collider = nullptr;
@@ -42,12 +44,11 @@ class PhysicsWorld final : public SceneSystem {
     // Every collider whose bounds overlap the sphere (triggers included when asked).
     std::vector<Collider*> overlap_sphere(const Vec3& centre, float radius, bool hit_triggers = false) const;
 
-    btDiscreteDynamicsWorld& bullet();
     Scene& scene() const { return *scene_; }
     struct Impl;
-    Impl& impl() { return *impl_; }
 
   private:
+    friend struct physics_detail::Access;
     Scene* scene_;
     std::unique_ptr<Impl> impl_;
 };

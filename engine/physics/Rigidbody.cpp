@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 #include <cmath>
 
@@ -41,13 +41,13 @@ Rigidbody::Rigidbody(float mass) : mass_(mass) {
 }
 
 Rigidbody::~Rigidbody() {
-    if (body_ && body_->world) body_->world->impl().remove_body(*this);
+    if (body_ && body_->world) Access::world(*body_->world).remove_body(*this);
 }
 
 namespace {
 void changed(Rigidbody& r, Rigidbody::Body& b) {
     if (b.world)
-        b.world->impl().body_changed(r);
+        Access::world(*b.world).body_changed(r);
     else
         b.shape_dirty = true;
 }
@@ -205,15 +205,11 @@ void Rigidbody::wake_up() {
 }
 
 void Rigidbody::on_enable() {
-    scene().system<PhysicsWorld>().impl().add_body(*this);
+    Access::world(scene().system<PhysicsWorld>()).add_body(*this);
 }
 
 void Rigidbody::on_disable() {
-    if (body_->world) body_->world->impl().remove_body(*this);
-}
-
-btRigidBody* Rigidbody::bullet() const {
-    return body_->rb.get();
+    if (body_->world) Access::world(*body_->world).remove_body(*this);
 }
 
 } // namespace engine

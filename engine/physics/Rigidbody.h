@@ -6,8 +6,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
-class btRigidBody;
-
 namespace engine {
 
 namespace physics_detail {
@@ -59,7 +57,6 @@ class Rigidbody final : public Component {
     void on_enable() override;
     void on_disable() override;
 
-    btRigidBody* bullet() const;
     struct Body;
 
   private:

@@ -27,17 +27,6 @@ constexpr const char* kCreateTable =
 constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
 constexpr int kBusyTimeoutMs = 2000;
 
-const char* kind_name(const StoreValue& v) {
-    switch (v.index()) {
-    case 0:
-        return "int";
-    case 1:
-        return "float";
-    default:
-        return "text";
-    }
-}
-
 // Closes a connection together with whatever statements are still prepared on it.
 void close_db(sqlite3* db) {
     if (!db) return;
@@ -432,7 +421,7 @@ void SqliteStore::put(std::string_view key, StoreValue value) {
         return;
     }
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_text(upsert_, 2, kind_name(value), -1, SQLITE_STATIC);
+    sqlite3_bind_text(upsert_, 2, store_kind_name(value), -1, SQLITE_STATIC);
     if (auto* i = std::get_if<int>(&value))
         sqlite3_bind_int(upsert_, 3, *i);
     else if (auto* f = std::get_if<float>(&value))
@@ -466,6 +455,15 @@ bool SqliteStore::commit(sqlite3_stmt* statement, std::string_view what) {
     }
     ++write_count_;
     return true;
+}
+
+// Rows that do not read back (edited by hand into a wrong kind) are left out, as reads skip them.
+std::vector<StoreEntry> SqliteStore::entries() {
+    std::vector<StoreEntry> out;
+    out.reserve(cache_.size());
+    for (const auto& [key, value] : cache_)
+        out.push_back({key, value});
+    return out;
 }
 
 } // namespace engine

@@ -40,6 +40,7 @@ class SqliteStore final : public Store {
     bool has_key(std::string_view key) override;
     void delete_key(std::string_view key) override;
     void delete_all() override;
+    std::vector<StoreEntry> entries() override;
 
     // Statements committed to the file so far; writes skipped as unchanged and failed writes do not count.
     std::int64_t write_count() const { return write_count_; }

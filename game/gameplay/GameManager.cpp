@@ -3,11 +3,13 @@
 #include "game/gameplay/GameManager.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Checked.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
 #include "engine/ui/Ui.h"
 #include "game/core/AdBridge.h"
+#include "game/core/Handles.h"
 #include "game/core/Prefs.h"
 #include "game/core/StorePages.h"
 #include "game/core/VehicleHold.h"
@@ -24,15 +26,6 @@ namespace game {
 engine::Ref<GameManager> GameManager::Instance;
 
 namespace {
-
-void set_active(const engine::Ref<engine::GameObject>& obj, bool on) {
-    if (auto* g = obj.get()) g->set_active(on);
-}
-
-bool is_active(const engine::Ref<engine::GameObject>& obj) {
-    auto* g = obj.get();
-    return g && g->active_self();
-}
 
 // The walking character's first-person controller.
 kit::Walker* walker_of(const engine::Ref<engine::Transform>& fps) {
@@ -83,8 +76,7 @@ void GameManager::start() {
 
     kit::RoadTraffic* traffic = traffic_system.get();
     const int id = SelectedMapId;
-    if (traffic && traffic->game_object().active_in_hierarchy() && id >= 0 &&
-        id < static_cast<int>(Maps.size())) {
+    if (traffic && traffic->game_object().active_in_hierarchy() && engine::in_range(Maps, id)) {
         set_active(Maps[id].Object, true);
         traffic->set_monitored_transform(PlayerTransform.get());
         traffic->set_active_map(id);
@@ -99,7 +91,7 @@ engine::Sequence GameManager::SpawnTrafficVehicles(int id) {
     // A request that places nothing still counts; the loop keeps trying, 20 requests a frame.
     while (true) {
         kit::RoadTraffic* traffic = traffic_system.get();
-        if (!traffic || id < 0 || id >= static_cast<int>(Maps.size())) co_return;
+        if (!traffic || !engine::in_range(Maps, id)) co_return;
         if (traffic->ai_vehicle_count() >= Maps[id].TotalTrafficVehicles) co_return;
         traffic->spawn_random_vehicle(-1, -1);
         if (attempts > 0 && attempts % 20 == 0) co_await engine::next_frame();

@@ -3,10 +3,12 @@
 #include "game/gameplay/VehicleManager.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Checked.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/ui/Ui.h"
+#include "game/core/Handles.h"
 #include "game/core/Prefs.h"
 #include "game/core/VehicleHold.h"
 #include "game/gameplay/GameManager.h"
@@ -19,10 +21,6 @@
 namespace game {
 
 namespace {
-
-void set_active(const engine::Ref<engine::GameObject>& obj, bool on) {
-    if (auto* g = obj.get()) g->set_active(on);
-}
 
 // The first particle system of that name below the vehicle, switched on or not.
 engine::ParticleSystem* find_hose(engine::GameObject& vehicle) {
@@ -67,19 +65,15 @@ void VehicleManager::awake() {
 
 void VehicleManager::place_stored_vehicle() {
     IndexCar = Prefs::get_int(Prefs::kCarBought);
-    if (IndexCar < 0 || IndexCar >= static_cast<int>(CarsObjects.size()) || !CarsObjects[IndexCar]) {
-        engine::log("car_Bought " + std::to_string(IndexCar) + " names no vehicle; placing vehicle 1");
+    if (!engine::ref_at(CarsObjects, IndexCar, [&] {
+            return "car_Bought " + std::to_string(IndexCar) + " names no vehicle; placing vehicle 1";
+        }))
         IndexCar = 0;
-    }
 
     if (auto* hose = WaterHose.get()) hose->stop();
 
-    engine::GameObject* car =
-        IndexCar < static_cast<int>(CarsObjects.size()) ? CarsObjects[IndexCar].get() : nullptr;
-    if (!car) {
-        engine::log("no vehicle to place");
-        return;
-    }
+    engine::GameObject* car = engine::ref_at(CarsObjects, IndexCar, "no vehicle to place");
+    if (!car) return;
     car->set_active(true);
     if (auto* start_pose = startPoint.get())
         car->transform().set_position_and_rotation(start_pose->position(), start_pose->rotation());
@@ -156,8 +150,7 @@ void VehicleManager::GETNEWCAR() {
 }
 
 void VehicleManager::hide_lock_panel(int entry) {
-    if (entry >= 0 && entry < static_cast<int>(Car_info_panel.size()))
-        set_active(Car_info_panel[entry], false);
+    if (engine::in_range(Car_info_panel, entry)) set_active(Car_info_panel[entry], false);
 }
 
 void VehicleManager::Car1() {
@@ -187,10 +180,9 @@ void VehicleManager::Car4() {
 }
 
 void VehicleManager::unlock_or_select(int index, int price_slot, std::string_view marker, int panel) {
-    if (price_slot >= static_cast<int>(Fire_truck_price.size())) {
-        engine::log("no price for vehicle " + std::to_string(index + 1));
+    if (!engine::check_index(Fire_truck_price, price_slot,
+                             [&] { return "no price for vehicle " + std::to_string(index + 1); }))
         return;
-    }
     const int price = Fire_truck_price[price_slot];
     GameManager* gm = GameManager::Instance.get();
     int diamonds = Prefs::get_int(Prefs::kTotalDiamondCollected);
@@ -275,11 +267,11 @@ void VehicleManager::RespwanFromWater() {
 }
 
 void VehicleManager::BuyVehicle() {
-    if (currentVehicleNumber < 0 || currentVehicleNumber >= static_cast<int>(vehicleSetting.size())) {
-        engine::log("no vehicle record " + std::to_string(currentVehicleNumber) + " to buy");
-        return;
-    }
-    VehicleSetting& s = vehicleSetting[currentVehicleNumber];
+    VehicleSetting* setting = engine::element_at(vehicleSetting, currentVehicleNumber, [&] {
+        return "no vehicle record " + std::to_string(currentVehicleNumber) + " to buy";
+    });
+    if (!setting) return;
+    VehicleSetting& s = *setting;
     // Like the menu's purchase, the score is the stored one.
     gameScore = Prefs::get_int(Prefs::kGameScore);
     if (gameScore < s.price || s.Bought) {

@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Ui.h"
+#include "game/core/Handles.h"
 #include "game/core/VehicleHold.h"
 #include "game/gameplay/GameManager.h"
 #include "kit/FollowCamera.h"
@@ -13,10 +14,6 @@
 namespace game {
 
 namespace {
-
-void set_active(const engine::Ref<engine::GameObject>& obj, bool on) {
-    if (auto* g = obj.get()) g->set_active(on);
-}
 
 void enable_follow_camera(const engine::Ref<engine::GameObject>& camera, bool on) {
     if (auto* g = camera.get())

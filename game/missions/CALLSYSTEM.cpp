@@ -1,11 +1,14 @@
 // The emergency call dispatcher's per-frame flow, its buttons and its delayed result steps.
 #include "game/missions/CALLSYSTEM.h"
 
+#include "engine/core/Checked.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/ui/Ui.h"
+#include "game/core/Handles.h"
+#include "game/core/Prefs.h"
 #include "game/gameplay/GameManager.h"
 #include "game/missions/LoadingAdvertHook.h"
 #include "kit/VehicleController.h"
@@ -19,10 +22,6 @@ bool CALLSYSTEM::JobDone = false;
 
 namespace {
 
-void show(const engine::Ref<engine::GameObject>& obj, bool on) {
-    if (engine::GameObject* g = obj.get()) g->set_active(on);
-}
-
 void set_text(const engine::Ref<engine::Text>& label, const std::string& text) {
     if (engine::Text* t = label.get()) t->text = text;
 }
@@ -34,11 +33,9 @@ GameManager* game_manager(const char* what) {
 }
 
 void set_job_active(GameManager& gm, int index, bool on) {
-    if (index < 0 || index >= static_cast<int>(gm.FireMissionActive.size())) {
-        engine::log("CALLSYSTEM: job " + std::to_string(index) + " has no FireMissionActive entry");
-        return;
-    }
-    gm.FireMissionActive[static_cast<std::size_t>(index)] = on;
+    engine::set_at(gm.FireMissionActive, index, on, [&] {
+        return "CALLSYSTEM: job " + std::to_string(index) + " has no FireMissionActive entry";
+    });
 }
 
 void relight_fire(engine::ParticleSystem& fire) {
@@ -62,12 +59,9 @@ float CALLSYSTEM::player_speed_kmh() {
 }
 
 engine::GameObject* CALLSYSTEM::site(int index, const char* what) const {
-    if (index < 0 || index >= static_cast<int>(FireMission.size()) ||
-        !FireMission[static_cast<std::size_t>(index)]) {
-        engine::log(std::string("CALLSYSTEM: no job site ") + std::to_string(index) + " to " + what);
-        return nullptr;
-    }
-    return FireMission[static_cast<std::size_t>(index)].get();
+    return engine::ref_at(FireMission, index, [&] {
+        return std::string("CALLSYSTEM: no job site ") + std::to_string(index) + " to " + what;
+    });
 }
 
 void CALLSYSTEM::awake() {
@@ -124,12 +118,12 @@ void CALLSYSTEM::CallRandom() {
             drawn = runtime().random().range_int(1, hi);
     RandomMission = drawn;
     Temp = drawn;
-    show(CallUI_Object, true);
+    set_active(CallUI_Object, true);
 }
 
 void CALLSYSTEM::AcceptCall() {
     accepted = true;
-    show(CallUI_Object, false);
+    set_active(CallUI_Object, false);
     engine::GameObject* job_site = site(RandomMission, "switch on");
     if (job_site) job_site->set_active(true);
     GameManager* gm = game_manager("accepting a call");
@@ -141,7 +135,7 @@ void CALLSYSTEM::AcceptCall() {
              job_site->get_components_in_children<engine::ParticleSystem>(false))
             Reset_.emplace_back(fire);
     if (gm) gm->Current_Mission = RandomMission;
-    show(time_Panel, true);
+    set_active(time_Panel, true);
     if (gm) gm->IsMissionIsActive = true;
     TimeLeft = kJobSeconds;
 }
@@ -149,21 +143,21 @@ void CALLSYSTEM::AcceptCall() {
 void CALLSYSTEM::declineCall() {
     MissionCalled = false;
     waitTime = static_cast<float>(now() + 25.0);
-    show(CallUI_Object, false);
+    set_active(CallUI_Object, false);
 }
 
 void CALLSYSTEM::job_failed() {
     if (GameManager* gm = game_manager("a late job")) {
         gm->IsMissionIsActive = false;
         gm->Mission_Completed_Counter += 1;
-        runtime().store().set_int("Mission_Completed_Counter", gm->Mission_Completed_Counter);
+        runtime().store().set_int(Prefs::kMissionCompletedCounter, gm->Mission_Completed_Counter);
     }
     accepted = false;
-    show(time_Panel, false);
-    show(MissionComplete_panel, true);
+    set_active(time_Panel, false);
+    set_active(MissionComplete_panel, true);
     set_text(MisionComplete_text, "Your are Late");
-    show(Smily_face, false);
-    show(sad_Face, true);
+    set_active(Smily_face, false);
+    set_active(sad_Face, true);
     invoke(&CALLSYSTEM::Close_MissionComplete_panel, 5.0f);
     MissionCalled = false;
     waitTime = static_cast<float>(now() + 50.0);
@@ -178,10 +172,10 @@ void CALLSYSTEM::job_failed() {
 }
 
 void CALLSYSTEM::Job_Completed() {
-    show(time_Panel, false);
-    show(MissionComplete_panel, true);
-    show(Smily_face, true);
-    show(sad_Face, false);
+    set_active(time_Panel, false);
+    set_active(MissionComplete_panel, true);
+    set_active(Smily_face, true);
+    set_active(sad_Face, false);
     Mission_reward();
     if (GameManager* gm = game_manager("a completed job")) set_job_active(*gm, RandomMission, false);
     set_text(MisionComplete_text, "Job Completed");
@@ -196,14 +190,14 @@ void CALLSYSTEM::Mission_reward() {
     GameManager* gm = game_manager("the reward");
     if (!gm) return;
     engine::Store& store = runtime().store();
-    gm->total_diamond_collected = store.get_int("total_diamond_collected", 0) + 100;
+    gm->total_diamond_collected = store.get_int(Prefs::kTotalDiamondCollected, 0) + 100;
     if (engine::Text* cash = gm->CashShow.get()) cash->text = std::to_string(gm->total_diamond_collected);
-    store.set_int("total_diamond_collected", gm->total_diamond_collected);
+    store.set_int(Prefs::kTotalDiamondCollected, gm->total_diamond_collected);
 }
 
 void CALLSYSTEM::Close_MissionComplete_panel() {
     if (LoadingAdvertHook::ShowLoading_Advert) LoadingAdvertHook::ShowLoading_Advert();
-    show(MissionComplete_panel, false);
+    set_active(MissionComplete_panel, false);
     inactiveMissionCars();
 }
 
@@ -218,19 +212,16 @@ void CALLSYSTEM::Reset_fire_Mission() {
 }
 
 void CALLSYSTEM::relight(int mission, int fire) {
-    const bool known =
-        mission >= 0 && mission < static_cast<int>(Fire_missions.size()) && fire >= 0 &&
-        fire < static_cast<int>(Fire_missions[static_cast<std::size_t>(mission)].Fires_is_mission.size());
-    engine::ParticleSystem* f = known ? Fire_missions[static_cast<std::size_t>(mission)]
-                                            .Fires_is_mission[static_cast<std::size_t>(fire)]
-                                            .get()
-                                      : nullptr;
-    if (!f) {
-        engine::log("CALLSYSTEM: no fire " + std::to_string(fire) + " in Fire_missions " +
-                    std::to_string(mission) + " to relight");
-        return;
-    }
-    relight_fire(*f);
+    auto missing = [&] {
+        return "CALLSYSTEM: no fire " + std::to_string(fire) + " in Fire_missions " +
+               std::to_string(mission) + " to relight";
+    };
+    const MissonFire* site = engine::in_range(Fire_missions, mission)
+                                 ? &Fire_missions[static_cast<std::size_t>(mission)]
+                                 : nullptr;
+    engine::ParticleSystem* f = site ? engine::ref_at(site->Fires_is_mission, fire, missing) : nullptr;
+    if (!site) engine::log(missing());
+    if (f) relight_fire(*f);
 }
 
 void CALLSYSTEM::Reset_mission1() {

@@ -1,6 +1,7 @@
 // The water jet's ordered fire rules and the job check that raises the call dispatcher's JobDone.
 #include "game/missions/Wate_Particle_Fire.h"
 
+#include "engine/core/Checked.h"
 #include "engine/core/Log.h"
 #include "engine/physics/ParticleSystem.h"
 #include "game/gameplay/GameManager.h"
@@ -20,15 +21,13 @@ namespace {
 
 // The shared flag arrays are sized by the scene; reads outside them count as false, writes are skipped.
 bool flag(const std::vector<bool>& flags, int i) {
-    return i >= 0 && i < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(i)];
+    return engine::in_range(flags, i) && flags[static_cast<std::size_t>(i)];
 }
 
 void set_flag(std::vector<bool>& flags, int i, bool on, const char* which) {
-    if (i < 0 || i >= static_cast<int>(flags.size())) {
-        engine::log(std::string("Wate_Particle_Fire: ") + which + " has no entry " + std::to_string(i));
-        return;
-    }
-    flags[static_cast<std::size_t>(i)] = on;
+    engine::set_at(flags, i, on, [&] {
+        return std::string("Wate_Particle_Fire: ") + which + " has no entry " + std::to_string(i);
+    });
 }
 
 } // namespace
@@ -144,7 +143,7 @@ void Wate_Particle_Fire::CHeck_mission() {
     auto& fma = gm->FireMissionActive;
     auto& fmb = gm->Fire_Missionbools;
     auto clear = [](std::vector<bool>& flags, int i) {
-        if (i >= 0 && i < static_cast<int>(flags.size())) flags[static_cast<std::size_t>(i)] = false;
+        if (engine::in_range(flags, i)) flags[static_cast<std::size_t>(i)] = false;
     };
 
     if (flag(fma, 1) && flag(fmb, 0) && flag(fmb, 1)) { // J1: both buildings

@@ -3,7 +3,7 @@
 
 #include "TestScenes.h"
 #include "engine/platform/AppServices.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 
 #include <gtest/gtest.h>
@@ -227,7 +227,7 @@ TEST_F(RunnerTest, DumpObjectAndPanelsPrintOneJsonLineEach) {
     EXPECT_TRUE(d[3]["panels"][0]["text"].is_null());
 }
 
-TEST_F(RunnerTest, DumpStoreListsTheFileSortedAndAMemoryStoreAsEmpty) {
+TEST_F(RunnerTest, DumpStoreListsTheStoreSortedAndAnEmptyOneAsEmpty) {
     EXPECT_EQ(run("dump store\n"), 0);
     EXPECT_EQ(dumps().at(0), json::parse(R"({"store":[]})"));
 

@@ -2,7 +2,7 @@
 #include "scenes/DemoPilot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "game/gameplay/GameManager.h"
 #include "scenes/Scenes.h"
 

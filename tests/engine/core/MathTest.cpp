@@ -45,6 +45,32 @@ TEST(MathTest, EulerRoundTripAndYawConvention) {
     EXPECT_NEAR(yaw_of({1, 0, 0}), 90.0f, 1e-4);
 }
 
+TEST(MathTest, GroundDirectionIgnoresPitchAndFallsBackWhenVertical) {
+    const Vec3 pitched = quat_from_euler(Vec3(-30.0f, 90.0f, 0.0f)) * kForward; // nose up, facing +x
+    const Vec3 g = ground_direction(pitched);
+    EXPECT_NEAR(g.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(g.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(g.z, 0.0f, 1e-5f);
+    EXPECT_EQ(ground_direction(kUp), kForward);
+    EXPECT_EQ(ground_direction(-kUp, Vec3(1.0f, 0.0f, 0.0f)), Vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(flat(Vec3(1.0f, 2.0f, 3.0f)), Vec3(1.0f, 0.0f, 3.0f));
+}
+
+TEST(MathTest, SegmentDistanceClampsToTheEnds) {
+    const Vec3 a(0.0f), b(10.0f, 0.0f, 0.0f);
+    struct Case {
+        Vec3 p;
+        float distance, t;
+    };
+    for (const Case& c : {Case{{5.0f, 3.0f, 0.0f}, 3.0f, 0.5f}, Case{{-4.0f, 3.0f, 0.0f}, 5.0f, 0.0f},
+                          Case{{13.0f, 0.0f, 4.0f}, 5.0f, 1.0f}, Case{{2.0f, 0.0f, 0.0f}, 0.0f, 0.2f}}) {
+        float t = -1.0f;
+        EXPECT_NEAR(segment_distance(c.p, a, b, &t), c.distance, 1e-5f);
+        EXPECT_NEAR(t, c.t, 1e-6f);
+    }
+    EXPECT_NEAR(segment_distance(Vec3(3.0f, 4.0f, 0.0f), a, a), 5.0f, 1e-5f); // a point segment
+}
+
 TEST(MathTest, PerlinStaysInUnitRangeAndVaries) {
     std::set<int> buckets;
     for (int i = 0; i < 200; ++i) {

@@ -1,7 +1,7 @@
 // The file-backed store: what is on disk, what survives a reopen or a killed process, and damaged files.
 #include "engine/store/SqliteStore.h"
 #include "engine/core/Log.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/store/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -297,3 +297,21 @@ TEST_F(SqliteStoreTest, DeleteAllEmptiesTheTable) {
 }
 
 } // namespace
+
+TEST_F(SqliteStoreTest, EntriesAfterReopeningAreTheReadableRowsOfTheFile) {
+    {
+        auto s = open();
+        ASSERT_TRUE(s);
+        s->set_int("total_diamond_collected", 12);
+        s->set_string("ControlMode", "Accel");
+    }
+    {
+        Inspector db(file());
+        ASSERT_TRUE(db.exec("INSERT INTO prefs VALUES('Cash', 'int', 'lots')"));
+    }
+    auto s = open();
+    ASSERT_TRUE(s);
+    const std::vector<engine::StoreEntry> want{{"ControlMode", std::string("Accel")},
+                                               {"total_diamond_collected", 12}};
+    EXPECT_EQ(s->entries(), want);
+}

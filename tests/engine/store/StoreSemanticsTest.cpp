@@ -1,6 +1,6 @@
 // The rules both stores share: kinds, defaults, key handling and skipped unchanged writes.
 #include "engine/core/Log.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 #include "engine/store/TempDir.h"
 
@@ -193,3 +193,19 @@ TYPED_TEST(StoreSemantics, NanIsRefusedWithALogLine) {
 }
 
 } // namespace
+
+TYPED_TEST(StoreSemantics, EntriesListEveryKeyWithItsValueSortedByKey) {
+    auto& s = *this->store;
+    EXPECT_TRUE(s.entries().empty());
+    s.set_string("name", "Ana");
+    s.set_float("Sensitivity", 0.5f);
+    s.set_int("cash", 250);
+    s.set_int("Cash", 7); // upper case sorts first, bytewise
+    s.set_int("name", 3); // another kind replaces the value
+    s.delete_key("cash");
+    const std::vector<engine::StoreEntry> want{{"Cash", 7}, {"Sensitivity", 0.5f}, {"name", 3}};
+    EXPECT_EQ(s.entries(), want);
+    EXPECT_STREQ(engine::store_kind_name(want[0].value), "int");
+    EXPECT_STREQ(engine::store_kind_name(want[1].value), "float");
+    EXPECT_STREQ(engine::store_kind_name(engine::StoreValue(std::string("x"))), "text");
+}

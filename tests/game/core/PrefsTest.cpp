@@ -2,7 +2,7 @@
 #include "game/core/Prefs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "game/core/Base64.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/AppServices.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/core/AdBridge.h"
 #include "game/gameplay/GameManager.h"

@@ -1,6 +1,10 @@
 // Private glue between the physics components and the Bullet world: records, filter groups, conversions.
-// Only engine/physics sources and the vehicle controller include this; game code never does.
+// Only engine/physics sources include this; everyone else uses the public headers.
 #pragma once
+
+#ifndef SIREN_ENGINE_PHYSICS_INTERNAL
+#error "engine/physics/internal/PhysicsInternal.h is private to engine/physics: use its public headers"
+#endif
 
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
@@ -159,6 +163,7 @@ struct Access {
     static void drop_shape(Collider& c) { c.shape_.reset(); }
     static Rigidbody::Body& body(Rigidbody& r) { return *r.body_; }
     static const Rigidbody::Body& body(const Rigidbody& r) { return *r.body_; }
+    static PhysicsWorld::Impl& world(PhysicsWorld& w) { return *w.impl_; }
 };
 } // namespace physics_detail
 

@@ -1,0 +1,113 @@
+// The city level is built in parts, one function each, in the order build_city runs them. Every part reads
+// the plan (CityLayout) and the shared materials, creates its objects in the scene and records in CityBuild
+// what later parts wire up. New content goes into a new part in its own file, called from build_city with
+// one line.
+#pragma once
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "scenes/Builders.h"
+#include "scenes/CityLayout.h"
+#include "scenes/CityLooks.h"
+
+#include <memory>
+
+#include <vector>
+
+namespace engine {
+class AudioSource;
+class ParticleSystem;
+class Text;
+} // namespace engine
+namespace game {
+class CALLSYSTEM;
+class GameManager;
+class VehicleManager;
+} // namespace game
+namespace kit {
+class FollowCamera;
+class Minimap;
+class RoadTraffic;
+} // namespace kit
+
+namespace scenes {
+
+// What the parts build and hand on. Filled in as the parts run; a part may only read what earlier parts set.
+struct CityBuild {
+    engine::Scene& scene;
+    const CityLayout& layout;
+    Palette pal;
+    // The city's look library; shared so that prefabs (traffic) can keep it after the build.
+    std::shared_ptr<const CityLooks> looks;
+
+    // Controllers (made first: the vehicle roster looks the scene controller up when it wakes).
+    game::GameManager* gm = nullptr;
+    game::VehicleManager* vm = nullptr;
+    game::CALLSYSTEM* calls = nullptr;
+
+    // The world.
+    engine::GameObject* map = nullptr; // "Map_City", parent of the static city
+    engine::GameObject* respawn = nullptr;
+    engine::GameObject* start = nullptr;
+
+    // People, cameras and vehicles.
+    engine::GameObject* walker = nullptr;
+    engine::GameObject* camera = nullptr;
+    kit::FollowCamera* follow = nullptr;
+    std::vector<engine::GameObject*> cars; // the garage's vehicles in roster order
+    engine::ParticleSystem* hose = nullptr;
+    engine::AudioSource* siren = nullptr;
+    kit::RoadTraffic* traffic = nullptr;
+
+    // Job sites, FireMission_0..4.
+    std::vector<engine::GameObject*> sites;
+
+    // Panels.
+    engine::GameObject* hud = nullptr;
+    engine::GameObject* drive = nullptr; // the driving controls
+    engine::GameObject* foot = nullptr;  // the on-foot controls
+    engine::GameObject* black = nullptr;
+    engine::Text* loading_text = nullptr;
+
+    CityBuild(engine::Scene& s, const CityLayout& l)
+        : scene(s), layout(l), pal(Palette::make()), looks(std::make_shared<CityLooks>(CityLooks::make())) {}
+};
+
+// CityLevel.cpp: the scene's controllers and the final wiring between them and the objects.
+void build_controllers(CityBuild& b);
+void wire_city(CityBuild& b);
+
+// CityWorld.cpp: the static city under "Map_City".
+void build_ground(CityBuild& b); // also makes "Map_City"
+void build_roads(CityBuild& b);
+void build_buildings(CityBuild& b);
+void build_street_furniture(CityBuild& b); // lamps, trees and people along the streets
+void build_bounds(CityBuild& b);           // the invisible walls round the city
+void build_harbour(CityBuild& b);
+void build_sun(CityBuild& b);
+void build_start_points(CityBuild& b);
+
+// CityVehicles.cpp: the walker and chase camera, the garage's vehicles, the traffic.
+void build_walker_and_camera(CityBuild& b);
+void build_garage_vehicles(CityBuild& b);
+void build_traffic(CityBuild& b);
+
+// CitySites.cpp: diamonds and the five job sites with their fires.
+void build_diamonds(CityBuild& b);
+void build_job_sites(CityBuild& b);
+void build_site_trees(CityBuild& b); // the park's trees that burn on a call
+
+// CityPanels.cpp: the HUD, controls and every panel, each wired to the controller whose fields name it.
+void build_hud(CityBuild& b); // with the minimap and its job-site markers
+void build_controls(CityBuild& b);
+void build_garage_panel(CityBuild& b);
+void build_pause_and_exit(CityBuild& b);
+void build_call_panels(CityBuild& b);
+void build_screens(CityBuild& b); // the black screen, the tutorial hint, the loading screen
+
+// CitySites.cpp (after the panels): the mission direction arrow, and the harbour's deep water, which uses
+// the black screen.
+void build_direction_arrow(CityBuild& b);
+void build_deep_water(CityBuild& b);
+
+} // namespace scenes

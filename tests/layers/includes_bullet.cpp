@@ -1,0 +1,2 @@
+// Must not build: Bullet belongs to engine/physics alone.
+#include <btBulletDynamicsCommon.h>

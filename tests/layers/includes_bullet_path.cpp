@@ -1,0 +1,2 @@
+// Must not build: Bullet belongs to engine/physics alone, by any path.
+#include <bullet/btBulletDynamicsCommon.h>

@@ -1,0 +1,2 @@
+// Must not build: libcurl belongs to engine/net alone.
+#include <curl/curl.h>

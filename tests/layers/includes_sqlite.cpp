@@ -1,0 +1,2 @@
+// Must not build: SQLite belongs to engine/store alone.
+#include <sqlite3.h>
