@@ -8,7 +8,7 @@
 #include "app/render/Renderer.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"

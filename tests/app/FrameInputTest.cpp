@@ -6,7 +6,7 @@
 
 #include "TestScenes.h"
 #include "engine/platform/AppServices.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/core/MemoryStore.h"
 
 #include <gtest/gtest.h>
 

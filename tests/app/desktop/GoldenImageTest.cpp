@@ -6,9 +6,9 @@
 #include "app/runner/CommandLine.h"
 #include "app/runner/HeadlessRunner.h"
 #include "app/runner/KitHooks.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
-#include "engine/store/MemoryStore.h"
 #include "scenes/Scenes.h"
 
 #include <gtest/gtest.h>

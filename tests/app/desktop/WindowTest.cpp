@@ -8,9 +8,9 @@
 #include "app/runner/HeadlessRunner.h"
 #include "app/runner/KitHooks.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
-#include "engine/store/MemoryStore.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 #include "scenes/Scenes.h"
@@ -122,11 +122,11 @@ TEST_F(WindowTest, ARecordedPlayReplaysHeadlessToTheSameState) {
             {10, [] { push_click(px(195), px(350), true); }},
             {12, [] { push_click(px(195), px(350), false); }},
             {30, [] { push_key(SDLK_w, true); }},
+            {140, [&] { speed_in_window = speed_of_player(); }},
             {150, [] { push_key(SDLK_d, true); }},
             {190, [] { push_key(SDLK_d, false); }},
             {200, [] { push_key(SDLK_f, true); }},
             {202, [] { push_key(SDLK_f, false); }},
-            {279, [&] { speed_in_window = speed_of_player(); }},
             {300, [] { push_key(SDLK_q, true); }}, // the cannon turns as the run ends, still driving
         };
         app::desktop::WindowHooks hooks;
