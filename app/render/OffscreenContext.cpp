@@ -61,10 +61,10 @@ struct OffscreenContext::Impl {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, context);
             if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-            if (--g_egl_users == 0) {
-                eglTerminate(display);
-                eglReleaseThread();
-            }
+            // The display stays initialised for the process's life: EGL shares it among all contexts, and
+            // unloading the driver would only make the next context load it again.
+            --g_egl_users;
+            eglReleaseThread();
         }
         if (sdl_context) {
             SDL_GL_MakeCurrent(window, nullptr);

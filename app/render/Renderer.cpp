@@ -30,14 +30,15 @@
 namespace app::render {
 
 const QualityLevel& quality_level(int level) {
-    // Render scale, shadow map side and particle share per level. Level 3, the default, is sized so the
-    // whole city with traffic, a fire and the water jet holds 60 frames a second on Mesa's software
-    // renderer with two threads at 1280 × 720 (see bench/bench_render.cpp).
-    // A lower render scale pays on a graphics card short of fill rate; on the software renderer the
-    // stretch costs about what it saves, so the default draws every pixel and saves on shadows instead.
+    // Render scale, shadow map side and particle share per level. Measured with bench/bench_render on Mesa's
+    // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on):
+    // drawing every pixel without the sun's shadow keeps p99 near 16 ms; the shadow pass and its look-up
+    // cost about 7 ms more there whatever the map's size, so shadows start at the high level. A lower
+    // render scale pays on a graphics card short of fill rate; on the software renderer the stretch back
+    // costs about what it saves.
     static const QualityLevel kLevels[kQualityLevels] = {
-        {"Lowest", 0.5f, 0, 0.3f},       {"Low", 0.75f, 0, 0.45f},   {"Medium", 1.0f, 0, 0.6f},
-        {"Standard", 1.0f, 1024, 0.75f}, {"High", 1.0f, 2048, 1.0f}, {"Highest", 1.0f, 4096, 1.0f},
+        {"Lowest", 0.5f, 0, 0.3f},    {"Low", 0.6f, 0, 0.45f},    {"Medium", 0.75f, 0, 0.6f},
+        {"Standard", 1.0f, 0, 0.75f}, {"High", 1.0f, 1024, 1.0f}, {"Highest", 1.0f, 2048, 1.0f},
     };
     return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
 }
@@ -165,8 +166,8 @@ struct Renderer::Impl {
     std::uint64_t frame_no = 0;
 
     GpuMesh meshes[kMeshKinds];
-    // [look][no shadow, one filtered tap, four taps][textured][lamps: 0, 1, 2, 4, 8]
-    GLuint lit[kLooks][3][2][5] = {};
+    // [look][no shadow, one filtered tap, four taps][textured][lamps: 0, 1, 2, 4]
+    GLuint lit[kLooks][3][2][4] = {};
     std::string failed; // a program that would not build, said once
     GLuint shadow_prog = 0, sky_prog = 0, sprite_prog = 0, upscale_prog = 0;
     GLint sprite_kind_loc = -1;
@@ -246,7 +247,7 @@ GLuint Renderer::Impl::program_for(Look look, int variant, bool textured, int la
     static const char* kDefines[kLooks] = {"", "#define GLASS", "#define WATER", "#define FACADE",
                                            "#define UNLIT"};
     std::string defines = kDefines[static_cast<int>(look)];
-    static const int kLampCounts[5] = {0, 1, 2, 4, 8};
+    static const int kLampCounts[4] = {0, 1, 2, 4};
     if (textured) defines += "\n#define TEXTURED";
     if (variant > 0) defines += "\n#define SHADOWS";
     defines += "\n#define SHADOW_TAPS " + std::to_string(variant == 2 ? 4 : 1);
@@ -266,7 +267,7 @@ bool Renderer::Impl::init(std::string& error) {
     }
     for (int k = 0; k < kLooks; ++k)
         if (!program_for(static_cast<Look>(k), 0, false, 0, error)) return false;
-    if (!program_for(Look::Opaque, 1, false, 4, error) || !program_for(Look::Opaque, 2, true, 3, error))
+    if (!program_for(Look::Opaque, 1, false, 3, error) || !program_for(Look::Opaque, 2, true, 3, error))
         return false;
     shadow_prog = build_program("shadow", "", shadow_vertex_source(), shadow_fragment_source(), error);
     sky_prog = build_program("sky", "", sky_vertex_source(), sky_fragment_source(), error);
@@ -823,8 +824,8 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
         std::sort(b.order.begin(), b.order.end(),
                   [](const auto& a, const auto& c) { return a.first < c.first; });
 
-    // Lamps nearest the camera: four, eight from the high level on.
-    const std::size_t max_lamps = quality >= 4 ? kMaxLights : 4;
+    // The lamps nearest the camera.
+    const std::size_t max_lamps = kMaxLights;
     if (lamps.size() > max_lamps) {
         std::partial_sort(lamps.begin(), lamps.begin() + static_cast<std::ptrdiff_t>(max_lamps), lamps.end(),
                           [](const Lamp& a, const Lamp& b) { return a.score < b.score; });
@@ -878,11 +879,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     set4(fb.cam_right, right.x, right.y, right.z, 0);
     set4(fb.cam_up, up.x, up.y, up.z, 0);
     // The program variant with room for this many lamps; the spare slots light nothing.
-    lamp_variant = lamps.empty()       ? 0
-                   : lamps.size() == 1 ? 1
-                   : lamps.size() == 2 ? 2
-                   : lamps.size() <= 4 ? 3
-                                       : 4;
+    lamp_variant = lamps.empty() ? 0 : lamps.size() == 1 ? 1 : lamps.size() == 2 ? 2 : 3;
     set4(fb.light_count, static_cast<float>(lamps.size()), 0, 0, 0);
     std::memset(fb.light_pos, 0, sizeof fb.light_pos);
     std::memset(fb.light_color, 0, sizeof fb.light_color);

@@ -1,5 +1,5 @@
 // GLSL sources of the renderer and their build. Lighting is one pass: hemisphere ambient from sky and
-// ground, the sun with its filtered shadow, up to eight lamps, a sky reflection where the surface is shiny,
+// ground, the sun with its filtered shadow, up to four lamps, a sky reflection where the surface is shiny,
 // then distance fog that melts into the sky's horizon.
 #include "app/render/Shaders.h"
 
@@ -8,6 +8,10 @@
 namespace app::render {
 namespace {
 
+// Every value a fragment shader needs from the frame block comes to it as a flat varying written by the
+// vertex shader: on Mesa's software rasteriser a read of a uniform costs about as much per pixel as several
+// instructions, a flat varying almost nothing. For the same reason there are no loops and few branches in
+// fragment code (both sides of a branch run under a mask); variants are chosen per frame instead.
 const char* kCommon = R"(
 layout(std140) uniform Frame {
     mat4 view_proj;
@@ -35,27 +39,22 @@ float hash12(vec2 p) {
     return fract((p3.x + p3.y) * p3.z);
 }
 
-// The sky seen along a direction, without the sun's disc.
-vec3 sky_color(vec3 d) {
+// The sky seen along a direction, without the sun's disc: its colour overhead, paler at the horizon, a
+// haze below it and a glow around the sun.
+vec3 sky_color(vec3 d, vec3 top, vec3 horizon, vec3 sun_dir, vec3 sun_col) {
     float h = d.y;
-    vec3 c = mix(sky_horizon.rgb, sky_top.rgb, sqrt(clamp(h, 0.0, 1.0)));
-    c = mix(c, mix(sky_horizon.rgb, ground.rgb, 0.55), clamp(-h * 3.0, 0.0, 1.0));
-    float s = max(dot(d, sun_dir.xyz), 0.0);
+    vec3 c = mix(horizon, top, sqrt(clamp(h, 0.0, 1.0)));
+    c *= 1.0 - 0.25 * clamp(-h * 3.0, 0.0, 1.0);
+    float s = max(dot(d, sun_dir), 0.0);
     float s2 = s * s, s6 = s2 * s2 * s2, s48 = s6 * s6;
     s48 *= s48;
     s48 *= s48;
-    return c + sun_color.rgb * (s6 * 0.18 + s48 * 0.25);
-}
-
-vec3 fog_color(vec3 d) {
-    float s = max(dot(d, sun_dir.xyz), 0.0);
-    float s2 = s * s;
-    return sky_horizon.rgb + sun_color.rgb * (s2 * s2 * s2 * 0.18);
+    return c + sun_col * (s6 * 0.18 + s48 * 0.25);
 }
 
 // Close to 1 - exp(-(distance × density)²), from the squared distance and without the exponential.
-float fog_amount(float dist2) {
-    float x2 = dist2 * sky_horizon.w * sky_horizon.w;
+float fog_amount(float dist2, float density) {
+    float x2 = dist2 * density * density;
     return 1.0 - 1.0 / (1.0 + x2 + 0.5 * x2 * x2);
 }
 )";
@@ -78,25 +77,43 @@ layout(location = 8) in vec4 i_emission;
 #define PIXEL_NORMAL
 #endif
 
-out vec3 v_world;
-out vec4 v_amb; // ambient light; w: how much the surface darkens towards the street
-out vec3 v_sun; // the sun's light before its shadow
+out vec3 v_to_eye;
+out vec4 v_amb; // ambient light; w: world height, for the darkening of walls towards the street
+out vec4 v_sun; // the sun's light before its shadow; w: how much this surface darkens near the street
 #ifdef PIXEL_NORMAL
 out vec3 v_normal;
 #endif
 flat out vec4 v_color;
 flat out vec3 v_emission;
+flat out vec4 f_fog; // horizon colour, fog density
+#ifdef SHINY
+flat out vec4 f_sun;  // towards the sun; w: lit window share
+flat out vec4 f_sunc; // sun colour; w: window glow
+flat out vec3 f_top;
+#endif
+#ifdef WATER
+out vec2 v_ground_xz;
+flat out float f_time;
+flat out vec3 f_amb_sky;
+flat out vec3 f_amb_ground;
+#endif
 #ifdef TEXTURED
 out vec2 v_uv;
 #endif
 #ifdef SHADOWS
 out vec3 v_shadow;
+flat out float f_texel;
 #endif
 #ifdef FACADE
 out vec3 v_local;
 flat out vec3 v_lnormal;
 flat out vec3 v_half;
 flat out float v_seed;
+#endif
+#if LAMPS > 0
+out vec3 v_lamp[LAMPS];      // from the surface to the lamp
+flat out vec4 f_lamp[LAMPS]; // colour × intensity, 1 / range²
+flat out vec4 f_spot[LAMPS]; // direction, cos of the half cone (-2: all round)
 #endif
 
 void main() {
@@ -112,20 +129,33 @@ void main() {
     vec4 w = m * vec4(p, 1.0);
     vec3 s2 = vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz));
     vec3 wn = normalize(mat3(m) * (n / max(s2, vec3(1e-10))));
-    // Lighting that changes slowly over a surface is worked out here, per corner, not per pixel.
-    v_amb = vec4(mix(amb_ground.rgb, amb_sky.rgb, wn.y * 0.5 + 0.5), 0.25 * (1.0 - abs(wn.y)));
-    v_sun = sun_color.rgb * max(dot(wn, sun_dir.xyz), 0.0);
+    // Lighting that changes slowly over a surface is worked out per corner, not per pixel.
+    v_amb = vec4(mix(amb_ground.rgb, amb_sky.rgb, wn.y * 0.5 + 0.5), w.y);
+    v_sun = vec4(sun_color.rgb * max(dot(wn, sun_dir.xyz), 0.0), 0.25 * (1.0 - abs(wn.y)));
 #ifdef PIXEL_NORMAL
     v_normal = wn;
 #endif
-    v_world = w.xyz;
+    v_to_eye = camera_pos.xyz - w.xyz;
     v_color = i_color;
     v_emission = i_emission.rgb;
+    f_fog = sky_horizon;
+#ifdef SHINY
+    f_sun = vec4(sun_dir.xyz, sun_color.w);
+    f_sunc = vec4(sun_color.rgb, ground.w);
+    f_top = sky_top.rgb;
+#endif
+#ifdef WATER
+    v_ground_xz = w.xz;
+    f_time = camera_pos.w;
+    f_amb_sky = amb_sky.rgb;
+    f_amb_ground = amb_ground.rgb;
+#endif
 #ifdef TEXTURED
     v_uv = a_uvcap.xy;
 #endif
 #ifdef SHADOWS
     v_shadow = (light_vp * w).xyz * 0.5 + 0.5;
+    f_texel = sun_dir.w;
 #endif
 #ifdef FACADE
     vec3 s = sqrt(s2);
@@ -133,6 +163,13 @@ void main() {
     v_lnormal = a_normal;
     v_half = s * 0.5;
     v_seed = hash12(i_m3.xz * 0.37 + i_m3.y);
+#endif
+#if LAMPS > 0
+    for (int i = 0; i < LAMPS; ++i) {
+        v_lamp[i] = light_pos[i].xyz - w.xyz;
+        f_lamp[i] = vec4(light_color[i].rgb, 1.0 / max(light_pos[i].w * light_pos[i].w, 1e-6));
+        f_spot[i] = light_dir[i];
+    }
 #endif
     gl_Position = view_proj * w;
 }
@@ -146,20 +183,33 @@ const char* kLitFragment = R"(
 #define PIXEL_NORMAL
 #endif
 
-in vec3 v_world;
+in vec3 v_to_eye;
 in vec4 v_amb;
-in vec3 v_sun;
+in vec4 v_sun;
 #ifdef PIXEL_NORMAL
 in vec3 v_normal;
 #endif
 flat in vec4 v_color;
 flat in vec3 v_emission;
+flat in vec4 f_fog;
+#ifdef SHINY
+flat in vec4 f_sun;
+flat in vec4 f_sunc;
+flat in vec3 f_top;
+#endif
+#ifdef WATER
+in vec2 v_ground_xz;
+flat in float f_time;
+flat in vec3 f_amb_sky;
+flat in vec3 f_amb_ground;
+#endif
 #ifdef TEXTURED
 in vec2 v_uv;
 uniform sampler2D u_texture;
 #endif
 #ifdef SHADOWS
 in vec3 v_shadow;
+flat in float f_texel;
 uniform sampler2DShadow u_shadow;
 #endif
 #ifdef FACADE
@@ -168,24 +218,26 @@ flat in vec3 v_lnormal;
 flat in vec3 v_half;
 flat in float v_seed;
 #endif
+#if LAMPS > 0
+in vec3 v_lamp[LAMPS];
+flat in vec4 f_lamp[LAMPS];
+flat in vec4 f_spot[LAMPS];
+#endif
 out vec4 o_color;
-
-// Every instruction here runs for every pixel on a software rasteriser, branches included (both sides of an
-// if run under a mask), so the variants are chosen by the frame (lamps, shadows) rather than by branches.
 
 #ifdef SHADOWS
 float sun_shadow() {
     vec3 p = v_shadow;
     p.z -= 0.0008;
 #if SHADOW_TAPS > 1
-    float t = sun_dir.w;
+    float t = f_texel;
     float s = texture(u_shadow, p + vec3(-0.5 * t, -1.5 * t, 0.0)) +
               texture(u_shadow, p + vec3(1.5 * t, -0.5 * t, 0.0)) +
               texture(u_shadow, p + vec3(0.5 * t, 1.5 * t, 0.0)) +
               texture(u_shadow, p + vec3(-1.5 * t, 0.5 * t, 0.0));
     s *= 0.25;
 #else
-    float s = texture(u_shadow, p);
+    float s = texture(u_shadow, p); // the sampler filters four texels: soft edges for one fetch
 #endif
     // Fades out towards the border of the shadowed area instead of a hard line; lit outside it.
     vec2 edge = min(p.xy, 1.0 - p.xy);
@@ -195,15 +247,14 @@ float sun_shadow() {
 
 #if LAMPS > 0
 vec3 lamp(int i, vec3 n) {
-    vec3 d = light_pos[i].xyz - v_world;
-    float d2 = dot(d, d);
-    float r2 = max(light_pos[i].w * light_pos[i].w, 1e-6);
-    vec3 l = d * inversesqrt(max(d2, 1e-6));
-    float att = max(1.0 - d2 / r2, 0.0);
+    vec3 d = v_lamp[i];
+    float d2 = max(dot(d, d), 1e-6);
+    vec3 l = d * inversesqrt(d2);
+    float att = max(1.0 - d2 * f_lamp[i].w, 0.0);
     att *= att;
-    float cone = light_dir[i].w; // -2 for a point light: always inside
-    att *= smoothstep(cone, cone + 0.1, dot(-l, light_dir[i].xyz));
-    return light_color[i].rgb * (att * (0.2 + 0.8 * max(dot(n, l), 0.0)));
+    float cone = f_spot[i].w;
+    att *= smoothstep(cone, cone + 0.1, dot(-l, f_spot[i].xyz));
+    return f_lamp[i].rgb * (att * (0.2 + 0.8 * max(dot(n, l), 0.0)));
 }
 #endif
 
@@ -223,14 +274,13 @@ void main() {
     alpha *= tex.a;
 #endif
     vec3 emit = v_emission;
-    vec3 to_eye = camera_pos.xyz - v_world;
-    float dist2 = max(dot(to_eye, to_eye), 1e-8);
+    float dist2 = max(dot(v_to_eye, v_to_eye), 1e-8);
 
 #ifdef UNLIT
     vec3 col = base + emit;
 #else
     vec3 amb = v_amb.rgb;
-    vec3 sun = v_sun;
+    vec3 sun = v_sun.rgb;
 #ifdef PIXEL_NORMAL
     vec3 n = v_normal;
 #endif
@@ -256,20 +306,20 @@ void main() {
     float win = mix(pane, 0.33, far) * step(hgt, 2.0 * v_half.y - 1.0) * wall;
     float face = on_x ? (v_lnormal.x > 0.0 ? 1.0 : 2.0) : (v_lnormal.z > 0.0 ? 3.0 : 4.0);
     float r = hash12(id + vec2(v_seed * 113.0 + face * 17.0, face * 5.0));
-    float lit = mix(step(r, sun_color.w), sun_color.w, far);
+    float lit = mix(step(r, f_sun.w), f_sun.w, far);
     float ledge = 1.0 - 0.18 * step(f.y, 0.07) * (1.0 - far) * wall;
     float roof = step(0.5, v_lnormal.y);
     base *= (0.88 + 0.24 * v_seed) * ledge * (1.0 - 0.28 * roof);
     base = mix(base, vec3(0.09, 0.11, 0.15), win);
-    emit += win * lit * vec3(1.0, 0.8, 0.5) * ground.w * (0.7 + 0.6 * fract(r * 7.0));
+    emit += win * lit * vec3(1.0, 0.8, 0.5) * f_sunc.w * (0.7 + 0.6 * fract(r * 7.0));
     reflectivity = win * 0.35 * (1.0 - lit);
     spec = 0.8 * win;
     shine = win;
 #endif
 
 #ifdef WATER
-    vec2 wp = v_world.xz;
-    float t = camera_pos.w;
+    vec2 wp = v_ground_xz;
+    float t = f_time;
     vec2 g = vec2(0.0);
     g += 0.25 * vec2(0.35, 0.10) * cos(dot(wp, vec2(0.35, 0.10)) + t * 1.3);
     g += 0.20 * vec2(-0.12, 0.42) * cos(dot(wp, vec2(-0.12, 0.42)) + t * 1.7);
@@ -277,8 +327,8 @@ void main() {
     g += 0.05 * vec2(-1.3, 0.9) * cos(dot(wp, vec2(-1.3, 0.9)) + t * 3.7);
     // Waves only on the top; the sides keep their normal.
     n = mix(n, normalize(vec3(-g.x, 1.0, -g.y)), step(0.5, n.y));
-    amb = mix(amb_ground.rgb, amb_sky.rgb, n.y * 0.5 + 0.5);
-    sun = sun_color.rgb * max(dot(n, sun_dir.xyz), 0.0);
+    amb = mix(f_amb_ground, f_amb_sky, n.y * 0.5 + 0.5);
+    sun = f_sunc.rgb * max(dot(n, f_sun.xyz), 0.0);
     reflectivity = 0.25;
     spec = 1.2;
     shine = 1.0;
@@ -295,38 +345,35 @@ void main() {
     sh = sun_shadow();
 #endif
     // Walls darken a little towards the street.
-    float low = clamp(1.0 - v_world.y * 0.4, 0.0, 1.0);
-    vec3 light = (amb + sun * sh) * (1.0 - v_amb.w * low * low);
+    float low = clamp(1.0 - v_amb.w * 0.4, 0.0, 1.0);
+    vec3 light = (amb + sun * sh) * (1.0 - v_sun.w * low * low);
 #if LAMPS > 0
     light += lamp(0, n);
+#endif
 #if LAMPS > 1
     light += lamp(1, n);
 #endif
 #if LAMPS > 2
     light += lamp(2, n) + lamp(3, n);
 #endif
-#if LAMPS > 4
-    light += lamp(4, n) + lamp(5, n) + lamp(6, n) + lamp(7, n);
-#endif
-#endif
     vec3 col = base * light;
 #ifdef SHINY
-    vec3 v = to_eye * inversesqrt(dist2);
-    vec3 h = normalize(sun_dir.xyz + v);
+    vec3 v = v_to_eye * inversesqrt(dist2);
+    vec3 h = normalize(f_sun.xyz + v);
     float hl = pow16(max(dot(n, h), 0.0));
     float tight = hl * hl;
     tight *= tight;
     tight *= tight;
-    col += sun_color.rgb * (sh * spec * mix(hl, tight, shine));
+    col += f_sunc.rgb * (sh * spec * mix(hl, tight, shine));
     float e = 1.0 - max(dot(n, v), 0.0);
     float e2 = e * e;
-    float fres = reflectivity + (1.0 - reflectivity) * e2 * e2 * e * step(0.001, reflectivity);
-    col = mix(col, sky_color(reflect(-v, n)), fres * 0.8);
+    float fres = (reflectivity + (1.0 - reflectivity) * e2 * e2 * e) * step(0.001, reflectivity);
+    col = mix(col, sky_color(reflect(-v, n), f_top, f_fog.rgb, f_sun.xyz, f_sunc.rgb), fres * 0.8);
     alpha = max(alpha, fres);
 #endif
     col += emit;
 #endif
-    col = mix(col, sky_horizon.rgb, fog_amount(dist2));
+    col = mix(col, f_fog.rgb, fog_amount(dist2, f_fog.w));
     // Bright light rolls off towards white instead of clipping flat.
     vec3 over = max(col - 0.8, 0.0);
     col = min(col, 0.8) + over / (1.0 + over * 5.0);
@@ -360,23 +407,38 @@ void main() {}
 
 const char* kSkyVertex = R"(
 out vec3 v_dir;
+flat out vec3 f_top;
+flat out vec3 f_horizon;
+flat out vec3 f_sun;
+flat out vec3 f_sunc;
+flat out vec2 f_disc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     // The view ray through each corner; it is linear across the screen, so it interpolates exactly.
     vec4 a = inv_view_proj * vec4(p, 1.0, 1.0);
     vec4 b = inv_view_proj * vec4(p, -1.0, 1.0);
     v_dir = a.xyz / a.w - b.xyz / b.w;
+    f_top = sky_top.rgb;
+    f_horizon = sky_horizon.rgb;
+    f_sun = sun_dir.xyz;
+    f_sunc = sun_color.rgb;
+    f_disc = vec2(sky_top.w, amb_sky.w);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
 in vec3 v_dir;
+flat in vec3 f_top;
+flat in vec3 f_horizon;
+flat in vec3 f_sun;
+flat in vec3 f_sunc;
+flat in vec2 f_disc;
 out vec4 o_color;
 void main() {
     vec3 d = normalize(v_dir);
-    vec3 c = sky_color(d);
-    float s = dot(d, sun_dir.xyz);
+    vec3 c = sky_color(d, f_top, f_horizon, f_sun, f_sunc);
+    float s = dot(d, f_sun);
     float g = max(s, 0.0);
     g *= g;
     g *= g;
@@ -386,7 +448,7 @@ void main() {
     g *= g;
     g *= g;
     g *= g; // ^256: the glow around the disc
-    c += sun_color.rgb * (1.6 * smoothstep(sky_top.w, amb_sky.w, s) + 0.35 * g);
+    c += f_sunc * (1.6 * smoothstep(f_disc.x, f_disc.y, s) + 0.35 * g);
     o_color = vec4(c, 1.0);
 }
 )";
@@ -398,10 +460,11 @@ layout(location = 1) in vec4 i_color;
 layout(location = 2) in vec4 i_vel_seed;
 uniform int u_kind;
 out vec2 v_uv;
-out vec4 v_color;
+flat out vec4 v_color;
+flat out int f_kind;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
-    v_uv = corner * 0.5 + 0.5;
+    v_uv = corner;
     vec3 c = i_pos_size.xyz;
     float s = i_pos_size.w * 0.5;
     float t = camera_pos.w;
@@ -438,36 +501,37 @@ void main() {
     }
     vec3 pos = c + (right * corner.x + up * corner.y) * s;
     v_color = col;
+    f_kind = u_kind;
     gl_Position = view_proj * vec4(pos, 1.0);
 }
 )";
 
 const char* kSpriteFragment = R"(
-uniform int u_kind;
 in vec2 v_uv;
-in vec4 v_color;
+flat in vec4 v_color;
+flat in int f_kind;
 out vec4 o_color;
 void main() {
-    vec2 p = v_uv * 2.0 - 1.0;
+    vec2 p = v_uv;
     float d2 = dot(p, p);
     float r = max(1.0 - d2, 0.0);
     vec3 c = v_color.rgb;
     float a;
-    if (u_kind == 0) {
+    if (f_kind == 0) {
         // Many flames overlap: each adds a little, so a fire glows orange with a yellow heart, not white.
         a = r * r * 0.22;
         c = mix(c, vec3(1.0, 0.78, 0.3), r * r * 0.4);
-    } else if (u_kind == 1) {
+    } else if (f_kind == 1) {
         a = r * 0.6;
-    } else if (u_kind == 2) {
+    } else if (f_kind == 2) {
         a = r;
         c += r * r * 0.25;
-    } else if (u_kind == 3) {
+    } else if (f_kind == 3) {
         float star = max(max(1.0 - abs(p.x) * 6.0, 0.0) * max(1.0 - abs(p.y), 0.0),
                          max(1.0 - abs(p.y) * 6.0, 0.0) * max(1.0 - abs(p.x), 0.0));
         a = max(r * r * r, star);
     } else {
-        a = exp(-d2 * 5.0) * r;
+        a = r * r * r; // a soft glow
     }
     o_color = vec4(c, v_color.a * a);
 }

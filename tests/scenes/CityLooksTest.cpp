@@ -36,7 +36,8 @@ struct CityLooks : ::testing::Test {
         rt.frame(kDt);
     }
     game::VehicleManager& vm() { return *game::GameManager::Instance->Vehicle_instance; }
-    // Which way a wheel rolls, as a yaw from the vehicle's forward in -90..90 (the axle may point either way).
+    // Which way a wheel rolls, as a yaw from the vehicle's forward in -90..90 (the axle may point either
+    // way).
     static float rolling_yaw(const Transform& wheel) {
         Vec3 axle = wheel.local_rotation() * kUp; // the cylinder's axis is the axle
         float yaw = delta_angle(0.0f, yaw_of(Vec3(-axle.z, 0.0f, axle.x)));

@@ -144,24 +144,25 @@ TEST_F(RendererTest, SunShadowIsDarkerThanLitGroundAndQualityChangesIt) {
     Vec3 across(-along.z, 0, along.x);
     Vec3 lit = across * 1.8f;
 
-    renderer.set_quality(app::render::kDefaultQuality);
+    constexpr int kHigh = 4;
+    renderer.set_quality(kHigh);
     Picture p = draw();
-    EXPECT_EQ(renderer.stats().shadow_size,
-              app::render::quality_level(app::render::kDefaultQuality).shadow_size);
+    EXPECT_EQ(renderer.stats().shadow_size, app::render::quality_level(kHigh).shadow_size);
     ASSERT_GT(renderer.stats().shadow_size, 0);
     float shade = at_world(p, in_shadow).luma(), sunny = at_world(p, lit).luma();
     EXPECT_LT(shade, sunny * 0.8f) << "shadow " << shade << " lit " << sunny;
 
     // A level without shadows lights both alike; the highest uses a larger map.
-    renderer.set_quality(2);
-    ASSERT_EQ(app::render::quality_level(2).shadow_size, 0);
+    const int plain = app::render::kDefaultQuality;
+    ASSERT_EQ(app::render::quality_level(plain).shadow_size, 0);
+    renderer.set_quality(plain);
     Picture flat = draw();
     EXPECT_EQ(renderer.stats().shadow_size, 0);
     EXPECT_NEAR(at_world(flat, in_shadow).luma(), at_world(flat, lit).luma(), 0.05f);
     renderer.set_quality(app::render::kQualityLevels - 1);
-    draw();
-    EXPECT_GT(renderer.stats().shadow_size,
-              app::render::quality_level(app::render::kDefaultQuality).shadow_size);
+    Picture fine = draw();
+    EXPECT_GT(renderer.stats().shadow_size, app::render::quality_level(kHigh).shadow_size);
+    EXPECT_LT(at_world(fine, in_shadow).luma(), at_world(fine, lit).luma() * 0.8f);
     renderer.set_quality(99);
     EXPECT_EQ(renderer.quality(), app::render::kQualityLevels - 1);
 }
