@@ -5,8 +5,8 @@
 #include "app/runner/ScriptParser.h"
 
 #include "TestScenes.h"
-#include "engine/platform/AppServices.h"
 #include "engine/core/MemoryStore.h"
+#include "engine/platform/AppServices.h"
 
 #include <gtest/gtest.h>
 
