@@ -92,6 +92,7 @@ int run_app(int argc, const char* const* argv, const AppSetup& setup, std::istre
     if (!cl.headless && cl.mode == CommandLine::Mode::Play) {
         if (!setup.window) {
             err << "siren-city: this build has no desktop window yet; running headless\n" << std::flush;
+            cl.window = false;
         } else if (asked_for_window || (setup.display_available && setup.display_available())) {
             cl.window = true;
         } else {
