@@ -152,7 +152,9 @@ struct SdlSession {
     ~SdlSession() {
         if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
-        if (ok) SDL_Quit();
+        // Video stays up for the process, with the GL library loaded below: tearing the driver down before
+        // exit leaves allocations nobody can name, and a later window needs it again.
+        if (ok) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     }
 };
 
@@ -176,6 +178,9 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
         return 2;
     }
     sdl.ok = true;
+    // The GL library stays loaded for the rest of the process (SDL would unload it with the window).
+    static const bool gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)gl_loaded;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
