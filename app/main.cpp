@@ -1,6 +1,7 @@
 // Entry point of the siren-city executable: the game in a desktop window, or headless for tests and bots.
 #include "app/desktop/DesktopApp.h"
 #include "app/runner/App.h"
+#include "app/runner/CommandLine.h"
 #include "app/runner/Demo.h"
 #include "app/runner/KitHooks.h"
 #include "scenes/Scenes.h"
@@ -9,7 +10,9 @@
 
 int main(int argc, char** argv) {
     app::AppSetup setup;
-    setup.register_scenes = scenes::register_all;
+    setup.register_scenes_for_run = [](engine::Runtime& rt, const app::CommandLine& cl) {
+        scenes::register_all(rt, scenes::SceneOptions{cl.traffic});
+    };
     setup.hooks = app::kit_game_hooks();
     setup.demo = app::run_demo;
     setup.window = [](app::HeadlessRunner& runner, const app::CommandLine& cl) {

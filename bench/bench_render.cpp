@@ -6,9 +6,9 @@
 //   bench_render [--frames N] [--png DIR] [--size WxH] [--level L]
 #include "app/render/OffscreenContext.h"
 #include "app/render/Renderer.h"
-#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"

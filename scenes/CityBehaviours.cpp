@@ -43,7 +43,11 @@ void CityControls::update() {
                 vc->set_input(throttle, steer, 0.0f, handbrake);
         driving_keys_ = any;
 
-        if (auto* cannon = car->game_object().get_component_in_children<kit::WaterCannon>()) {
+        if (cannon_car_.get() != car) {
+            cannon_car_ = car;
+            cannon_ = car->game_object().get_component_in_children<kit::WaterCannon>();
+        }
+        if (auto* cannon = cannon_.get(); cannon && cannon->game_object().active_in_hierarchy()) {
             float turn = (in.get_key(Key::E) ? 1.0f : 0.0f) - (in.get_key(Key::Q) ? 1.0f : 0.0f);
             float tilt = (in.get_key(Key::Z) ? 1.0f : 0.0f) - (in.get_key(Key::X) ? 1.0f : 0.0f);
             turn = std::clamp(turn + in.axis(axes::kAimTurn), -1.0f, 1.0f);

@@ -12,6 +12,7 @@
 #include "scenes/CityAds.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
+#include "scenes/CitySound.h"
 #include "scenes/TiltSteering.h"
 
 namespace scenes {
@@ -91,6 +92,7 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_city_adverts(s);
 
     wire_city(b);
+    add_city_sound(s);
 }
 
 void build_city_level(Scene& s) {

@@ -1,6 +1,7 @@
 // Wiring one headless run: the order matters, because the log must reach its sinks before the store opens.
 #include "app/runner/App.h"
 
+#include "app/audio/AudioBackend.h"
 #include "app/runner/CommandLine.h"
 #include "app/runner/HeadlessRunner.h"
 #include "engine/core/Runtime.h"
@@ -49,7 +50,18 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     ServicesScope services(std::make_shared<engine::AppServices>(true, paths));
     runner.set_log_file(paths.data_dir / "siren-city.log");
     rt.set_store(engine::SqliteStore::open(paths.store_file()));
-    if (setup.register_scenes) setup.register_scenes(rt);
+    if (setup.register_scenes_for_run)
+        setup.register_scenes_for_run(rt, cl);
+    else if (setup.register_scenes)
+        setup.register_scenes(rt);
+
+    // Headless there is no sound device: silent, or rendered into the file asked for.
+    audio::AudioBackend sound;
+    if (cl.audio_out.empty())
+        sound.open_silent();
+    else if (!sound.open_loopback(cl.audio_out))
+        err << "siren-city: cannot render the sound into " << cl.audio_out << "\n" << std::flush;
+    runner.set_after_frame([&](float unscaled_dt) { sound.update(rt, unscaled_dt); });
 
     if (cl.window) return setup.window(runner, cl);
     std::shared_ptr<void> offscreen;

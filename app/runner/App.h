@@ -21,6 +21,8 @@ struct CommandLine;
 struct AppSetup {
     // Registers the game's scenes by build index.
     std::function<void(engine::Runtime&)> register_scenes;
+    // When set, used instead: registers the scenes with the run's options (the traffic count).
+    std::function<void(engine::Runtime&, const CommandLine&)> register_scenes_for_run;
     GameHooks hooks;
     // Plays the demo with the runner; returns the exit status. Empty: the build has no demo.
     std::function<int(HeadlessRunner&)> demo;

@@ -28,8 +28,9 @@ std::optional<std::uint64_t> to_seed(std::string_view s) {
 
 std::string usage() {
     return "usage: siren-city --headless [--script FILE | --script - | --demo] [--seed N] [--data-dir DIR]\n"
-           "                  [--dt SECONDS] [--max-seconds S] [--ads off | --ads "
-           "fill=F,delay=S,message=TEXT] [--render [--size WxH]]\n"
+           "                  [--dt SECONDS] [--max-seconds S] [--traffic N] [--ads off | --ads "
+           "fill=F,delay=S,message=TEXT] [--audio-out FILE.wav]\n"
+           "                  [--render [--size WxH]]\n"
            "       siren-city [--window WxH | --fullscreen] [--record FILE] [--seed N] [--data-dir DIR] "
            "[--dt S]\n";
 }
@@ -143,6 +144,20 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                 cl.ads = *ads;
             else
                 out.error = "--ads: " + why;
+        } else if (flag == "--audio-out") {
+            auto v = value();
+            if (!v) break;
+            if (v->empty()) out.error = "--audio-out needs a file";
+            cl.audio_out = std::string(*v);
+        } else if (flag == "--traffic") {
+            auto v = value();
+            if (!v) break;
+            auto n = to_seed(*v);
+            if (!n || *n > kMaxTraffic)
+                out.error = "--traffic needs a whole number from 0 to " + std::to_string(kMaxTraffic) +
+                            ", got \"" + std::string(*v) + "\"";
+            else
+                cl.traffic = static_cast<int>(*n);
         } else {
             out.error = "unknown argument \"" + std::string(arg) + "\"";
         }

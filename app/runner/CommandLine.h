@@ -9,6 +9,9 @@
 
 namespace app {
 
+// More traffic than this is refused: it would only fill memory, the city has no room for it.
+inline constexpr int kMaxTraffic = 100000;
+
 struct CommandLine {
     enum class Mode { Play, Script, Demo };
     bool headless = false;
@@ -18,6 +21,8 @@ struct CommandLine {
     std::string data_dir;     // empty: the default data folder
     float dt = 1.0f / 60.0f;  // frame time in seconds
     double max_seconds = 0.0; // 0: no limit
+    std::string audio_out;    // a WAV file the sound is rendered into; empty: none
+    int traffic = 50;         // traffic vehicles the city holds
     bool help = false;
     // The desktop window and the headless renderer.
     bool window = false;            // --window WxH given

@@ -26,6 +26,12 @@ struct GameHooks {
     std::function<void(engine::GameObject& body, const engine::Vec3& position, float yaw_degrees)> place;
     // Turns the water jet on or off as its button does. Runs inside a frame; returns an error text or "".
     std::function<std::string(bool on)> spray;
+    // The road traffic's load: vehicles driving, and spawn requests that found no free spot so far.
+    struct TrafficLoad {
+        int vehicles = 0;
+        int failed_spawns = 0;
+    };
+    std::function<TrafficLoad()> traffic_load;
 };
 
 // Hooks that need nothing but the UI model: spraying through the jet's buttons. The rest stay empty, so

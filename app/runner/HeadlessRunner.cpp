@@ -135,6 +135,7 @@ bool HeadlessRunner::step(float dt) {
     rt_.frame(dt > 0.0f ? dt : options_.dt);
     ++frames_;
     if (frame_hook_) rt_.guarded("frame hook", frame_hook_);
+    if (after_frame_) after_frame_(rt_.time().unscaled_delta_time);
     if (engine::app_services().quit_requested()) {
         stop_ = Stop::Quit;
         return false;
@@ -337,6 +338,15 @@ HeadlessRunner::Outcome HeadlessRunner::execute(const Command& c) {
     case K::DumpPanels:
         print(json_line(dump_panels()));
         return {};
+    case K::DumpStats: {
+        TrafficFigures traffic;
+        if (hooks_.traffic_load) {
+            GameHooks::TrafficLoad load = hooks_.traffic_load();
+            traffic = {load.vehicles, load.failed_spawns};
+        }
+        print(json_line(dump_stats(rt_, traffic)));
+        return {};
+    }
     }
     return "unhandled command";
 }

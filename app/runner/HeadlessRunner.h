@@ -77,6 +77,9 @@ class HeadlessRunner {
     const GameHooks& hooks() const { return hooks_; }
     const RunnerOptions& options() const { return options_; }
 
+    // Called after every frame with its unscaled duration (the sound back end listens here).
+    void set_after_frame(std::function<void(float)> f) { after_frame_ = std::move(f); }
+
     // Writes one line on the output stream and flushes it; safe from any thread.
     void print(std::string_view line);
 
@@ -114,6 +117,7 @@ class HeadlessRunner {
     std::shared_ptr<Pending> pending_;
     std::function<void()> frame_hook_;
     std::function<std::string(const std::string&)> screenshot_hook_;
+    std::function<void(float)> after_frame_;
 };
 
 } // namespace app

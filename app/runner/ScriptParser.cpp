@@ -235,7 +235,7 @@ ParsedLine parse_line(std::string_view line) {
         if (c.name.empty()) out.error = "screenshot needs a file";
     } else if (word == "dump") {
         if (t.size() < 2) {
-            out.error = "missing argument: dump store | dump object NAME | dump panels";
+            out.error = "missing argument: dump store | dump object NAME | dump panels | dump stats";
             return out;
         }
         const std::string what = lower(t[1]);
@@ -245,6 +245,9 @@ ParsedLine parse_line(std::string_view line) {
         } else if (what == "panels") {
             c.kind = Command::Kind::DumpPanels;
             if (t.size() > 2) out.error = "too many arguments: dump panels";
+        } else if (what == "stats") {
+            c.kind = Command::Kind::DumpStats;
+            if (t.size() > 2) out.error = "too many arguments: dump stats";
         } else if (what == "object") {
             c.kind = Command::Kind::DumpObject;
             if (t.size() < 3)
@@ -254,7 +257,7 @@ ParsedLine parse_line(std::string_view line) {
             else
                 c.name = t[2];
         } else {
-            out.error = "unknown dump \"" + t[1] + "\" (store, object NAME, panels)";
+            out.error = "unknown dump \"" + t[1] + "\" (store, object NAME, panels, stats)";
         }
     } else {
         out.error = "unknown command \"" + t[0] + "\"";

@@ -32,6 +32,7 @@ struct Command {
         DumpPanels, // dump panels
         Input,      // input ITEMS...: one frame with this input (see FrameInput.h)
         Screenshot, // screenshot PATH: the current frame as PNG (headless with --render)
+        DumpStats,  // dump stats
     };
     Kind kind = Kind::Frames;
     std::string name;     // object name (press, toggle, slider, goto, dump object) or the text to wait for

@@ -26,6 +26,7 @@ TEST(CommandLine, DefaultsWithoutArguments) {
     EXPECT_FLOAT_EQ(p.line.dt, 1.0f / 60.0f);
     EXPECT_EQ(p.line.max_seconds, 0.0);
     EXPECT_TRUE(p.line.data_dir.empty());
+    EXPECT_EQ(p.line.traffic, 50);
 }
 
 TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
@@ -44,6 +45,8 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
         flag(args, "--data-dir", "some dir");
         flag(args, "--dt", "0.02");
         flag(args, "--max-seconds", "90");
+        flag(args, "--audio-out", "drive.wav");
+        flag(args, "--traffic", "1000");
         auto p = parse(args);
         ASSERT_TRUE(p.ok()) << p.error;
         EXPECT_TRUE(p.line.headless);
@@ -53,6 +56,8 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
         EXPECT_EQ(p.line.data_dir, "some dir");
         EXPECT_FLOAT_EQ(p.line.dt, 0.02f);
         EXPECT_DOUBLE_EQ(p.line.max_seconds, 90.0);
+        EXPECT_EQ(p.line.audio_out, "drive.wav");
+        EXPECT_EQ(p.line.traffic, 1000);
     }
     auto demo = parse({"--headless", "--demo"});
     ASSERT_TRUE(demo.ok());
@@ -110,6 +115,11 @@ TEST(CommandLine, RefusesBadArguments) {
         {{"--render"}, "give --headless too"},
         {{"--window", "640x360", "--demo"}, "run headless"},
         {{"--record="}, "--record needs a file"},
+        {{"--headless", "--audio-out"}, "--audio-out needs a value"},
+        {{"--headless", "--audio-out="}, "--audio-out needs a file"},
+        {{"--headless", "--traffic", "-1"}, "--traffic needs a whole number"},
+        {{"--headless", "--traffic", "many"}, "--traffic needs a whole number"},
+        {{"--headless", "--traffic=100001"}, "--traffic needs a whole number"},
     };
     for (const Case& c : cases) {
         auto p = parse(c.args);

@@ -2,8 +2,8 @@
 #include "app/runner/HeadlessRunner.h"
 
 #include "TestScenes.h"
-#include "engine/platform/AppServices.h"
 #include "engine/core/MemoryStore.h"
+#include "engine/platform/AppServices.h"
 #include "engine/store/SqliteStore.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +225,27 @@ TEST_F(RunnerTest, DumpObjectAndPanelsPrintOneJsonLineEach) {
                                                "Locked", "InGreyed", "QuitButton", "WaterSpray_ON"}));
     EXPECT_EQ(d[3]["panels"][3]["text"], "Incoming call");
     EXPECT_TRUE(d[3]["panels"][0]["text"].is_null());
+}
+
+TEST_F(RunnerTest, DumpStatsShowsTheLoadTheGameRunsUnder) {
+    app::GameHooks hooks = app::ui_game_hooks();
+    hooks.traffic_load = [] { return app::GameHooks::TrafficLoad{12, 3}; };
+    make({}, hooks);
+    EXPECT_EQ(run("scene 0\nframes 5\ndump stats\n"), 0);
+    json stats = dumps().at(0)["stats"];
+    EXPECT_EQ(stats["traffic_vehicles"], 12);
+    EXPECT_EQ(stats["failed_spawns"], 3);
+    EXPECT_EQ(stats["frames"], 6); // the scene command runs one frame
+    EXPECT_EQ(stats["fixed_steps"], rt.time().fixed_step_count);
+    EXPECT_DOUBLE_EQ(stats["game_time"].get<double>(), rt.time().time);
+    EXPECT_EQ(stats["behaviours"], rt.live_behaviour_count());
+    EXPECT_GE(stats["physics_bodies"].get<int>(), 0);
+    EXPECT_GE(stats["particles"].get<int>(), 0);
+    // Without the game's hook the traffic figures read zero.
+    make();
+    out.str("");
+    EXPECT_EQ(run("dump stats\n"), 0);
+    EXPECT_EQ(dumps().at(0)["stats"]["traffic_vehicles"], 0);
 }
 
 TEST_F(RunnerTest, DumpStoreListsTheStoreSortedAndAnEmptyOneAsEmpty) {

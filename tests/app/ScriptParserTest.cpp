@@ -87,6 +87,7 @@ TEST(ScriptParser, ReadsEveryCommand) {
 
     EXPECT_EQ(parse_ok("dump store").kind, K::DumpStore);
     EXPECT_EQ(parse_ok("dump panels").kind, K::DumpPanels);
+    EXPECT_EQ(parse_ok("dump stats").kind, K::DumpStats);
     c = parse_ok("dump object \"CallUI_Object\"");
     EXPECT_EQ(c.kind, K::DumpObject);
     EXPECT_EQ(c.name, "CallUI_Object");

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/AppServices.h"
-#include "engine/core/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/core/AdBridge.h"
 #include "game/gameplay/GameManager.h"
