@@ -6,13 +6,15 @@
 //   bench_render [--frames N] [--png DIR] [--size WxH] [--level L]
 #include "app/render/OffscreenContext.h"
 #include "app/render/Renderer.h"
-#include "engine/core/Runtime.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/core/MemoryStore.h"
+#include "engine/core/Runtime.h"
+#include "engine/looks/Camera.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
+#include "kit/FollowCamera.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 #include "kit/WaterCannon.h"
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,14 @@ Figures percentiles(std::vector<double> ms) {
     f.p50 = ms[ms.size() / 2];
     f.p99 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(static_cast<double>(ms.size()) * 0.99))];
     return f;
+}
+
+// Processor time of the whole process (the game thread and the rasteriser's threads), which a busy machine
+// inflates far less than the wall clock.
+double cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double now_ms() {
@@ -84,6 +95,14 @@ struct City {
         if (auto* body = truck().get_component<Rigidbody>()) body->set_velocity(Vec3(0));
         if (gm().Vehicle_instance) gm().Vehicle_instance->WaterSpray_ON();
         target = site.fires.front().position;
+        // A bystander's view over the truck onto the site, so the fires and the jet fill the picture.
+        if (Camera* cam = Camera::main()) {
+            if (auto* follow = cam->game_object().get_component<kit::FollowCamera>())
+                follow->set_enabled(false);
+            const Vec3 back = glm::normalize(Vec3(-to.x, 0.0f, -to.z));
+            cam->transform().set_position(site.approach + back * 10.0f + Vec3(0, 7, 0));
+            cam->transform().look_at(target + Vec3(0, 1.5f, 0));
+        }
     }
     void aim() {
         if (auto* cannon = truck().get_component_in_children<kit::WaterCannon>()) cannon->aim_at(target);
@@ -128,19 +147,21 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
     // Driving in traffic: the fill happens in the first two seconds.
     city.drive(1.0f, 0.0f);
     city.rt.run_frames(150, kDt);
-    std::vector<double> draw_ms, frame_ms;
+    std::vector<double> draw_ms, frame_ms, draw_cpu;
     const std::string tag = "level" + std::to_string(level);
     draw();
     save(ctx, opt.png_dir, tag + "_driving");
     for (int i = 0; i < opt.frames / 2; ++i) {
         const double t0 = now_ms();
         city.rt.frame(kDt);
-        const double t1 = now_ms();
+        const double t1 = now_ms(), c1 = cpu_ms();
         draw();
         const double t2 = now_ms();
+        draw_cpu.push_back(cpu_ms() - c1);
         draw_ms.push_back(t2 - t1);
         frame_ms.push_back(t2 - t0);
     }
+    const Figures driving = percentiles(draw_ms);
     const auto* traffic = city.rt.find_object_of_type<kit::RoadTraffic>();
     const int cars = traffic ? traffic->ai_vehicle_count() : 0;
 
@@ -157,15 +178,16 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
         city.aim();
         const double t0 = now_ms();
         city.rt.frame(kDt);
-        const double t1 = now_ms();
+        const double t1 = now_ms(), c1 = cpu_ms();
         draw();
         const double t2 = now_ms();
+        draw_cpu.push_back(cpu_ms() - c1);
         draw_ms.push_back(t2 - t1);
         frame_ms.push_back(t2 - t0);
         particles = std::max(particles, renderer.stats().particles);
     }
     const app::render::RenderStats& st = renderer.stats();
-    const Figures d = percentiles(draw_ms), f = percentiles(frame_ms);
+    const Figures d = percentiles(draw_ms), f = percentiles(frame_ms), c = percentiles(draw_cpu);
     std::printf(
         "level %d %-8s scale %.2f shadow %4d particles %.2f | %d traffic, %d shapes drawn, %d culled, "
         "%d sprites, %d draw calls\n",
@@ -173,7 +195,9 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
         app::render::quality_level(level).shadow_size, app::render::quality_level(level).particle_share, cars,
         st.instances, st.culled, particles, st.draw_calls);
     std::printf("  drawing:       p50 %.2f ms  p99 %.2f ms\n", d.p50, d.p99);
+    std::printf("  (driving alone p50 %.2f ms  p99 %.2f ms)\n", driving.p50, driving.p99);
     std::printf("  whole frame:   p50 %.2f ms  p99 %.2f ms\n", f.p50, f.p99);
+    std::printf("  drawing, processor time of all threads: p50 %.2f ms  p99 %.2f ms\n", c.p50, c.p99);
 }
 
 } // namespace

@@ -30,15 +30,14 @@
 namespace app::render {
 
 const QualityLevel& quality_level(int level) {
-    // Render scale, shadow map side and particle share per level. Measured with bench/bench_render on Mesa's
-    // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on):
-    // drawing every pixel without the sun's shadow keeps p99 near 16 ms; the shadow pass and its look-up
-    // cost about 7 ms more there whatever the map's size, so shadows start at the high level. A lower
-    // render scale pays on a graphics card short of fill rate; on the software renderer the stretch back
-    // costs about what it saves.
+    // Render scale, shadow map side and particle share per level, measured with bench/bench_render on Mesa's
+    // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on).
+    // There the pixels' shading is most of the cost: drawing 60 % of the width and height and stretching the
+    // picture back costs about half of drawing every pixel, and the sun's shadow (its pass and the look-up)
+    // adds about a third again whatever the map's size, so the default goes without it.
     static const QualityLevel kLevels[kQualityLevels] = {
-        {"Lowest", 0.5f, 0, 0.3f},    {"Low", 0.6f, 0, 0.45f},    {"Medium", 0.75f, 0, 0.6f},
-        {"Standard", 1.0f, 0, 0.75f}, {"High", 1.0f, 1024, 1.0f}, {"Highest", 1.0f, 2048, 1.0f},
+        {"Lowest", 0.45f, 0, 0.15f}, {"Low", 0.5f, 0, 0.2f},      {"Medium", 0.55f, 0, 0.25f},
+        {"Standard", 0.6f, 0, 0.3f}, {"High", 0.85f, 1024, 0.6f}, {"Highest", 1.0f, 2048, 1.0f},
     };
     return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
 }
@@ -165,7 +164,7 @@ struct Renderer::Impl {
     GlState gl;
     std::uint64_t frame_no = 0;
 
-    GpuMesh meshes[kMeshKinds];
+    GpuMesh meshes[kMeshSlots];
     // [look][no shadow, one filtered tap, four taps][textured][lamps: 0, 1, 2, 4]
     GLuint lit[kLooks][3][2][4] = {};
     std::string failed; // a program that would not build, said once
@@ -186,8 +185,8 @@ struct Renderer::Impl {
     // Per-frame lists; cleared, never freed, so a steady frame allocates nothing.
     std::vector<ShapeItem> shapes;
     std::vector<Batch> batches;
-    std::vector<std::uint32_t> casters[kMeshKinds];
-    GLintptr caster_offset[kMeshKinds] = {};
+    std::vector<std::uint32_t> casters[kMeshSlots];
+    GLintptr caster_offset[kMeshSlots] = {};
     std::vector<Instance> upload;
     std::vector<Sprite> sprites[kSpriteKinds];
     GLintptr sprite_offset[kSpriteKinds] = {};
@@ -277,8 +276,8 @@ bool Renderer::Impl::init(std::string& error) {
     sprite_kind_loc = glGetUniformLocation(sprite_prog, "u_kind");
 
     glGenBuffers(1, &instance_vbo);
-    for (int k = 0; k < kMeshKinds; ++k) {
-        MeshData d = make_unit_mesh(k);
+    for (int k = 0; k < kMeshSlots; ++k) {
+        MeshData d = k < kMeshKinds ? make_unit_mesh(k) : make_unit_mesh(k == 5 ? 1 : k == 6 ? 2 : 4, true);
         GpuMesh& m = meshes[k];
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
@@ -493,7 +492,7 @@ void Renderer::Impl::add_light(const engine::Light& l, const Mat4& world) {
     Lamp lamp;
     lamp.score = glm::distance(p, cam_pos) - l.range * 0.5f;
     set4(lamp.pos, p.x, p.y, p.z, l.range);
-    const float gain = 0.7f * l.intensity;
+    const float gain = 0.45f * l.intensity;
     set4(lamp.color, l.color.r * gain, l.color.g * gain, l.color.b * gain, 0);
     const float cone = l.type == engine::Light::Type::Spot
                            ? std::cos(glm::radians(std::clamp(l.spot_angle, 1.0f, 179.0f) * 0.5f))
@@ -535,7 +534,7 @@ void Renderer::Impl::add_particles(const engine::ParticleSystem& ps) {
             0.45f + 0.55f * std::sqrt(static_cast<float>(ps.max_particles()) / static_cast<float>(info.peak));
     const float share = std::clamp(quality_level(quality).particle_share, 0.0f, 1.0f);
     // Fewer sprites drawn a little larger, so a lower share keeps the fire's body.
-    if (share < 1.0f) scale *= 1.0f + 0.35f * (1.0f - share);
+    if (share < 1.0f) scale *= 1.0f + 0.25f * (1.0f - share);
     float acc = 0.0f;
     auto& out = sprites[kind];
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -544,7 +543,9 @@ void Renderer::Impl::add_particles(const engine::ParticleSystem& ps) {
         acc -= 1.0f;
         const engine::Particle& q = parts[i];
         const float life = q.lifetime > 0.0f ? std::clamp(q.age / q.lifetime, 0.0f, 1.0f) : 1.0f;
-        const float size = q.size * engine::lerp_unclamped(1.0f, ps.end_size_scale, life) * scale;
+        float size = q.size * engine::lerp_unclamped(1.0f, ps.end_size_scale, life) * scale;
+        // A sprite right in front of the camera would cover the screen many times over: cap its share.
+        size = std::min(size, 0.3f * glm::distance(q.position, cam_pos) + 0.05f);
         if (size <= 0.0f || !visible(q.position, size)) continue;
         const Color c = engine::lerp(ps.start_color, ps.end_color, life);
         if (c.a <= 0.004f) continue;
@@ -631,7 +632,7 @@ void Renderer::Impl::ensure_scene_target(int w, int h) {
 
 void Renderer::Impl::upload_instances() {
     upload.clear();
-    for (int k = 0; k < kMeshKinds; ++k) {
+    for (int k = 0; k < kMeshSlots; ++k) {
         caster_offset[k] = static_cast<GLintptr>(upload.size() * sizeof(Instance));
         for (std::uint32_t i : casters[k])
             upload.push_back(shapes[i].inst);
@@ -806,16 +807,19 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
             const Vec3 ls = Vec3(light_view * Vec4(s.centre, 1.0f)) - shadow_centre_ls;
             if (std::fabs(ls.x) <= shadow_half + s.radius && std::fabs(ls.y) <= shadow_half + s.radius &&
                 s.radius < 200.0f)
-                casters[s.mesh].push_back(i);
+                casters[coarse_slot(s.mesh)].push_back(i);
         }
         const float dist = glm::distance(s.centre, cam_pos);
         if (!visible(s.centre, s.radius) || dist - s.radius > fog_cull ||
-            (cull_px > 0.0f && s.radius * cull_px < 0.6f * std::max(dist, 1e-3f))) {
+            (cull_px > 0.0f && s.radius * cull_px < 2.5f * std::max(dist, 1e-3f))) {
             ++stats.culled;
             continue;
         }
         const bool late = s.radius > 120.0f;
-        Batch& b = batch_for(s.mesh, s.look, s.texture, late && !blended(s.look));
+        // Round shapes seen small get the coarse mesh: the software rasteriser shades vertices on one thread.
+        const bool small = cull_px <= 0.0f || s.radius * cull_px < 30.0f * std::max(dist, 1e-3f);
+        const int mesh = small ? coarse_slot(s.mesh) : s.mesh;
+        Batch& b = batch_for(mesh, s.look, s.texture, late && !blended(s.look));
         // Opaque front to back (the early depth test then skips hidden pixels); see-through back to front.
         b.order.push_back({blended(s.look) ? -dist : dist + s.radius, i});
         ++stats.instances;
@@ -910,7 +914,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.6f, 4.0f);
         gl.program(shadow_prog);
-        for (int k = 0; k < kMeshKinds; ++k) {
+        for (int k = 0; k < kMeshSlots; ++k) {
             if (casters[k].empty()) continue;
             gl.vertex_array(meshes[k].vao);
             bind_instances(caster_offset[k]);

@@ -70,7 +70,7 @@ layout(location = 6) in vec4 i_m3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_emission;
 
-#if defined(GLASS) || defined(WATER) || defined(FACADE)
+#if defined(GLASS) || defined(WATER)
 #define SHINY
 #endif
 #if defined(SHINY) || LAMPS > 0
@@ -105,6 +105,8 @@ out vec3 v_shadow;
 flat out float f_texel;
 #endif
 #ifdef FACADE
+flat out vec4 f_win; // x: lit window share, yzw: sky colour for the panes
+flat out float f_glow;
 out vec3 v_local;
 flat out vec3 v_lnormal;
 flat out vec3 v_half;
@@ -163,6 +165,8 @@ void main() {
     v_lnormal = a_normal;
     v_half = s * 0.5;
     v_seed = hash12(i_m3.xz * 0.37 + i_m3.y);
+    f_win = vec4(sun_color.w, mix(sky_horizon.rgb, sky_top.rgb, 0.5));
+    f_glow = ground.w;
 #endif
 #if LAMPS > 0
     for (int i = 0; i < LAMPS; ++i) {
@@ -176,7 +180,7 @@ void main() {
 )";
 
 const char* kLitFragment = R"(
-#if defined(GLASS) || defined(WATER) || defined(FACADE)
+#if defined(GLASS) || defined(WATER)
 #define SHINY
 #endif
 #if defined(SHINY) || LAMPS > 0
@@ -213,6 +217,8 @@ flat in float f_texel;
 uniform sampler2DShadow u_shadow;
 #endif
 #ifdef FACADE
+flat in vec4 f_win;
+flat in float f_glow;
 in vec3 v_local;
 flat in vec3 v_lnormal;
 flat in vec3 v_half;
@@ -306,15 +312,14 @@ void main() {
     float win = mix(pane, 0.33, far) * step(hgt, 2.0 * v_half.y - 1.0) * wall;
     float face = on_x ? (v_lnormal.x > 0.0 ? 1.0 : 2.0) : (v_lnormal.z > 0.0 ? 3.0 : 4.0);
     float r = hash12(id + vec2(v_seed * 113.0 + face * 17.0, face * 5.0));
-    float lit = mix(step(r, f_sun.w), f_sun.w, far);
+    float lit = mix(step(r, f_win.x), f_win.x, far);
     float ledge = 1.0 - 0.18 * step(f.y, 0.07) * (1.0 - far) * wall;
     float roof = step(0.5, v_lnormal.y);
     base *= (0.88 + 0.24 * v_seed) * ledge * (1.0 - 0.28 * roof);
-    base = mix(base, vec3(0.09, 0.11, 0.15), win);
-    emit += win * lit * vec3(1.0, 0.8, 0.5) * f_sunc.w * (0.7 + 0.6 * fract(r * 7.0));
-    reflectivity = win * 0.35 * (1.0 - lit);
-    spec = 0.8 * win;
-    shine = win;
+    // Panes: dark glass that mirrors a little of the sky, higher floors more (cheaper than a reflection).
+    vec3 glass = mix(vec3(0.07, 0.09, 0.13), f_win.yzw, clamp(0.25 + hgt * 0.01, 0.25, 0.5));
+    base = mix(base, glass, win);
+    emit += win * lit * vec3(1.0, 0.8, 0.5) * f_glow * (0.7 + 0.6 * fract(r * 7.0));
 #endif
 
 #ifdef WATER
@@ -519,8 +524,8 @@ void main() {
     float a;
     if (f_kind == 0) {
         // Many flames overlap: each adds a little, so a fire glows orange with a yellow heart, not white.
-        a = r * r * 0.22;
-        c = mix(c, vec3(1.0, 0.78, 0.3), r * r * 0.4);
+        a = r * r * 0.12;
+        c = mix(c, vec3(1.0, 0.7, 0.25), r * r * 0.35);
     } else if (f_kind == 1) {
         a = r * 0.6;
     } else if (f_kind == 2) {

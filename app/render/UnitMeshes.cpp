@@ -54,9 +54,8 @@ MeshData box() {
     return m;
 }
 
-MeshData cylinder() {
+MeshData cylinder(int S) {
     MeshData m;
-    const int S = 20;
     for (int i = 0; i <= S; ++i) {
         float t = static_cast<float>(i) / S, a = t * 2.0f * kPi;
         glm::vec3 n(std::cos(a), 0.0f, std::sin(a));
@@ -84,9 +83,8 @@ MeshData cylinder() {
 }
 
 // Rings from the top pole down; a capsule repeats the equator, its upper rings marked +1 and lower -1.
-MeshData sphere(bool capsule) {
+MeshData sphere(bool capsule, int stacks, int slices) {
     MeshData m;
-    const int stacks = 12, slices = 20;
     std::vector<std::pair<int, float>> rings; // stack index, cap mark
     for (int j = 0; j <= stacks; ++j) {
         if (!capsule) {
@@ -132,23 +130,23 @@ MeshData plane() {
 
 } // namespace
 
-MeshData make_unit_mesh(int kind) {
+MeshData make_unit_mesh(int kind, bool coarse) {
     MeshData m;
     switch (kind) {
     case 0:
         m = box();
         break;
     case 1:
-        m = cylinder();
+        m = cylinder(coarse ? 7 : 12);
         break;
     case 2:
-        m = sphere(false);
+        m = coarse ? sphere(false, 4, 6) : sphere(false, 8, 12);
         break;
     case 3:
         m = plane();
         break;
     default:
-        m = sphere(true);
+        m = coarse ? sphere(true, 4, 6) : sphere(true, 8, 12);
         break;
     }
     orient(m);

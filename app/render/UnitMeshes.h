@@ -20,8 +20,13 @@ struct MeshData {
 };
 
 // In the order of engine::Shape::Kind: Box, Cylinder, Sphere, Plane, Capsule. Triangles wind so that their
-// face normal (b - a) × (c - a) points outwards.
-MeshData make_unit_mesh(int kind);
+// face normal (b - a) × (c - a) points outwards. Coarse: fewer sides for round shapes seen small.
+MeshData make_unit_mesh(int kind, bool coarse = false);
 constexpr int kMeshKinds = 5;
+// Mesh slots of the renderer: the five kinds, then coarse cylinder, sphere and capsule.
+constexpr int kMeshSlots = 8;
+inline int coarse_slot(int kind) {
+    return kind == 1 ? 5 : kind == 2 ? 6 : kind == 4 ? 7 : kind;
+}
 
 } // namespace app::render
