@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -33,7 +34,14 @@ struct CommandLine {
     std::string audio_out;    // a WAV file the sound is rendered into; empty: none
     int traffic = 50;         // traffic vehicles the city holds
     bool help = false;
-    kit::ads::NetworkSettings ads; // how the simulated ad network fills and answers
+    // The desktop window and the headless renderer.
+    bool window = false;            // --window WxH given
+    bool fullscreen = false;        // --fullscreen
+    int width = 1280, height = 720; // window size (--window) or offscreen size (--size)
+    bool render = false;            // --render: headless frames are drawn offscreen
+    std::string record;             // --record FILE: the window writes the player's input as a script
+    bool explicit_dt = false;       // --dt was given
+    kit::ads::NetworkSettings ads;  // how the simulated ad network fills and answers
 };
 
 struct ParsedCommandLine {
@@ -45,5 +53,7 @@ struct ParsedCommandLine {
 // Accepts "--flag VALUE" and "--flag=VALUE".
 ParsedCommandLine parse_command_line(int argc, const char* const* argv);
 std::string usage();
+// "1280x720" into its two numbers (each 16..16384); false when it is not of that form.
+bool parse_size(std::string_view text, int& width, int& height);
 
 } // namespace app

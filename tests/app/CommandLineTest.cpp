@@ -85,6 +85,24 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
     EXPECT_TRUE(parse({"--help"}).line.help);
 }
 
+TEST(CommandLine, WindowAndRenderFlags) {
+    auto w = parse({"--window", "1920x1080", "--record", "play.txt", "--dt", "0.02"});
+    ASSERT_TRUE(w.ok()) << w.error;
+    EXPECT_TRUE(w.line.window);
+    EXPECT_EQ(w.line.width, 1920);
+    EXPECT_EQ(w.line.height, 1080);
+    EXPECT_EQ(w.line.record, "play.txt");
+    EXPECT_TRUE(w.line.explicit_dt);
+    EXPECT_TRUE(parse({"--fullscreen"}).line.fullscreen);
+
+    auto r = parse({"--headless", "--render", "--size=320x180", "--script", "-"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.line.render);
+    EXPECT_FALSE(r.line.window);
+    EXPECT_EQ(r.line.width, 320);
+    EXPECT_EQ(r.line.height, 180);
+}
+
 TEST(CommandLine, RefusesBadArguments) {
     struct Case {
         std::vector<std::string> args;
@@ -109,6 +127,14 @@ TEST(CommandLine, RefusesBadArguments) {
         {{"--headless", "--data-dir"}, "--data-dir needs a value"},
         {{"--headless", "--data-dir="}, "--data-dir needs a folder"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--window", "big"}, "--window needs WIDTHxHEIGHT"},
+        {{"--window", "1280x"}, "--window needs WIDTHxHEIGHT"},
+        {{"--headless", "--size", "8x8"}, "--size needs WIDTHxHEIGHT"},
+        {{"--headless", "--window", "640x360"}, "--headless excludes"},
+        {{"--headless", "--record", "a.txt"}, "--headless excludes"},
+        {{"--render"}, "give --headless too"},
+        {{"--window", "640x360", "--demo"}, "run headless"},
+        {{"--record="}, "--record needs a file"},
         {{"--headless", "--audio-out"}, "--audio-out needs a value"},
         {{"--headless", "--audio-out="}, "--audio-out needs a file"},
         {{"--headless", "--traffic", "-1"}, "--traffic needs a whole number"},
