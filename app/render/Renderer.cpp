@@ -168,8 +168,8 @@ struct Renderer::Impl {
     // [look][no shadow, one filtered tap, four taps][textured][lamps: 0, 1, 2, 4]
     GLuint lit[kLooks][3][2][4] = {};
     std::string failed; // a program that would not build, said once
-    GLuint shadow_prog = 0, sky_prog = 0, sprite_prog = 0, upscale_prog = 0;
-    GLint sprite_kind_loc = -1;
+    GLuint shadow_prog = 0, sky_prog = 0, upscale_prog = 0;
+    GLuint sprite_prog[kSpriteKinds] = {};
     GLuint frame_ubo = 0;
     GLuint instance_vbo = 0;
     GLsizeiptr instance_capacity = 0;
@@ -270,10 +270,13 @@ bool Renderer::Impl::init(std::string& error) {
         return false;
     shadow_prog = build_program("shadow", "", shadow_vertex_source(), shadow_fragment_source(), error);
     sky_prog = build_program("sky", "", sky_vertex_source(), sky_fragment_source(), error);
-    sprite_prog = build_program("sprite", "", sprite_vertex_source(), sprite_fragment_source(), error);
+    for (int k = 0; k < kSpriteKinds; ++k) {
+        sprite_prog[k] = build_program("sprite", "#define KIND " + std::to_string(k), sprite_vertex_source(),
+                                       sprite_fragment_source(), error);
+        if (!sprite_prog[k]) return false;
+    }
     upscale_prog = build_program("upscale", "", upscale_vertex_source(), upscale_fragment_source(), error);
-    if (!shadow_prog || !sky_prog || !sprite_prog || !upscale_prog) return false;
-    sprite_kind_loc = glGetUniformLocation(sprite_prog, "u_kind");
+    if (!shadow_prog || !sky_prog || !upscale_prog) return false;
 
     glGenBuffers(1, &instance_vbo);
     for (int k = 0; k < kMeshSlots; ++k) {
@@ -345,7 +348,10 @@ void Renderer::Impl::release() {
                 }
     glDeleteProgram(shadow_prog);
     glDeleteProgram(sky_prog);
-    glDeleteProgram(sprite_prog);
+    for (GLuint& p : sprite_prog) {
+        if (p) glDeleteProgram(p);
+        p = 0;
+    }
     glDeleteProgram(upscale_prog);
     for (GpuMesh& m : meshes) {
         glDeleteVertexArrays(1, &m.vao);
@@ -700,8 +706,7 @@ void Renderer::Impl::draw_batch(const Batch& b, int variant) {
 
 void Renderer::Impl::draw_sprites(int kind, Blend blend) {
     if (sprites[kind].empty()) return;
-    gl.program(sprite_prog);
-    glUniform1i(sprite_kind_loc, kind);
+    gl.program(sprite_prog[kind]);
     gl.blend(blend);
     gl.vertex_array(sprite_vao);
     gl.array_buffer(sprite_vbo);

@@ -105,12 +105,10 @@ out vec3 v_shadow;
 flat out float f_texel;
 #endif
 #ifdef FACADE
-flat out vec4 f_win; // x: lit window share, yzw: sky colour for the panes
-flat out float f_glow;
-out vec3 v_local;
-flat out vec3 v_lnormal;
-flat out vec3 v_half;
-flat out float v_seed;
+flat out vec4 f_win;  // x: lit window share, yzw: sky colour for the panes
+flat out vec4 f_face; // x: wall (1) or roof/floor (0), y: tint, z: glow, w: height of the top floor
+flat out vec2 f_hash; // where this face's windows start in the hash
+out vec3 v_cell;      // xy: window grid coordinate (columns, floors), z: height from the ground
 #endif
 #if LAMPS > 0
 out vec3 v_lamp[LAMPS];      // from the surface to the lamp
@@ -160,13 +158,24 @@ void main() {
     f_texel = sun_dir.w;
 #endif
 #ifdef FACADE
+    // The window grid of the face this corner belongs to; it is linear over the face, so it interpolates
+    // exactly and the pixels only look up their cell.
     vec3 s = sqrt(s2);
-    v_local = p * s;
-    v_lnormal = a_normal;
-    v_half = s * 0.5;
-    v_seed = hash12(i_m3.xz * 0.37 + i_m3.y);
+    vec3 local = p * s;
+    vec3 half_size = s * 0.5;
+    float seed = hash12(i_m3.xz * 0.37 + i_m3.y);
+    bool on_x = abs(a_normal.x) > 0.5;
+    float width = 2.0 * (on_x ? half_size.z : half_size.x);
+    float u = (on_x ? local.z : local.x) + 0.5 * width;
+    float hgt = local.y + half_size.y;
+    float cols = max(1.0, floor(width / 3.0));
+    v_cell = vec3(u / width * cols, hgt / 3.4, hgt);
+    float face = on_x ? (a_normal.x > 0.0 ? 1.0 : 2.0) : (a_normal.z > 0.0 ? 3.0 : 4.0);
+    float wall = step(abs(a_normal.y), 0.5);
+    float roof = step(0.5, a_normal.y);
+    f_face = vec4(wall, (0.88 + 0.24 * seed) * (1.0 - 0.28 * roof), ground.w, 2.0 * half_size.y - 1.0);
+    f_hash = vec2(seed * 113.0 + face * 17.0, face * 5.0);
     f_win = vec4(sun_color.w, mix(sky_horizon.rgb, sky_top.rgb, 0.5));
-    f_glow = ground.w;
 #endif
 #if LAMPS > 0
     for (int i = 0; i < LAMPS; ++i) {
@@ -218,11 +227,9 @@ uniform sampler2DShadow u_shadow;
 #endif
 #ifdef FACADE
 flat in vec4 f_win;
-flat in float f_glow;
-in vec3 v_local;
-flat in vec3 v_lnormal;
-flat in vec3 v_half;
-flat in float v_seed;
+flat in vec4 f_face;
+flat in vec2 f_hash;
+in vec3 v_cell;
 #endif
 #if LAMPS > 0
 in vec3 v_lamp[LAMPS];
@@ -295,31 +302,26 @@ void main() {
     float reflectivity = 0.0;
 
 #ifdef FACADE
-    float wall = step(abs(v_lnormal.y), 0.5);
-    bool on_x = abs(v_lnormal.x) > 0.5;
-    float width = 2.0 * (on_x ? v_half.z : v_half.x);
-    float u = (on_x ? v_local.z : v_local.x) + 0.5 * width;
-    float hgt = v_local.y + v_half.y;
-    // Columns centred on the face, floors from the ground up.
-    float cols = max(1.0, floor(width / 3.0));
-    vec2 cell = vec2(u / width * cols, hgt / 3.4);
+    vec2 cell = v_cell.xy;
+    float hgt = v_cell.z;
+    float wall = f_face.x;
     vec2 id = floor(cell);
-    vec2 f = fract(cell);
+    vec2 f = cell - id;
     vec2 fw = fwidth(cell);
-    float pane = step(0.2, f.x) * step(f.x, 0.8) * step(0.3, f.y) * step(f.y, 0.86);
+    vec2 in_x = step(vec2(0.2, f.x), vec2(f.x, 0.8));
+    vec2 in_y = step(vec2(0.3, f.y), vec2(f.y, 0.86));
+    float pane = in_x.x * in_x.y * in_y.x * in_y.y;
     // Far away the grid is finer than a pixel: its average instead of flicker.
     float far = clamp(max(fw.x, fw.y) * 2.5 - 0.6, 0.0, 1.0);
-    float win = mix(pane, 0.33, far) * step(hgt, 2.0 * v_half.y - 1.0) * wall;
-    float face = on_x ? (v_lnormal.x > 0.0 ? 1.0 : 2.0) : (v_lnormal.z > 0.0 ? 3.0 : 4.0);
-    float r = hash12(id + vec2(v_seed * 113.0 + face * 17.0, face * 5.0));
+    float win = mix(pane, 0.33, far) * step(hgt, f_face.w) * wall;
+    float r = hash12(id + f_hash);
     float lit = mix(step(r, f_win.x), f_win.x, far);
     float ledge = 1.0 - 0.18 * step(f.y, 0.07) * (1.0 - far) * wall;
-    float roof = step(0.5, v_lnormal.y);
-    base *= (0.88 + 0.24 * v_seed) * ledge * (1.0 - 0.28 * roof);
+    base *= f_face.y * ledge;
     // Panes: dark glass that mirrors a little of the sky, higher floors more (cheaper than a reflection).
     vec3 glass = mix(vec3(0.07, 0.09, 0.13), f_win.yzw, clamp(0.25 + hgt * 0.01, 0.25, 0.5));
     base = mix(base, glass, win);
-    emit += win * lit * vec3(1.0, 0.8, 0.5) * f_glow * (0.7 + 0.6 * fract(r * 7.0));
+    emit += win * lit * vec3(1.0, 0.8, 0.5) * f_face.z * (0.7 + 0.6 * fract(r * 7.0));
 #endif
 
 #ifdef WATER
@@ -463,10 +465,10 @@ const char* kSpriteVertex = R"(
 layout(location = 0) in vec4 i_pos_size;
 layout(location = 1) in vec4 i_color;
 layout(location = 2) in vec4 i_vel_seed;
-uniform int u_kind;
+// One program per kind (KIND is defined when it is built), so no pixel pays for the other kinds' branches.
+const int u_kind = KIND;
 out vec2 v_uv;
 flat out vec4 v_color;
-flat out int f_kind;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
     v_uv = corner;
@@ -506,7 +508,6 @@ void main() {
     }
     vec3 pos = c + (right * corner.x + up * corner.y) * s;
     v_color = col;
-    f_kind = u_kind;
     gl_Position = view_proj * vec4(pos, 1.0);
 }
 )";
@@ -514,7 +515,7 @@ void main() {
 const char* kSpriteFragment = R"(
 in vec2 v_uv;
 flat in vec4 v_color;
-flat in int f_kind;
+const int f_kind = KIND;
 out vec4 o_color;
 void main() {
     vec2 p = v_uv;
