@@ -16,6 +16,7 @@
 #include "game/menu/MainMenu.h"
 #include "scenes/Builders.h"
 #include "scenes/MenuBehaviours.h"
+#include "scenes/SoundBank.h"
 #include "scenes/VehicleLooks.h"
 
 #include <string>
@@ -220,9 +221,10 @@ void build_menu_scene(Scene& s) {
     }
 
     GameObject& music_obj = s.create("menuMusic");
-    auto& music = music_obj.add_component<AudioSource>(AudioClip::make("menu_music", 32.0f));
+    auto& music = music_obj.add_component<AudioSource>(sound_bank().music);
+    music.spatial = false; // heard the same wherever the camera orbits
     music.loop = true;
-    music.volume = 0.5f;
+    music.volume = 0.18f;
     music.ignore_listener_pause = true;
     menu.menuMusic = &music;
 
@@ -468,6 +470,28 @@ void build_menu_scene(Scene& s) {
     menu.AdmanagerObject = &holder;
 
     s.create("MenuKeys").add_component<MenuKeyboard>();
+
+    // Every button and toggle of the menu clicks.
+    GameObject& clicks = s.create("MenuClicks");
+    auto& click = clicks.add_component<AudioSource>(sound_bank().click);
+    click.spatial = false;
+    click.play_on_awake = false;
+    click.ignore_listener_pause = true;
+    click.volume = 0.5f;
+    Ref<AudioSource> ui(&click);
+    std::vector<GameObject*> objects;
+    for (auto& o : s.objects())
+        objects.push_back(o.get());
+    for (GameObject* g : objects) {
+        if (auto* b = g->get_component<Button>())
+            b->add_listener([ui] {
+                if (AudioSource* a = ui.get()) a->play_one_shot(sound_bank().click);
+            });
+        if (auto* t = g->get_component<Toggle>())
+            t->add_listener([ui](bool) {
+                if (AudioSource* a = ui.get()) a->play_one_shot(sound_bank().click);
+            });
+    }
 }
 
 } // namespace scenes
