@@ -46,6 +46,7 @@ namespace {
 
 using engine::Color;
 using engine::Mat4;
+using Mat3 = glm::mat3;
 using engine::Vec3;
 using engine::Vec4;
 
@@ -53,8 +54,9 @@ struct Instance {
     float m[16];
     float color[4];
     float emission[4]; // rgb: emitted light; w: capsule diameter / height (0 for other kinds)
+    float lamps[4];    // the frame's lamps that reach this shape, as slots of the frame block
 };
-static_assert(sizeof(Instance) == 96);
+static_assert(sizeof(Instance) == 112);
 
 struct Sprite {
     float pos_size[4];
@@ -85,6 +87,7 @@ struct Batch {
     int mesh = 0;
     Look look = Look::Opaque;
     GLuint texture = 0;
+    int lamps = 0;     // program variant: 0, 1, 2 or 4 lamps
     bool late = false; // very large shapes (the ground) after the rest, so they shade fewer hidden pixels
     std::vector<std::pair<float, std::uint32_t>> order; // sort key, shape item index
     GLintptr offset = 0;
@@ -219,7 +222,6 @@ struct Renderer::Impl {
 
     bool init(std::string& error);
     GLuint program_for(Look look, int variant, bool textured, int lamp_variant, std::string& error);
-    int lamp_variant = 0;
     void release();
     void draw(engine::Runtime& rt, int width, int height);
 
@@ -228,7 +230,8 @@ struct Renderer::Impl {
     void add_light(const engine::Light& l, const Mat4& world);
     void add_particles(const engine::ParticleSystem& ps);
     GLuint texture_of(const std::shared_ptr<engine::Texture>& t);
-    Batch& batch_for(int mesh, Look look, GLuint texture, bool late);
+    Batch& batch_for(int mesh, Look look, GLuint texture, int lamps, bool late);
+    int lamps_reaching(ShapeItem& s) const;
     bool visible(const Vec3& c, float r) const;
     void ensure_shadow_map(int size);
     void ensure_scene_target(int w, int h);
@@ -300,7 +303,7 @@ bool Renderer::Impl::init(std::string& error) {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
-        for (GLuint loc = 3; loc <= 8; ++loc) {
+        for (GLuint loc = 3; loc <= 9; ++loc) {
             glEnableVertexAttribArray(loc);
             glVertexAttribDivisor(loc, 1);
         }
@@ -421,13 +424,18 @@ void Renderer::Impl::prune_caches() {
     });
 }
 
-Batch& Renderer::Impl::batch_for(int mesh, Look look, GLuint texture, bool late) {
+Batch& Renderer::Impl::batch_for(int mesh, Look look, GLuint texture, int lamp_variant, bool late) {
+    auto same = [&](const Batch& b) {
+        return b.mesh == mesh && b.look == look && b.texture == texture && b.lamps == lamp_variant &&
+               b.late == late;
+    };
     for (Batch& b : batches)
-        if (b.mesh == mesh && b.look == look && b.texture == texture && b.late == late) return b;
+        if (same(b)) return b;
     Batch b;
     b.mesh = mesh;
     b.look = look;
     b.texture = texture;
+    b.lamps = lamp_variant;
     b.late = late;
     batches.push_back(std::move(b));
     // Draw order: opaque looks first (smaller shapes before the very large), then water, then glass.
@@ -439,7 +447,7 @@ Batch& Renderer::Impl::batch_for(int mesh, Look look, GLuint texture, bool late)
         return rank(a) < rank(c);
     });
     for (Batch& x : batches)
-        if (x.mesh == mesh && x.look == look && x.texture == texture && x.late == late) return x;
+        if (same(x)) return x;
     return batches.back();
 }
 
@@ -447,6 +455,53 @@ bool Renderer::Impl::visible(const Vec3& c, float r) const {
     for (const Plane& p : planes)
         if (glm::dot(p.n, c) + p.d < -r) return false;
     return true;
+}
+
+// Which of the frame's lamps can light the shape: each shape's program has room for just those, so the many
+// pixels that no lamp reaches pay nothing for lamps. A lamp's light ends at its range and outside its cone,
+// and boxes (most of the city) are tested by their true extent, not only their bounding sphere.
+int Renderer::Impl::lamps_reaching(ShapeItem& s) const {
+    constexpr float kNone = static_cast<float>(kNoLampSlot);
+    set4(s.inst.lamps, kNone, kNone, kNone, kNone);
+    if (s.look == Look::Unlit) return 0;
+    int n = 0;
+    bool box_ready = false;
+    Mat4 to_local(1.0f);
+    for (std::size_t i = 0; i < lamps.size(); ++i) {
+        const Lamp& l = lamps[i];
+        const Vec3 p(l.pos[0], l.pos[1], l.pos[2]);
+        const float range = l.pos[3];
+        const Vec3 v = s.centre - p;
+        const float d2 = glm::dot(v, v);
+        const float reach = range + s.radius;
+        if (d2 > reach * reach) continue;
+        if (l.dir[3] > -1.0f) { // a spot: the sphere against the cone
+            const Vec3 dir(l.dir[0], l.dir[1], l.dir[2]);
+            const float along = glm::dot(v, dir);
+            const float perp = std::sqrt(std::max(d2 - along * along, 0.0f));
+            const float c = std::clamp(l.dir[3], -1.0f, 1.0f), sn = std::sqrt(1.0f - c * c);
+            if (perp * c - along * sn > s.radius) continue;
+        }
+        if (s.mesh == 0) {
+            if (!box_ready) {
+                Mat4 m;
+                std::memcpy(glm::value_ptr(m), s.inst.m, sizeof s.inst.m);
+                const float det = glm::determinant(Mat3(m));
+                to_local = std::fabs(det) > 1e-12f ? glm::inverse(m) : Mat4(0.0f);
+                box_ready = true;
+            }
+            if (to_local[3][3] != 0.0f) {
+                const Vec3 local = glm::clamp(Vec3(to_local * Vec4(p, 1.0f)), Vec3(-0.5f), Vec3(0.5f));
+                Mat4 m;
+                std::memcpy(glm::value_ptr(m), s.inst.m, sizeof s.inst.m);
+                const Vec3 nearest(m * Vec4(local, 1.0f));
+                if (glm::distance(nearest, p) > range) continue;
+            }
+        }
+        s.inst.lamps[n++] = static_cast<float>(i);
+        if (n == 4) break;
+    }
+    return n == 0 ? 0 : n == 1 ? 1 : n == 2 ? 2 : 3;
 }
 
 void Renderer::Impl::add_shape(const engine::Shape& s, const Mat4& world) {
@@ -678,7 +733,7 @@ void Renderer::Impl::upload_sprites() {
 
 void Renderer::Impl::bind_instances(GLintptr offset) {
     gl.array_buffer(instance_vbo);
-    for (GLuint loc = 3; loc <= 8; ++loc)
+    for (GLuint loc = 3; loc <= 9; ++loc)
         glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(offset + static_cast<GLintptr>((loc - 3) * 16)));
 }
@@ -687,7 +742,7 @@ void Renderer::Impl::draw_batch(const Batch& b, int variant) {
     if (b.order.empty()) return;
     const GpuMesh& m = meshes[b.mesh];
     std::string error;
-    GLuint program = program_for(b.look, variant, b.texture != white_tex, lamp_variant, error);
+    GLuint program = program_for(b.look, variant, b.texture != white_tex, b.lamps, error);
     if (!program) {
         if (failed.empty()) {
             failed = error;
@@ -805,6 +860,14 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
         light_vp = light_proj * light_view;
     }
 
+    // The lamps nearest the camera.
+    const std::size_t max_lamps = kMaxLights;
+    if (lamps.size() > max_lamps) {
+        std::partial_sort(lamps.begin(), lamps.begin() + static_cast<std::ptrdiff_t>(max_lamps), lamps.end(),
+                          [](const Lamp& a, const Lamp& b) { return a.score < b.score; });
+        lamps.resize(max_lamps);
+    }
+
     // Cull and batch.
     for (std::uint32_t i = 0; i < shapes.size(); ++i) {
         const ShapeItem& s = shapes[i];
@@ -824,7 +887,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
         // Round shapes seen small get the coarse mesh: the software rasteriser shades vertices on one thread.
         const bool small = cull_px <= 0.0f || s.radius * cull_px < 30.0f * std::max(dist, 1e-3f);
         const int mesh = small ? coarse_slot(s.mesh) : s.mesh;
-        Batch& b = batch_for(mesh, s.look, s.texture, late && !blended(s.look));
+        Batch& b = batch_for(mesh, s.look, s.texture, lamps_reaching(shapes[i]), late && !blended(s.look));
         // Opaque front to back (the early depth test then skips hidden pixels); see-through back to front.
         b.order.push_back({blended(s.look) ? -dist : dist + s.radius, i});
         ++stats.instances;
@@ -832,14 +895,6 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     for (Batch& b : batches)
         std::sort(b.order.begin(), b.order.end(),
                   [](const auto& a, const auto& c) { return a.first < c.first; });
-
-    // The lamps nearest the camera.
-    const std::size_t max_lamps = kMaxLights;
-    if (lamps.size() > max_lamps) {
-        std::partial_sort(lamps.begin(), lamps.begin() + static_cast<std::ptrdiff_t>(max_lamps), lamps.end(),
-                          [](const Lamp& a, const Lamp& b) { return a.score < b.score; });
-        lamps.resize(max_lamps);
-    }
 
     // Glows of lens flares, pulled a little towards the camera so their own lamp does not hide them.
     for (const Flare& f : flares) {
@@ -887,8 +942,6 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     const Vec3 right = cam_rot * engine::kRight, up = cam_rot * engine::kUp;
     set4(fb.cam_right, right.x, right.y, right.z, 0);
     set4(fb.cam_up, up.x, up.y, up.z, 0);
-    // The program variant with room for this many lamps; the spare slots light nothing.
-    lamp_variant = lamps.empty() ? 0 : lamps.size() == 1 ? 1 : lamps.size() == 2 ? 2 : 3;
     set4(fb.light_count, static_cast<float>(lamps.size()), 0, 0, 0);
     std::memset(fb.light_pos, 0, sizeof fb.light_pos);
     std::memset(fb.light_color, 0, sizeof fb.light_color);

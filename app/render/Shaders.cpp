@@ -69,6 +69,7 @@ layout(location = 5) in vec4 i_m2;
 layout(location = 6) in vec4 i_m3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_emission;
+layout(location = 9) in vec4 i_lamps; // slots of the lamps that reach this shape
 
 #if defined(GLASS) || defined(WATER)
 #define SHINY
@@ -179,9 +180,10 @@ void main() {
 #endif
 #if LAMPS > 0
     for (int i = 0; i < LAMPS; ++i) {
-        v_lamp[i] = light_pos[i].xyz - w.xyz;
-        f_lamp[i] = vec4(light_color[i].rgb, 1.0 / max(light_pos[i].w * light_pos[i].w, 1e-6));
-        f_spot[i] = light_dir[i];
+        int l = int(i_lamps[i] + 0.5);
+        v_lamp[i] = light_pos[l].xyz - w.xyz;
+        f_lamp[i] = vec4(light_color[l].rgb, 1.0 / max(light_pos[l].w * light_pos[l].w, 1e-6));
+        f_spot[i] = light_dir[l];
     }
 #endif
     gl_Position = view_proj * w;

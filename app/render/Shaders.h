@@ -33,7 +33,8 @@ struct FrameBlock {
     float light_color[8][4];
     float light_dir[8][4]; // spot direction; w: cos of the half cone, or -2 for a point light
 };
-constexpr int kMaxLights = 4; // lamps lighting one frame (the block has room for eight)
+constexpr int kMaxLights = 4;  // lamps lighting one frame (the block has room for eight)
+constexpr int kNoLampSlot = 7; // a slot of the block that stays dark, for shapes reached by fewer lamps
 
 // Compiles and links; 0 and a log in `error` on failure. Attributes are bound by the layouts in the source.
 GLuint build_program(const char* name, const std::string& defines, const char* vertex, const char* fragment,
