@@ -593,9 +593,16 @@ void Renderer::Impl::add_particles(const engine::ParticleSystem& ps) {
     if (kind == kFlame && info.peak > 0)
         scale =
             0.45f + 0.55f * std::sqrt(static_cast<float>(ps.max_particles()) / static_cast<float>(info.peak));
-    const float share = std::clamp(quality_level(quality).particle_share, 0.0f, 1.0f);
+    float share = std::clamp(quality_level(quality).particle_share, 0.0f, 1.0f);
     // Fewer sprites drawn a little larger, so a lower share keeps the fire's body.
     if (share < 1.0f) scale *= 1.0f + 0.25f * (1.0f - share);
+    // Flames are faint and overlap by the hundred, so they fill more pixels than everything else of a fire
+    // together: below the full share half as many again, each twice as bright, give off the same light.
+    float alpha_gain = 1.0f;
+    if (kind == kFlame && share < 1.0f) {
+        share *= 0.5f;
+        alpha_gain = 2.0f;
+    }
     float acc = 0.0f;
     auto& out = sprites[kind];
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -612,7 +619,7 @@ void Renderer::Impl::add_particles(const engine::ParticleSystem& ps) {
         if (c.a <= 0.004f) continue;
         Sprite sp;
         set4(sp.pos_size, q.position.x, q.position.y, q.position.z, size);
-        set4(sp.color, c.r, c.g, c.b, c.a);
+        set4(sp.color, c.r, c.g, c.b, c.a * alpha_gain);
         const float seed = std::fmod(static_cast<float>(i) * 0.6180339f + info.seed, 1.0f);
         set4(sp.vel_seed, q.velocity.x, q.velocity.y, q.velocity.z, seed);
         out.push_back(sp);
