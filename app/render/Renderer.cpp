@@ -950,6 +950,10 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     set4(fb.cam_right, right.x, right.y, right.z, 0);
     set4(fb.cam_up, up.x, up.y, up.z, 0);
     set4(fb.light_count, static_cast<float>(lamps.size()), 0, 0, 0);
+    const float tan_y = cam->orthographic ? 0.0f : std::tan(fov * 0.5f);
+    set4(fb.view_rays, 2.0f / static_cast<float>(draw_w), 2.0f / static_cast<float>(draw_h), tan_y * aspect,
+         tan_y);
+    set4(fb.depth_map, near_clip, far_clip - near_clip, cam->orthographic ? 1.0f : 0.0f, 0);
     std::memset(fb.light_pos, 0, sizeof fb.light_pos);
     std::memset(fb.light_color, 0, sizeof fb.light_color);
     std::memset(fb.light_dir, 0, sizeof fb.light_dir);

@@ -31,6 +31,8 @@ layout(std140) uniform Frame {
     vec4 light_pos[8];
     vec4 light_color[8];
     vec4 light_dir[8];
+    vec4 view_rays;
+    vec4 depth_map;
 };
 
 float hash12(vec2 p) {
@@ -78,15 +80,25 @@ layout(location = 9) in vec4 i_lamps; // slots of the lamps that reach this shap
 #define PIXEL_NORMAL
 #endif
 
+// Every smooth varying costs each pixel its interpolation, so there are as few as the look needs: the light
+// of sky and sun is one sum unless the sun's shadow splits it, and the distance to the eye comes from the
+// pixel's own window position unless the surface mirrors the sky.
+#ifdef SHINY
 out vec3 v_to_eye;
-out vec4 v_amb; // ambient light; w: world height, for the darkening of walls towards the street
-out vec4 v_sun; // the sun's light before its shadow; w: how much this surface darkens near the street
+#else
+flat out vec4 f_view;  // pixels to -1..1, tangents of the half view angles
+flat out vec3 f_depth; // the eye distance of an orthographic view from the window depth
+#endif
+out vec4 v_amb; // ambient light (and the sun's without shadows); w: world height, for the street darkening
+#ifdef SHADOWS
+out vec3 v_sun; // the sun's light before its shadow
+#endif
 #ifdef PIXEL_NORMAL
 out vec3 v_normal;
 #endif
 flat out vec4 v_color;
-flat out vec3 v_emission;
-flat out vec4 f_fog; // horizon colour, fog density
+flat out vec4 v_emission; // w: how much this surface darkens near the street
+flat out vec4 f_fog;      // horizon colour, fog density
 #ifdef SHINY
 flat out vec4 f_sun;  // towards the sun; w: lit window share
 flat out vec4 f_sunc; // sun colour; w: window glow
@@ -131,14 +143,25 @@ void main() {
     vec3 s2 = vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz));
     vec3 wn = normalize(mat3(m) * (n / max(s2, vec3(1e-10))));
     // Lighting that changes slowly over a surface is worked out per corner, not per pixel.
-    v_amb = vec4(mix(amb_ground.rgb, amb_sky.rgb, wn.y * 0.5 + 0.5), w.y);
-    v_sun = vec4(sun_color.rgb * max(dot(wn, sun_dir.xyz), 0.0), 0.25 * (1.0 - abs(wn.y)));
+    vec3 amb = mix(amb_ground.rgb, amb_sky.rgb, wn.y * 0.5 + 0.5);
+    vec3 sun = sun_color.rgb * max(dot(wn, sun_dir.xyz), 0.0);
+#ifdef SHADOWS
+    v_amb = vec4(amb, w.y);
+    v_sun = sun;
+#else
+    v_amb = vec4(amb + sun, w.y);
+#endif
 #ifdef PIXEL_NORMAL
     v_normal = wn;
 #endif
+#ifdef SHINY
     v_to_eye = camera_pos.xyz - w.xyz;
+#else
+    f_view = view_rays;
+    f_depth = depth_map.xyz;
+#endif
     v_color = i_color;
-    v_emission = i_emission.rgb;
+    v_emission = vec4(i_emission.rgb, 0.25 * (1.0 - abs(wn.y)));
     f_fog = sky_horizon;
 #ifdef SHINY
     f_sun = vec4(sun_dir.xyz, sun_color.w);
@@ -198,14 +221,21 @@ const char* kLitFragment = R"(
 #define PIXEL_NORMAL
 #endif
 
+#ifdef SHINY
 in vec3 v_to_eye;
+#else
+flat in vec4 f_view;
+flat in vec3 f_depth;
+#endif
 in vec4 v_amb;
-in vec4 v_sun;
+#ifdef SHADOWS
+in vec3 v_sun;
+#endif
 #ifdef PIXEL_NORMAL
 in vec3 v_normal;
 #endif
 flat in vec4 v_color;
-flat in vec3 v_emission;
+flat in vec4 v_emission;
 flat in vec4 f_fog;
 #ifdef SHINY
 flat in vec4 f_sun;
@@ -288,14 +318,25 @@ void main() {
     base *= tex.rgb;
     alpha *= tex.a;
 #endif
-    vec3 emit = v_emission;
+    vec3 emit = v_emission.rgb;
+#ifdef SHINY
     float dist2 = max(dot(v_to_eye, v_to_eye), 1e-8);
+#else
+    // The eye's distance from the depth along the view axis and the ray through this pixel.
+    float depth = mix(1.0 / gl_FragCoord.w, f_depth.x + f_depth.y * gl_FragCoord.z, f_depth.z);
+    vec3 ray = vec3((gl_FragCoord.xy * f_view.xy - 1.0) * f_view.zw, 1.0);
+    float dist2 = max(depth * depth * dot(ray, ray), 1e-8);
+#endif
 
 #ifdef UNLIT
     vec3 col = base + emit;
 #else
     vec3 amb = v_amb.rgb;
-    vec3 sun = v_sun.rgb;
+#ifdef SHADOWS
+    vec3 sun = v_sun;
+#else
+    vec3 sun = vec3(0.0); // already in amb
+#endif
 #ifdef PIXEL_NORMAL
     vec3 n = v_normal;
 #endif
@@ -355,7 +396,7 @@ void main() {
 #endif
     // Walls darken a little towards the street.
     float low = clamp(1.0 - v_amb.w * 0.4, 0.0, 1.0);
-    vec3 light = (amb + sun * sh) * (1.0 - v_sun.w * low * low);
+    vec3 light = (amb + sun * sh) * (1.0 - v_emission.w * low * low);
 #if LAMPS > 0
     light += lamp(0, n);
 #endif
