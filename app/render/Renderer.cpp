@@ -233,6 +233,9 @@ struct Renderer::Impl {
     Batch& batch_for(int mesh, Look look, GLuint texture, int lamps, bool late);
     int lamps_reaching(ShapeItem& s) const;
     bool visible(const Vec3& c, float r) const;
+    bool out_of_sight(const Vec3& c, float r, float dist) const;
+    bool cull_early = false; // no shadow casters needed: shapes out of sight are dropped as they are met
+    bool software = false;   // Mesa's software rasteriser
     void ensure_shadow_map(int size);
     void ensure_scene_target(int w, int h);
     void upload_instances();
@@ -267,6 +270,9 @@ bool Renderer::Impl::init(std::string& error) {
                 "; to use software rendering run with LIBGL_ALWAYS_SOFTWARE=1";
         return false;
     }
+    const char* renderer_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    software =
+        renderer_name && (std::strstr(renderer_name, "llvmpipe") || std::strstr(renderer_name, "softpipe"));
     for (int k = 0; k < kLooks; ++k)
         if (!program_for(static_cast<Look>(k), 0, false, 0, error)) return false;
     if (!program_for(Look::Opaque, 1, false, 3, error) || !program_for(Look::Opaque, 2, true, 3, error))
@@ -457,6 +463,12 @@ bool Renderer::Impl::visible(const Vec3& c, float r) const {
     return true;
 }
 
+// Outside the view, lost in the fog or smaller than a few pixels.
+bool Renderer::Impl::out_of_sight(const Vec3& c, float r, float dist) const {
+    return !visible(c, r) || dist - r > fog_cull ||
+           (cull_px > 0.0f && r * cull_px < 2.5f * std::max(dist, 1e-3f));
+}
+
 // Which of the frame's lamps can light the shape: each shape's program has room for just those, so the many
 // pixels that no lamp reaches pay nothing for lamps. A lamp's light ends at its range and outside its cone,
 // and boxes (most of the city) are tested by their true extent, not only their bounding sphere.
@@ -518,6 +530,10 @@ void Renderer::Impl::add_shape(const engine::Shape& s, const Mat4& world) {
     ShapeItem item;
     item.centre = Vec3(m[3]);
     item.radius = 0.5f * std::sqrt(l0 + l1 + l2);
+    if (cull_early && out_of_sight(item.centre, item.radius, glm::distance(item.centre, cam_pos))) {
+        ++stats.culled;
+        return;
+    }
     item.mesh = mesh;
     to_floats(m, item.inst.m);
     const engine::Material* mat = s.material.get();
@@ -712,11 +728,13 @@ void Renderer::Impl::upload_instances() {
     }
     gl.array_buffer(instance_vbo);
     const auto bytes = static_cast<GLsizeiptr>(upload.size() * sizeof(Instance));
+    // A GPU may still read last frame's storage, so it is orphaned; the software rasteriser has finished
+    // with it, and fresh storage would only cost it an allocation and its page faults every frame.
     if (bytes > instance_capacity) {
         instance_capacity = std::max<GLsizeiptr>(bytes * 3 / 2, 64 * 1024);
         glBufferData(GL_ARRAY_BUFFER, instance_capacity, nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, instance_capacity, nullptr, GL_STREAM_DRAW); // orphan last frame's
+    } else if (!software) {
+        glBufferData(GL_ARRAY_BUFFER, instance_capacity, nullptr, GL_STREAM_DRAW);
     }
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, upload.data());
 }
@@ -727,8 +745,10 @@ void Renderer::Impl::upload_sprites() {
         total += s.size();
     gl.array_buffer(sprite_vbo);
     const auto bytes = static_cast<GLsizeiptr>(total * sizeof(Sprite));
-    if (bytes > sprite_capacity) sprite_capacity = std::max<GLsizeiptr>(bytes * 3 / 2, 64 * 1024);
-    glBufferData(GL_ARRAY_BUFFER, sprite_capacity, nullptr, GL_STREAM_DRAW);
+    if (bytes > sprite_capacity || !software) {
+        sprite_capacity = std::max<GLsizeiptr>({bytes * 3 / 2, sprite_capacity, 64 * 1024});
+        glBufferData(GL_ARRAY_BUFFER, sprite_capacity, nullptr, GL_STREAM_DRAW);
+    }
     GLintptr at = 0;
     for (int k = 0; k < kSpriteKinds; ++k) {
         sprite_offset[k] = at;
@@ -840,6 +860,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     has_sun = false;
     sun_intensity = 0.0f;
     const Mat4 identity(1.0f);
+    cull_early = q.shadow_size <= 0;
     for (engine::Scene* scene : {&rt.scene(), &rt.persistent_scene()})
         for (const auto& obj : scene->objects())
             if (!obj->transform().parent()) walk(*obj, identity);
@@ -885,8 +906,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
                 casters[coarse_slot(s.mesh)].push_back(i);
         }
         const float dist = glm::distance(s.centre, cam_pos);
-        if (!visible(s.centre, s.radius) || dist - s.radius > fog_cull ||
-            (cull_px > 0.0f && s.radius * cull_px < 2.5f * std::max(dist, 1e-3f))) {
+        if (out_of_sight(s.centre, s.radius, dist)) {
             ++stats.culled;
             continue;
         }
