@@ -42,6 +42,16 @@ GameObject& strip(Scene& s, Transform& parent, const std::string& name, Vec3 cen
     return add_part(s, parent, name, Kind::Box, centre, size, std::move(mat));
 }
 
+// A marking painted on the road: a flat plane on its top, four corners to draw instead of a thin box's
+// twenty-four (there are hundreds of them in sight).
+GameObject& paint(Scene& s, Transform& parent, const std::string& name, Vec3 centre, Vec3 d, float along,
+                  float across, float top, MaterialRef mat) {
+    bool on_x = std::fabs(d.x) > std::fabs(d.z);
+    Vec3 size = on_x ? Vec3(along, 1.0f, across) : Vec3(across, 1.0f, along);
+    centre.y = top;
+    return add_part(s, parent, name, Kind::Plane, centre, size, std::move(mat));
+}
+
 // Near a job site, where the water jet must have a clear line from the road to the fires.
 bool near_job_site(const CityLayout& L, Vec3 p) {
     for (const JobSite& site : L.sites) {
@@ -279,8 +289,8 @@ void parking_lot(CityBuild& b, const Box& area, int seed) {
         float x = c.x + side * (18.0f + row * 9.0f);
         for (int bay = 0; bay < 11; ++bay) {
             float z = c.z - 25.0f + bay * 5.0f;
-            add_part(b.scene, m, "BayLine", Kind::Box, {x, kPavementTop + 0.05f, z - 2.5f},
-                     {5.0f, 0.02f, 0.14f}, k.marking);
+            add_part(b.scene, m, "BayLine", Kind::Plane, {x, kPavementTop + 0.06f, z - 2.5f},
+                     {5.0f, 1.0f, 0.14f}, k.marking);
             if (hash01(seed + row, bay) < 0.55f)
                 parked_car(b, {x, kPavementTop, z}, row == 0 ? 90.0f : -90.0f, n++ + seed);
         }
@@ -339,18 +349,18 @@ void build_roads(CityBuild& b) {
             Vec3 in = end == 0 ? d : -d; // from the crossing into this road
             Vec3 zc = node + in * (zebra_from + zebra_len * 0.5f);
             for (float x = -half + 1.0f; x <= half - 0.9f; x += 1.25f)
-                strip(s, m, "Zebra", zc + right * x, d, zebra_len, 0.6f, kMarkingTop, 0.02f, k.marking);
+                paint(s, m, "Zebra", zc + right * x, d, zebra_len, 0.6f, kMarkingTop, k.marking);
             // The stop line across the lane that arrives at this crossing (traffic keeps to the right).
             Vec3 arrive_side = end == 0 ? -right : right;
-            strip(s, m, "StopLine", node + in * (zebra_from + zebra_len + 0.8f) + arrive_side * (half * 0.5f),
-                  in, 0.4f, half - 0.4f, kMarkingTop, 0.02f, k.marking);
+            paint(s, m, "StopLine", node + in * (zebra_from + zebra_len + 0.8f) + arrive_side * (half * 0.5f),
+                  in, 0.4f, half - 0.4f, kMarkingTop, k.marking);
         }
         const float from = zebra_from + zebra_len + 1.6f, to = len - from;
         for (float t = from + 1.5f; t + 1.5f < to; t += 7.5f)
-            strip(s, m, "CentreDash", r.a + d * t, d, 3.0f, 0.16f, kMarkingTop, 0.02f, k.marking);
+            paint(s, m, "CentreDash", r.a + d * t, d, 3.0f, 0.16f, kMarkingTop, k.marking);
         for (float side : {-1.0f, 1.0f})
-            strip(s, m, "EdgeLine", r.a + d * ((from + to) * 0.5f) + right * (side * (half - 0.45f)), d,
-                  to - from, 0.14f, kMarkingTop, 0.02f, k.marking);
+            paint(s, m, "EdgeLine", r.a + d * ((from + to) * 0.5f) + right * (side * (half - 0.45f)), d,
+                  to - from, 0.14f, kMarkingTop, k.marking);
     }
 }
 
