@@ -188,6 +188,7 @@ struct Renderer::Impl {
     // Per-frame lists; cleared, never freed, so a steady frame allocates nothing.
     std::vector<ShapeItem> shapes;
     std::vector<Batch> batches;
+    std::vector<std::pair<float, std::uint32_t>> opaque_order; // nearest shape's key, batch
     std::vector<std::uint32_t> casters[kMeshSlots];
     GLintptr caster_offset[kMeshSlots] = {};
     std::vector<Instance> upload;
@@ -1032,8 +1033,15 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     gl.texture(1, shadows ? shadow_tex : 0);
     gl.blend(Blend::Off);
     gl.cull(true);
-    for (const Batch& b : batches)
-        if (!blended(b.look)) draw_batch(b, variant);
+    // Batch by batch, nearest first: each batch is sorted front to back, but one that holds far shapes
+    // only would otherwise shade pixels that a later batch's near shapes cover (the ground still last).
+    opaque_order.clear();
+    for (std::uint32_t i = 0; i < batches.size(); ++i)
+        if (!blended(batches[i].look) && !batches[i].order.empty())
+            opaque_order.push_back({batches[i].order.front().first + (batches[i].late ? 1e9f : 0.0f), i});
+    std::sort(opaque_order.begin(), opaque_order.end());
+    for (const auto& [key, i] : opaque_order)
+        draw_batch(batches[i], variant);
 
     // The sky only where nothing was drawn.
     gl.cull(false);
