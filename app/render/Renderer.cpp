@@ -34,7 +34,10 @@ const QualityLevel& quality_level(int level) {
     // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on).
     // There the pixels' shading is most of the cost: drawing 60 % of the width and height and stretching the
     // picture back costs about half of drawing every pixel, and the sun's shadow (its pass and the look-up)
-    // adds about a third again whatever the map's size, so the default goes without it.
+    // adds about a third again whatever the map's size, so the default goes without it. Mesa rasterises
+    // the draws only once they are all submitted (at the stretch) while the game's thread waits, so the
+    // walk and the vertex work count in full: at the default level a frame is roughly a quarter
+    // submission, half the world's pixels and a quarter the stretch onto the window.
     static const QualityLevel kLevels[kQualityLevels] = {
         {"Lowest", 0.45f, 0, 0.15f}, {"Low", 0.5f, 0, 0.2f},      {"Medium", 0.55f, 0, 0.25f},
         {"Standard", 0.6f, 0, 0.3f}, {"High", 0.85f, 1024, 0.6f}, {"Highest", 1.0f, 2048, 1.0f},
@@ -116,6 +119,9 @@ struct Plane {
     Vec3 n;
     float d;
 };
+
+// Height below which flat layers lie on the ground (the city's roads and pavements top out at 0.15 m).
+constexpr float kGroundLayers = 0.16f;
 
 void to_floats(const Mat4& m, float* out) {
     std::memcpy(out, glm::value_ptr(m), sizeof(float) * 16);
@@ -900,7 +906,12 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     // Cull and batch.
     for (std::uint32_t i = 0; i < shapes.size(); ++i) {
         const ShapeItem& s = shapes[i];
-        if (shadows && s.look != Look::Water && s.look != Look::Unlit && s.look != Look::Glass) {
+        // Layers lying on the ground (road, pavement) could only shadow the ground under themselves, yet
+        // they would fill most of the sun's map: they stay out of it; the kerbs above them cast the edges.
+        const float top =
+            s.centre.y + 0.5f * (std::fabs(s.inst.m[1]) + std::fabs(s.inst.m[5]) + std::fabs(s.inst.m[9]));
+        if (shadows && top > kGroundLayers && s.look != Look::Water && s.look != Look::Unlit &&
+            s.look != Look::Glass) {
             const Vec3 ls = Vec3(light_view * Vec4(s.centre, 1.0f)) - shadow_centre_ls;
             if (std::fabs(ls.x) <= shadow_half + s.radius && std::fabs(ls.y) <= shadow_half + s.radius &&
                 s.radius < 200.0f)
