@@ -78,12 +78,14 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_diamonds(b);
     build_job_sites(b);
     build_site_trees(b);
+    build_cube_fires(b);
 
     build_hud(b);
     build_controls(b);
     build_garage_panel(b);
     build_pause_and_exit(b);
     build_call_panels(b);
+    build_second_dispatcher(b);
     build_screens(b);
 
     build_direction_arrow(b);

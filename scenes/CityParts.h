@@ -110,4 +110,8 @@ void build_screens(CityBuild& b); // the black screen, the tutorial hint, the lo
 void build_direction_arrow(CityBuild& b);
 void build_deep_water(CityBuild& b);
 
+// CityDispatch2.cpp: the second call dispatcher with its sites and panels; the cube fires of the tanker lot.
+void build_second_dispatcher(CityBuild& b);
+void build_cube_fires(CityBuild& b);
+
 } // namespace scenes
