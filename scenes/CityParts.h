@@ -114,4 +114,7 @@ void build_deep_water(CityBuild& b);
 void build_second_dispatcher(CityBuild& b);
 void build_cube_fires(CityBuild& b);
 
+// CityHud.cpp: the direction arrow with its distance under the minimap, and the minimap's route.
+void build_arrow_hud(CityBuild& b);
+
 } // namespace scenes
