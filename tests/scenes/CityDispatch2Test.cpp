@@ -11,6 +11,7 @@
 #include "game/missions/MisisonCallSystem.h"
 #include "game/missions/Wate_Particle_Fire.h"
 #include "kit/AdNetwork.h"
+#include "kit/Minimap.h"
 #include "kit/VehicleController.h"
 #include "kit/WaterCannon.h"
 #include "scenes/CityLayout.h"
@@ -141,6 +142,49 @@ TEST_F(SecondDispatcherCity, TaggedFiresPutOutCompleteAJobAndALateOneFails) {
     EXPECT_TRUE(shown(d().sad_Face));
     EXPECT_EQ(store->get_int("Mission_Completed_Counter"), 1);
     EXPECT_EQ(store->get_int("total_diamond_collected"), 100);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SecondDispatcherCity, TheArrowsBearingAndDistanceFollowTheVehicle) {
+    press("Car1");
+    rt.frame(kDt);
+    GameObject* panel = rt.find_any("Mission2DArrowPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->active_in_hierarchy()); // nowhere to go yet
+    drive_until_call();
+    press("AcceptCall2");
+    const Vec3 site = d().Missions_Array[d().RandomMission_Number]->transform().position();
+    auto* distance = rt.find_any("DistanceText")->get_component<Text>();
+    Transform& arrow = rt.find_any("Mission2DArrow")->transform();
+    auto bearing = [&] {
+        float z = arrow.local_euler_angles().z;
+        return z < 0 ? z + 360.0f : z;
+    };
+    auto metres = [&] { return std::stoi(distance->text); };
+    auto place = [&](const Vec3& at, float yaw) {
+        truck().transform().set_position(at + Vec3(0, 1.5f, 0));
+        truck().transform().set_rotation(quat_from_euler({0, yaw, 0}));
+        truck().get_component<Rigidbody>()->set_velocity(Vec3(0));
+        rt.run_frames(3, kDt);
+    };
+    // 100 m south of the site, facing north, then east: the arrow turns a quarter back.
+    place(site + Vec3(0, 0, -100), 0.0f);
+    EXPECT_TRUE(panel->active_in_hierarchy());
+    EXPECT_NEAR(metres(), 100, 2);
+    EXPECT_LT(std::min(bearing(), 360.0f - bearing()), 3.0f);
+    place(site + Vec3(0, 0, -100), 90.0f);
+    EXPECT_NEAR(bearing(), 270.0f, 3.0f);
+    EXPECT_EQ(rt.find_any("Mission2DArrow")->get_component<Text>()->text, "←");
+    // Nearer, the number falls.
+    place(site + Vec3(0, 0, -30), 90.0f);
+    EXPECT_NEAR(metres(), 30, 2);
+    // The minimap's route runs along the roads to the site.
+    auto* map = gm().miniMap->get_component<kit::Minimap>();
+    ASSERT_FALSE(map->route.empty());
+    EXPECT_LT(glm::length(map->route.back() - site), 25.0f);
 }
 
 } // namespace
