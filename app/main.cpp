@@ -1,6 +1,8 @@
 // Entry point of the siren-city executable: the game run headless (the desktop window comes later).
 #include "app/runner/App.h"
+#include "app/runner/CommandLine.h"
 #include "app/runner/Demo.h"
+#include "app/runner/DriveHooks.h"
 #include "app/runner/KitHooks.h"
 #include "scenes/Scenes.h"
 
@@ -8,8 +10,11 @@
 
 int main(int argc, char** argv) {
     app::AppSetup setup;
-    setup.register_scenes = scenes::register_all;
+    setup.register_scenes_for_run = [](engine::Runtime& rt, const app::CommandLine& cl) {
+        scenes::register_all(rt, scenes::SceneOptions{cl.traffic});
+    };
     setup.hooks = app::kit_game_hooks();
+    app::add_drive_hooks(setup.hooks);
     setup.demo = app::run_demo;
     return app::run_app(argc, argv, setup, std::cin, std::cout, std::cerr);
 }

@@ -1,9 +1,9 @@
 // One fixed step of the city: the player's fire engine, 50 traffic vehicles and the water jet's particles
 // colliding. Measures the physics step, the particle step and a whole 0.02 s frame.
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/core/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"

@@ -44,7 +44,7 @@ Vec3 TrafficVehicle::position() const {
 }
 
 Vec3 TrafficVehicle::heading() const {
-    if (placed_) return angle_axis(yaw_, kUp) * kForward;
+    if (placed_) return heading_;
     Vec3 f = flat(transform().forward());
     float len = glm::length(f);
     return len > 1e-5f ? f / len : kForward;
@@ -63,24 +63,46 @@ void TrafficVehicle::place(int lane_index, int segment_index, const Vec3& p) {
             if (glm::length(d) > 1e-3f) f = d;
         }
     }
-    yaw_ = yaw_of(f);
+    set_yaw(yaw_of(f));
     placed_ = true;
     transform().set_position_and_rotation(pos_, angle_axis(yaw_, kUp));
+    moved();
+}
+
+void TrafficVehicle::set_yaw(float yaw) {
+    yaw_ = yaw;
+    heading_ = angle_axis(yaw_, kUp) * kForward;
+}
+
+void TrafficVehicle::moved() {
+    RoadTraffic* t = traffic.get();
+    if (!t) return;
+    Vec3 d = flat(pos_ - grid_pos_);
+    if (glm::dot(d, d) > RoadTraffic::kGridSlack * RoadTraffic::kGridSlack) t->grid_stale_ = true;
+}
+
+void TrafficVehicle::look_up_parts() {
+    if (parts_found_) return;
+    parts_found_ = true;
+    body_ = game_object().get_component<Rigidbody>();
+    collider_ = game_object().get_component_in_children<Collider>();
 }
 
 float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
     float goal = cruise;
     stopped_for_obstacle = false;
-    const float slow_range = std::max(0.1f, follow_distance - stop_distance);
-    const float brake = std::max(0.1f, braking) * kBrakeMargin;
+    const float slow_range = std::max(0.1f, tuning.follow_distance - tuning.stop_distance);
+    const float brake = std::max(0.1f, tuning.braking) * kBrakeMargin;
     auto safe_speed = [&](float room, float ahead_speed) {
         return std::sqrt(ahead_speed * ahead_speed + 2.0f * brake * std::max(0.0f, room));
     };
     float other_speed = 0.0f;
     // Far enough to stop from the current speed, so a fast vehicle does not notice a queue too late.
-    const float look_ahead = std::max(follow_distance, stop_distance + speed * speed / (2.0f * brake) + 2.0f);
+    const float look_ahead =
+        std::max(tuning.follow_distance, tuning.stop_distance + speed * speed / (2.0f * brake) + 2.0f);
 
-    // Whatever drives ahead in this lane: slow down from follow_distance and stand at stop_distance.
+    // Whatever drives ahead in this lane: slow down from tuning.follow_distance and stand at
+    // tuning.stop_distance.
     auto keep_behind = [&](const Vec3& other, const Vec3* other_heading) {
         Vec3 o = flat(other - pos_);
         float along = glm::dot(o, fwd);
@@ -88,19 +110,20 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
         float lateral = glm::length(o - fwd * along);
         if (lateral > kLaneHalfWidth + along * 0.1f) return;
         if (other_heading && glm::dot(*other_heading, fwd) < -0.2f) return; // oncoming: another lane
-        goal = std::min(goal, cruise * clamp01((along - stop_distance) / slow_range));
-        // Never faster than it can brake to stand at stop_distance behind (or to match a leader's speed).
+        goal = std::min(goal, cruise * clamp01((along - tuning.stop_distance) / slow_range));
+        // Never faster than it can brake to stand at tuning.stop_distance behind (or to match a leader's
+        // speed).
         float ahead_speed =
             other_heading ? std::max(0.0f, other_speed * glm::dot(*other_heading, fwd)) : 0.0f;
-        goal = std::min(goal, safe_speed(along - stop_distance, ahead_speed));
+        goal = std::min(goal, safe_speed(along - tuning.stop_distance, ahead_speed));
     };
-    for (const auto& ref : t.vehicles()) {
-        TrafficVehicle* v = ref.get();
-        if (!v || v == this || v->is_pending_destroy()) continue;
-        Vec3 h = v->heading();
-        other_speed = v->speed;
-        keep_behind(v->position(), &h);
-    }
+    // keep_behind only looks look_ahead along its heading and a lane and a bit to the side.
+    const float reach_around = look_ahead + kLaneHalfWidth + look_ahead * 0.1f;
+    t.for_each_near(pos_, reach_around, [&](TrafficVehicle& v) {
+        if (&v == this) return;
+        other_speed = v.speed;
+        keep_behind(v.position(), &v.heading_);
+    });
     Transform* player = t.monitored_transform();
     if (player) keep_behind(player->position(), nullptr);
 
@@ -108,9 +131,18 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
     // the road itself are static and never do.
     const PhysicsWorld* world = scene().find_system<PhysicsWorld>();
     if (!world) return goal;
-    const float reach = obstacle_stop + speed * speed / (2.0f * brake) + 4.0f;
-    const Collider* own = game_object().get_component_in_children<Collider>();
-    Vec3 origin = pos_ + kUp * kSensorHeight + fwd * (half_length + 0.1f);
+    const float reach = tuning.obstacle_stop + speed * speed / (2.0f * brake) + 4.0f;
+    look_up_parts();
+    const Collider* own = collider_.get();
+    Vec3 origin = pos_ + kUp * kSensorHeight + fwd * (tuning.half_length + 0.1f);
+    // Buildings and the road never stop it: with no body near the ray (and a player that is a body or
+    // none), there is nothing to look for.
+    if (!(player && !t.player_is_body())) {
+        const Vec3 pad(0.05f);
+        const Vec3 end = origin + fwd * reach;
+        if (!world->any_body_near(glm::min(origin, end) - pad, glm::max(origin, end) + pad, body_.get()))
+            return goal;
+    }
     float travelled = 0.0f;
     for (int i = 0; i < 4 && travelled < reach; ++i) {
         auto hit = world->raycast(origin, fwd, reach - travelled, false, own);
@@ -126,9 +158,9 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
         bool moving = hit->collider->attached_rigidbody() != nullptr;
         if (!is_player && !moving) break;
         float d = travelled + hit->distance;
-        float f = clamp01((d - obstacle_stop) / std::max(0.1f, reach - obstacle_stop));
+        float f = clamp01((d - tuning.obstacle_stop) / std::max(0.1f, reach - tuning.obstacle_stop));
         if (f < 0.05f) f = 0.0f;
-        goal = std::min({goal, cruise * f, safe_speed(d - obstacle_stop, 0.0f)});
+        goal = std::min({goal, cruise * f, safe_speed(d - tuning.obstacle_stop, 0.0f)});
         if (is_player || !hit->collider->game_object().get_component_in_parent<TrafficVehicle>())
             stopped_for_obstacle = true;
         break;
@@ -158,8 +190,8 @@ void TrafficVehicle::fixed_update() {
     Vec3 to_next = flat(lanes[lane].points[segment] - pos_);
     if (glm::length(to_next) > 0.5f) fwd = glm::normalize(to_next);
     float goal = target_speed(*t, fwd);
-    speed =
-        goal < speed ? move_towards(speed, goal, braking * dt) : move_towards(speed, goal, acceleration * dt);
+    speed = goal < speed ? move_towards(speed, goal, tuning.braking * dt)
+                         : move_towards(speed, goal, tuning.acceleration * dt);
 
     // Drive along the polyline, carrying leftover distance over lane points and into the next lane.
     float left = speed * dt;
@@ -189,14 +221,16 @@ void TrafficVehicle::fixed_update() {
     Vec3 ahead = flat(lanes[lane].points[segment] - pos_);
     if (glm::length(ahead) > 0.05f) {
         float want = yaw_of(ahead);
-        yaw_ += delta_angle(yaw_, want) * (1.0f - std::exp(-turn_smoothing * dt));
+        set_yaw(yaw_ + delta_angle(yaw_, want) * (1.0f - std::exp(-tuning.turn_smoothing * dt)));
     }
     apply_pose();
+    moved();
 }
 
 void TrafficVehicle::apply_pose() {
     Quat rot = angle_axis(yaw_, kUp);
-    Rigidbody* body = game_object().get_component<Rigidbody>();
+    look_up_parts();
+    Rigidbody* body = body_.get();
     if (body && body->is_kinematic() && body->is_live()) {
         // A kinematic move carries the vehicle's speed into collisions with the player's vehicle.
         body->move_position(pos_);
@@ -216,11 +250,41 @@ int RoadTraffic::ai_vehicle_count() const {
     return n;
 }
 
-bool RoadTraffic::spot_is_free(const Vec3& p) const {
+int RoadTraffic::grid_coord(float v) {
+    float c = std::floor(v / kGridCell);
+    if (!(c > -1e9f)) return -(1 << 30); // also NaN
+    return static_cast<int>(std::min(c, 1e9f));
+}
+
+void RoadTraffic::refresh_grid() const {
+    const Time& time = runtime().time();
+    if (!grid_stale_ && grid_frame_ == time.frame_count && grid_step_ == time.fixed_time) return;
+    grid_stale_ = false;
+    grid_frame_ = time.frame_count;
+    grid_step_ = time.fixed_time;
+    grid_.clear();
+    player_is_body_ = false;
+    if (Transform* m = monitored_.get())
+        if (Rigidbody* r = m->game_object().get_component_in_parent<Rigidbody>())
+            player_is_body_ = r->is_live();
     for (const auto& ref : vehicles_) {
         TrafficVehicle* v = ref.get();
-        if (v && !v->is_pending_destroy() && distance(v->position(), p) < min_gap) return false;
+        if (!v || v->is_pending_destroy()) continue;
+        const Vec3 p = v->position();
+        v->grid_pos_ = p;
+        grid_.push_back({grid_key(grid_coord(p.x), grid_coord(p.z)), v});
     }
+    std::sort(grid_.begin(), grid_.end(), [](const GridEntry& a, const GridEntry& b) {
+        return a.cell != b.cell ? a.cell < b.cell : a.vehicle->instance_id() < b.vehicle->instance_id();
+    });
+}
+
+bool RoadTraffic::spot_is_free(const Vec3& p) const {
+    bool free = true;
+    for_each_near(p, min_gap, [&](TrafficVehicle& v) {
+        if (free && distance(v.position(), p) < min_gap) free = false;
+    });
+    if (!free) return false;
     if (Transform* m = monitored_.get(); m && distance(m->position(), p) < min_gap) return false;
     return true;
 }
@@ -283,29 +347,50 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
         warned_no_prefabs_ = true;
         return false;
     }
-    std::vector<int> lanes;
-    if (!allowed_lanes(road, lane, lanes)) return false;
-
-    // Only segments that pass through the ring around the monitored transform can hold a spot.
+    // Only segments that pass through the ring around the monitored transform can hold a spot. The list
+    // holds for every request of the same kind from the same place in the same step (the game asks
+    // twenty times a frame while the city is short of vehicles).
     Transform* m = monitored_.get();
     const Vec3 centre = m ? m->position() : Vec3(0.0f);
-    candidates_.clear();
-    float total = 0.0f;
-    for (int l : lanes) {
-        const auto& pts = graph.lanes[l].points;
-        for (int i = 0; i + 1 < static_cast<int>(pts.size()); ++i) {
-            float len = distance(pts[i], pts[i + 1]);
-            if (len < 1e-3f) continue;
-            if (m) {
-                float near = segment_distance(centre, pts[i], pts[i + 1]);
-                float far = std::max(distance(centre, pts[i]), distance(centre, pts[i + 1]));
-                if (near > spawn_max_distance || far < spawn_min_distance) continue;
+    CandidateKey key{road,
+                     lane,
+                     active_map_,
+                     m != nullptr,
+                     centre,
+                     spawn_min_distance,
+                     spawn_max_distance,
+                     graph.lanes.size(),
+                     runtime().time().frame_count,
+                     runtime().time().fixed_time};
+    if (!candidates_valid_ || !(key == candidates_for_)) {
+        candidates_valid_ = false;
+        std::vector<int> lanes;
+        if (!allowed_lanes(road, lane, lanes)) return false;
+        candidates_.clear();
+        float total = 0.0f;
+        for (int l : lanes) {
+            const auto& pts = graph.lanes[l].points;
+            for (int i = 0; i + 1 < static_cast<int>(pts.size()); ++i) {
+                float len = distance(pts[i], pts[i + 1]);
+                if (len < 1e-3f) continue;
+                if (m) {
+                    float near = segment_distance(centre, pts[i], pts[i + 1]);
+                    float far = std::max(distance(centre, pts[i]), distance(centre, pts[i + 1]));
+                    if (near > spawn_max_distance || far < spawn_min_distance) continue;
+                }
+                candidates_.push_back({l, i, len});
+                total += len;
             }
-            candidates_.push_back({l, i, len});
-            total += len;
         }
+        candidates_total_ = total;
+        candidates_for_ = key;
+        candidates_valid_ = true;
     }
-    if (candidates_.empty()) return false;
+    const float total = candidates_total_;
+    if (candidates_.empty()) {
+        ++failed_spawns_;
+        return false;
+    }
 
     Random& rng = runtime().random();
     for (int attempt = 0; attempt < std::max(1, spawn_tries); ++attempt) {
@@ -353,16 +438,18 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
         TrafficVehicle* tv = g->get_component<TrafficVehicle>();
         if (!tv) tv = &g->add_component<TrafficVehicle>();
         tv->traffic = this;
-        tv->half_length = half;
+        tv->tuning.half_length = half;
         float limit = graph.lanes[c->lane].speed_limit_kmh / 3.6f;
         tv->cruise =
             std::max(0.5f, limit * rng.range_float(1.0f - speed_variation, 1.0f + speed_variation / 3.0f));
         tv->speed = tv->cruise;
         tv->place(c->lane, c->seg + 1, spot);
         vehicles_.push_back(tv);
+        grid_stale_ = true;
         peak_count_ = std::max(peak_count_, ai_vehicle_count());
         return true;
     }
+    ++failed_spawns_;
     return false;
 }
 

@@ -16,7 +16,14 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
+
+namespace engine {
+class Collider;
+class Rigidbody;
+} // namespace engine
 
 namespace kit {
 
@@ -41,17 +48,8 @@ struct LaneGraph {
 
 class RoadTraffic;
 
-// One AI vehicle in the traffic. It moves kinematically along its lane (its body is kinematic, so the
-// player's vehicle collides with it), takes a random next lane at a lane's end and is removed at a dead end.
-class TrafficVehicle : public engine::Behaviour {
-  public:
-    int lane = -1;
-    int segment = 0;                   // index of the lane point it drives towards
-    float speed = 0.0f;                // m/s
-    float cruise = 12.0f;              // m/s
-    bool stopped_for_obstacle = false; // something other than traffic blocks its path (the player, a body)
-    engine::Ref<RoadTraffic> traffic;  // the traffic it drives in; without one it stands still
-
+// How a traffic vehicle drives: the same for every vehicle of a kind, set before it drives.
+struct TrafficTuning {
     float acceleration = 3.0f;     // m/s^2
     float braking = 9.0f;          // m/s^2
     float follow_distance = 12.0f; // centre to centre: slows for a vehicle ahead closer than this
@@ -59,6 +57,21 @@ class TrafficVehicle : public engine::Behaviour {
     float obstacle_stop = 2.0f;    // metres from the front bumper at which it stands for an obstacle
     float half_length = 2.2f;      // from the centre to the front bumper
     float turn_smoothing = 8.0f;   // how fast the heading follows the lane (per second)
+};
+
+// One AI vehicle in the traffic. It moves kinematically along its lane (its body is kinematic, so the
+// player's vehicle collides with it), takes a random next lane at a lane's end and is removed at a dead end.
+class TrafficVehicle : public engine::Behaviour {
+  public:
+    TrafficTuning tuning;
+
+    // Where it drives and how fast.
+    int lane = -1;
+    int segment = 0;                   // index of the lane point it drives towards
+    float speed = 0.0f;                // m/s
+    float cruise = 12.0f;              // m/s
+    bool stopped_for_obstacle = false; // something other than traffic blocks its path (the player, a body)
+    engine::Ref<RoadTraffic> traffic;  // the traffic it drives in; without one it stands still
 
     // Where the vehicle is and faces along the ground, as it drives (also before its first step).
     engine::Vec3 position() const;
@@ -69,11 +82,21 @@ class TrafficVehicle : public engine::Behaviour {
     void fixed_update() override;
 
   private:
+    friend class RoadTraffic;
     float target_speed(const RoadTraffic& t, const engine::Vec3& fwd);
     void apply_pose();
+    void set_yaw(float yaw);
+    void moved(); // tells the traffic's neighbour grid when it drifted out of its slack
+    void look_up_parts();
     bool placed_ = false;
     engine::Vec3 pos_{0.0f};
     float yaw_ = 0.0f;
+    engine::Vec3 heading_{0.0f, 0.0f, 1.0f}; // along yaw_, kept with it
+    engine::Vec3 grid_pos_{0.0f};            // where the neighbour grid last saw it
+    // Its own parts, found once.
+    bool parts_found_ = false;
+    engine::Ref<engine::Rigidbody> body_;
+    engine::Ref<engine::Collider> collider_;
 };
 
 class RoadTraffic : public engine::Behaviour {
@@ -103,10 +126,18 @@ class RoadTraffic : public engine::Behaviour {
     const std::vector<engine::Ref<TrafficVehicle>>& vehicles() const { return vehicles_; }
     // Whether a point keeps min_gap to every live traffic vehicle and to the monitored transform.
     bool spot_is_free(const engine::Vec3& p) const;
+    // Spawn requests that found no free spot (or no spot at all near the monitored transform) so far.
+    int failed_spawn_count() const { return failed_spawns_; }
+
+    // Calls f(vehicle) for the live vehicles that may lie within `radius` (along the ground) of p, and
+    // perhaps a few more: f checks the distance itself. The neighbour grid behind it is rebuilt once per
+    // physics step (and whenever a vehicle drifted far from where the grid saw it).
+    template <class F> void for_each_near(const engine::Vec3& p, float radius, F&& f) const;
 
     void fixed_update() override;
 
   private:
+    friend class TrafficVehicle;
     struct Candidate {
         int lane;
         int seg; // segment from point seg to seg + 1
@@ -122,6 +153,58 @@ class RoadTraffic : public engine::Behaviour {
     mutable int warned_map_ = -1000000;
     std::vector<engine::Ref<TrafficVehicle>> vehicles_;
     std::vector<Candidate> candidates_; // scratch space of spawn requests
+    float candidates_total_ = 0.0f;
+    // What candidates_ was made for: the same request from the same centre reuses it.
+    struct CandidateKey {
+        int road = -2, lane = -2, map = 0;
+        bool monitored = false;
+        engine::Vec3 centre{0.0f};
+        float min_distance = 0.0f, max_distance = 0.0f;
+        std::size_t lane_count = 0;
+        std::uint64_t frame = 0;
+        double step = 0.0;
+        bool operator==(const CandidateKey&) const = default;
+    };
+    CandidateKey candidates_for_;
+    bool candidates_valid_ = false;
+    int failed_spawns_ = 0;
+
+    // The neighbour grid: live vehicles sorted by the ground cell they stood in when it was built.
+    struct GridEntry {
+        std::int64_t cell;
+        TrafficVehicle* vehicle;
+    };
+    static constexpr float kGridCell = 16.0f; // metres
+    static constexpr float kGridSlack = 2.0f; // how far a vehicle may drift before the grid is rebuilt
+    static std::int64_t grid_key(int cx, int cz) {
+        return (static_cast<std::int64_t>(cz) << 32) + static_cast<std::int64_t>(cx) +
+               (std::int64_t(1) << 31);
+    }
+    static int grid_coord(float v);
+    void refresh_grid() const;
+    mutable std::vector<GridEntry> grid_;
+    mutable std::uint64_t grid_frame_ = ~std::uint64_t(0);
+    mutable double grid_step_ = -1.0;
+    mutable bool grid_stale_ = true;
+    mutable bool player_is_body_ = false; // the monitored transform rides on a live body (this step)
+    bool player_is_body() const {
+        refresh_grid();
+        return player_is_body_;
+    }
 };
+
+template <class F> void RoadTraffic::for_each_near(const engine::Vec3& p, float radius, F&& f) const {
+    refresh_grid();
+    const float r = radius + kGridSlack;
+    const int x0 = grid_coord(p.x - r), x1 = grid_coord(p.x + r);
+    const int z0 = grid_coord(p.z - r), z1 = grid_coord(p.z + r);
+    for (int cz = z0; cz <= z1; ++cz) {
+        const std::int64_t lo = grid_key(x0, cz), hi = grid_key(x1, cz);
+        auto it = std::lower_bound(grid_.begin(), grid_.end(), lo,
+                                   [](const GridEntry& e, std::int64_t k) { return e.cell < k; });
+        for (; it != grid_.end() && it->cell <= hi; ++it)
+            if (!it->vehicle->is_pending_destroy()) f(*it->vehicle);
+    }
+}
 
 } // namespace kit

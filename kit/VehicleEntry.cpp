@@ -55,12 +55,17 @@ void VehicleEntry::get_out() {
     inside_ = false;
 }
 
+bool VehicleEntry::within_reach() const {
+    if (inside_) return true;
+    const GameObject* w = walker.get();
+    return !w || !w->active_in_hierarchy() ||
+           distance(w->transform().position(), transform().position()) <= enter_radius;
+}
+
 bool VehicleEntry::get_in() {
     if (inside_) return true;
+    if (!within_reach()) return false;
     GameObject* w = walker.get();
-    if (w && w->active_in_hierarchy() &&
-        distance(w->transform().position(), transform().position()) > enter_radius)
-        return false;
     if (w) w->set_active(false);
     inside_ = true;
     if (GameObject* cam = camera.get()) {

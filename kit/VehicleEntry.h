@@ -23,6 +23,9 @@ class VehicleEntry : public engine::Behaviour {
     engine::Vec3 door_offset{-2.2f, 0.0f, 0.5f}; // local offset of the spot the walker appears at
 
     bool player_inside() const { return inside_; }
+    // Whether get_in would succeed now: the player is inside, or the walker is within enter_radius (or there
+    // is no walker on foot). The game offers the get-in only while this holds.
+    bool within_reach() const;
     // Puts the player in (only when the walker is within enter_radius, or no walker exists). Returns success.
     // Being inside already counts as success and changes nothing.
     bool get_in();

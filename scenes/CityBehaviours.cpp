@@ -39,7 +39,11 @@ void CityControls::update() {
                 vc->set_input(throttle, steer, 0.0f, handbrake);
         driving_keys_ = any;
 
-        if (auto* cannon = car->game_object().get_component_in_children<kit::WaterCannon>()) {
+        if (cannon_car_.get() != car) {
+            cannon_car_ = car;
+            cannon_ = car->game_object().get_component_in_children<kit::WaterCannon>();
+        }
+        if (auto* cannon = cannon_.get(); cannon && cannon->game_object().active_in_hierarchy()) {
             float turn = (in.get_key(Key::E) ? 1.0f : 0.0f) - (in.get_key(Key::Q) ? 1.0f : 0.0f);
             float tilt = (in.get_key(Key::Z) ? 1.0f : 0.0f) - (in.get_key(Key::X) ? 1.0f : 0.0f);
             if (turn != 0.0f || tilt != 0.0f)
@@ -60,7 +64,8 @@ void CityControls::update() {
         }
         if (in.get_key_down(Key::R)) vm->ResetCar();
     }
-    if (vm && in.get_key_down(Key::G)) vm->GEtIn = true;
+    // The key is answered only where the get-in is offered: from inside, or on foot within reach.
+    if (vm && in.get_key_down(Key::G) && vm->get_in_offered()) vm->GEtIn = true;
     if (in.get_key_down(Key::P) && runtime().time().time_scale > 0.0f) gm->PauseActive();
     // A ringing call can be answered from the keyboard, but not from behind a frozen panel.
     game::CALLSYSTEM* calls =

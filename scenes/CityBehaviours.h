@@ -14,6 +14,7 @@ class Text;
 namespace kit {
 class FollowCamera;
 class Minimap;
+class WaterCannon;
 } // namespace kit
 
 namespace scenes {
@@ -27,6 +28,9 @@ class CityControls : public engine::Behaviour {
 
   private:
     bool driving_keys_ = false; // the keys drove last frame, so releasing them lets go of the vehicle
+    // The current vehicle's cannon, looked up again only when the vehicle changes.
+    engine::Ref<engine::Transform> cannon_car_;
+    engine::Ref<kit::WaterCannon> cannon_;
 };
 
 // Keeps the chase camera on the current vehicle. The scene controller switches the camera's object off

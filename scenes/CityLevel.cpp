@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/ParticleSystem.h"
+#include "game/gameplay/FallGuard.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
@@ -12,6 +13,7 @@
 #include "scenes/CityAds.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
+#include "scenes/CitySound.h"
 #include "scenes/TiltSteering.h"
 
 namespace scenes {
@@ -55,6 +57,10 @@ void wire_city(CityBuild& b) {
     auto& keeper = wiring.add_component<CameraKeeper>();
     keeper.follow = b.follow;
     keeper.walker = b.walker;
+    // The seabed is the lowest ground; whoever falls 20 m below it is put back at the respawn point.
+    const Box& sea = b.layout.seabed;
+    wiring.add_component<game::FallGuard>().lowest_ground =
+        std::min(b.layout.ground.centre.y + b.layout.ground.size.y * 0.5f, sea.centre.y + sea.size.y * 0.5f);
 }
 
 void build_city(Scene& s, const CityLayout& layout) {
@@ -94,6 +100,7 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_city_adverts(s);
 
     wire_city(b);
+    add_city_sound(s);
 }
 
 void build_city_level(Scene& s) {

@@ -34,6 +34,8 @@ CityLooks CityLooks::make() {
     k.roof = make_look("Roof", {0.30f, 0.30f, 0.32f, 1});
     k.roof_gravel = make_look("RoofGravel", {0.50f, 0.48f, 0.45f, 1});
     k.roof_metal = make_look("RoofMetal", {0.68f, 0.70f, 0.72f, 1});
+    k.roof_red = make_look("RoofRed", {0.55f, 0.26f, 0.20f, 1});
+    k.roof_green = make_look("RoofGreen", {0.32f, 0.45f, 0.28f, 1}); // planted roofs
     k.shop_front =
         make_look("ShopFront", {0.25f, 0.35f, 0.42f, 0.55f}, Surface::Glass, {1.0f, 0.85f, 0.6f, 0.35f});
     k.awning_red = make_look("AwningRed", {0.75f, 0.18f, 0.15f, 1});

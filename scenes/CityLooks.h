@@ -22,7 +22,8 @@ struct CityLooks {
     MaterialRef asphalt, asphalt_crossing, marking, marking_yellow, pavement, kerb, grass, park_path, earth;
     // Buildings.
     std::vector<MaterialRef> facades; // varied wall colours, drawn with windows
-    MaterialRef glass_tower, roof, roof_gravel, roof_metal, shop_front, awning_red, awning_green, awning_blue;
+    MaterialRef glass_tower, roof, roof_gravel, roof_metal, roof_red, roof_green, shop_front, awning_red,
+        awning_green, awning_blue;
     // Street furniture and nature.
     MaterialRef lamp_pole, lamp_glow, trunk, bench_wood, bin;
     std::vector<MaterialRef> leaves;

@@ -1,6 +1,10 @@
 // The gameplay scene's UI: HUD, minimap, driving and on-foot controls, the garage, pause and exit panels, the
 // call panels and the full-screen screens. Objects are named after the field that holds them and buttons
 // after the operation they call, so scripts, bots and tests can reach them by name.
+//
+// Laid out on the 1280 x 720 reference screen to read at a glance: big numbers for speed, diamonds and the
+// countdown, dark panels with one accent colour each, buttons large enough for a thumb, green for yes and
+// red for no.
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
@@ -19,8 +23,15 @@ namespace {
 
 constexpr float W = UiRect::kReferenceWidth;
 constexpr float H = UiRect::kReferenceHeight;
-const Color kPanel(0.05f, 0.07f, 0.12f, 0.88f);
-const Color kLock(0.0f, 0.0f, 0.0f, 0.55f);
+const Color kPanel(0.06f, 0.08f, 0.13f, 0.92f);
+const Color kPill(0.04f, 0.05f, 0.08f, 0.72f);
+const Color kLock(0.0f, 0.0f, 0.0f, 0.62f);
+const Color kBlue(0.16f, 0.42f, 0.85f, 0.96f);
+const Color kGreen(0.14f, 0.62f, 0.30f, 0.97f);
+const Color kRed(0.80f, 0.18f, 0.16f, 0.97f);
+const Color kGrey(0.22f, 0.25f, 0.32f, 0.95f);
+const Color kGold(1.0f, 0.82f, 0.25f, 1.0f);
+const Color kCyan(0.55f, 0.92f, 1.0f, 1.0f);
 
 GameObject& panel(Scene& s, const std::string& name, float x, float y, float w, float h, bool active,
                   Color c = kPanel) {
@@ -29,21 +40,51 @@ GameObject& panel(Scene& s, const std::string& name, float x, float y, float w, 
     return p;
 }
 
+// Decoration that never takes a tap.
+GameObject& deco(Scene& s, const std::string& name, float x, float y, float w, float h, Color c,
+                 Transform* parent) {
+    GameObject& p = make_panel(s, name, x, y, w, h, c, parent);
+    p.get_component<Image>()->raycast_target = false;
+    return p;
+}
+
+// A button with a label of the given size.
+GameObject& button(Scene& s, const std::string& name, const std::string& label, float x, float y, float w,
+                   float h, std::function<void()> fn, Transform* parent, Color colour = kBlue,
+                   float font = 28.0f) {
+    GameObject& g = make_button(s, name, label, x, y, w, h, std::move(fn), parent, colour);
+    if (Transform* l = g.transform().find(name + "_Label"))
+        if (Text* t = l->game_object().get_component<Text>()) t->font_size = font;
+    return g;
+}
+
 } // namespace
 
 void build_hud(CityBuild& b) {
     Scene& s = b.scene;
     GameObject& hud = make_panel(s, "HUD", 0, 0, 0, 0, Color::clear());
-    make_panel(s, "DiamondIcon", 20, 16, 36, 36, Color(0.55f, 0.9f, 1.0f, 1.0f), &hud.transform());
-    GameObject& cash = make_text(s, "CashShow", "0", 62, 14, 160, 40, 30, &hud.transform());
+    Transform* ht = &hud.transform();
+    // Diamonds, top left.
+    deco(s, "DiamondPill", 16, 14, 200, 60, kPill, ht);
+    make_panel(s, "DiamondIcon", 28, 24, 40, 40, kCyan, ht);
+    GameObject& cash = make_text(s, "CashShow", "0", 80, 14, 130, 60, 38, ht, kCyan);
     cash.get_component<Text>()->align = Text::Align::Left;
-    GameObject& speedo =
-        make_text(s, "Speedometer", "0 km/h", W - 220, H - 70, 200, 50, 28, &hud.transform());
+    // Speed, bottom centre.
+    deco(s, "SpeedoBack", W / 2 - 120, H - 92, 240, 76, kPill, ht);
+    GameObject& speedo = make_text(s, "Speedometer", "0 km/h", W / 2 - 120, H - 92, 240, 76, 44, ht);
     speedo.add_component<Speedometer>().label = speedo.get_component<Text>();
     b.hud = &hud;
     b.gm->CashShow = cash.get_component<Text>();
 
-    GameObject& minimap_obj = make_panel(s, "miniMap", W - 230, 20, 210, 210, Color(0.1f, 0.12f, 0.1f, 0.8f));
+    // The minimap, top right, in a light frame (four edges that come and go with it).
+    GameObject& minimap_obj =
+        make_panel(s, "miniMap", W - 230, 20, 210, 210, Color(0.12f, 0.16f, 0.13f, 0.92f));
+    const Color edge(0.85f, 0.88f, 0.92f, 0.9f);
+    Transform* mt = &minimap_obj.transform();
+    deco(s, "miniMapEdge", W - 234, 16, 218, 4, edge, mt);
+    deco(s, "miniMapEdge", W - 234, 230, 218, 4, edge, mt);
+    deco(s, "miniMapEdge", W - 234, 20, 4, 210, edge, mt);
+    deco(s, "miniMapEdge", W - 20, 20, 4, 210, edge, mt);
     auto& minimap = minimap_obj.add_component<kit::Minimap>();
     minimap.roads = b.layout.road_segments;
     auto& markers = minimap_obj.add_component<SiteMarkers>();
@@ -60,37 +101,40 @@ void build_controls(CityBuild& b) {
     game::GameManager& gm = *b.gm;
     GameObject& drive = make_panel(s, "drovik_canvus", 0, 0, 0, 0, Color::clear());
     Transform* dt = &drive.transform();
-    GameObject& spray_on = make_button(
-        s, "WaterSpray_ON", "Water", W - 170, H - 250, 140, 70, [&vm] { vm.WaterSpray_ON(); }, dt);
-    GameObject& spray_off = make_button(
-        s, "Water_Spray_OFF", "Stop water", W - 170, H - 250, 140, 70, [&vm] { vm.Water_Spray_OFF(); }, dt,
-        Color(0.7f, 0.2f, 0.2f, 0.95f));
+    // Right thumb: water and getting out; left thumb: siren and reset; top: garage, exit and pause.
+    GameObject& spray_on = button(
+        s, "WaterSpray_ON", "Water", W - 200, H - 290, 180, 84, [&vm] { vm.WaterSpray_ON(); }, dt,
+        Color(0.10f, 0.50f, 0.85f, 0.96f), 32);
+    GameObject& spray_off = button(
+        s, "Water_Spray_OFF", "Stop water", W - 200, H - 290, 180, 84, [&vm] { vm.Water_Spray_OFF(); }, dt,
+        kRed, 30);
     spray_off.set_active(false);
-    make_button(
-        s, "GetInCAR", "Get out", W - 170, H - 165, 140, 60, [&vm] { vm.GetInCAR(); }, dt);
-    make_button(
-        s, "PoliceLight", "Siren", 30, H - 165, 120, 60,
+    button(
+        s, "GetInCAR", "Get out", W - 200, H - 190, 180, 72, [&vm] { vm.GetInCAR(); }, dt, kGrey);
+    button(
+        s, "PoliceLight", "Siren", 20, H - 190, 160, 72,
         [&vm, &gm] {
             vm.PoliceLight();
             gm.Start_police_sound();
         },
-        dt);
-    make_button(
-        s, "ResetCar", "Reset", 30, H - 95, 120, 60, [&vm] { vm.ResetCar(); }, dt);
-    make_button(
-        s, "PauseActive", "II", W / 2 - 30, 12, 60, 50, [&gm] { gm.PauseActive(); }, dt);
-    make_button(
-        s, "HomeActive", "Garage", 250, 14, 120, 44, [&gm] { gm.HomeActive(); }, dt);
-    make_button(
-        s, "ClickExitButton", "Exit", 380, 14, 100, 44, [&gm] { gm.ClickExitButton(); }, dt);
+        dt, Color(0.55f, 0.16f, 0.60f, 0.96f));
+    button(
+        s, "ResetCar", "Reset", 20, H - 106, 160, 72, [&vm] { vm.ResetCar(); }, dt, kGrey);
+    button(
+        s, "PauseActive", "II", W / 2 - 34, 12, 68, 56, [&gm] { gm.PauseActive(); }, dt, kGrey, 30);
+    button(
+        s, "HomeActive", "Garage", 232, 14, 130, 60, [&gm] { gm.HomeActive(); }, dt, kGrey, 26);
+    button(
+        s, "ClickExitButton", "Exit", 372, 14, 110, 60, [&gm] { gm.ClickExitButton(); }, dt, kGrey, 26);
     b.drive = &drive;
     gm.drovik_canvus = &drive;
     vm.Spray_buttonOn = &spray_on;
     vm.Spray_button_off = &spray_off;
 
     GameObject& foot = panel(s, "FPSCanvus", 0, 0, 0, 0, false, Color::clear());
-    make_button(
-        s, "GetInCAR", "Get in", W - 170, H - 165, 140, 60, [&vm] { vm.GetInCAR(); }, &foot.transform());
+    vm.get_in_button = &button(
+        s, "GetInCAR", "Get in", W - 200, H - 190, 180, 72, [&vm] { vm.GetInCAR(); }, &foot.transform(),
+        kGreen, 30);
     b.foot = &foot;
     vm.FPSCanvus = &foot;
 }
@@ -98,36 +142,45 @@ void build_controls(CityBuild& b) {
 void build_garage_panel(CityBuild& b) {
     Scene& s = b.scene;
     game::VehicleManager& vm = *b.vm;
-    GameObject& garage = panel(s, "Garage_Canvus", 0, 0, W, H, false, Color(0.04f, 0.05f, 0.09f, 0.94f));
+    GameObject& garage = panel(s, "Garage_Canvus", 0, 0, W, H, false, Color(0.05f, 0.06f, 0.10f, 0.97f));
     Transform* gt = &garage.transform();
-    make_text(s, "GarageTitle", "Garage: pick your vehicle", 0, 40, W, 60, 40, gt);
+    deco(s, "GarageBand", 0, 0, W, 120, Color(0.70f, 0.10f, 0.08f, 1.0f), gt);
+    make_text(s, "GarageTitle", "Garage: pick your vehicle", 0, 22, W, 76, 52, gt);
+    make_text(s, "GarageHint", "Diamonds from answered calls unlock more vehicles", 0, 128, W, 40, 24, gt,
+              Color(0.75f, 0.80f, 0.88f, 1.0f));
     const char* labels[] = {"Fire engine\nfree", "Police car", "Ambulance", "Sports car"};
+    const Color swatches[] = {Color(0.78f, 0.06f, 0.05f, 1), Color(0.10f, 0.20f, 0.55f, 1),
+                              Color(0.96f, 0.96f, 0.94f, 1), Color(0.98f, 0.76f, 0.08f, 1)};
     const std::function<void()> picks[] = {[&vm] { vm.Car1(); }, [&vm] { vm.Car2(); }, [&vm] { vm.Car3(); },
                                            [&vm] { vm.Car4(); }};
     std::vector<GameObject*> car_buttons;
     for (int i = 0; i < 4; ++i) {
-        float x = 70 + i * 290.0f;
+        float x = 50 + i * 300.0f;
         std::string label = labels[i];
         if (i > 0) label += "\n" + std::to_string(vm.Fire_truck_price[i - 1]) + " diamonds";
-        car_buttons.push_back(
-            &make_button(s, "Car" + std::to_string(i + 1), label, x, 220, 250, 260, picks[i], gt));
+        GameObject& card = button(s, "Car" + std::to_string(i + 1), label, x, 190, 280, 290, picks[i], gt,
+                                  Color(0.16f, 0.20f, 0.30f, 0.98f), 30);
+        car_buttons.push_back(&card);
+        // The vehicle's colour across the top of its card.
+        deco(s, "CarSwatch_" + std::to_string(i + 1), x + 16, 206, 248, 64, swatches[i], gt);
     }
     // Lock panels lie over the buttons of vehicles 2, 4 and 3 (entries 0, 1, 2) and let taps through.
     for (int entry = 0; entry < 3; ++entry) {
-        int button = entry == 0 ? 1 : (entry == 1 ? 3 : 2);
-        auto* r = car_buttons[button]->get_component<UiRect>();
-        GameObject& lock = make_panel(s, "Car_info_panel_" + std::to_string(entry), r->x, r->y + r->h - 60,
-                                      r->w, 60, kLock, gt);
+        int button_index = entry == 0 ? 1 : (entry == 1 ? 3 : 2);
+        auto* r = car_buttons[button_index]->get_component<UiRect>();
+        GameObject& lock = make_panel(s, "Car_info_panel_" + std::to_string(entry), r->x, r->y + r->h - 64,
+                                      r->w, 64, kLock, gt);
         lock.get_component<Image>()->raycast_target = false;
-        make_text(s, "LockText", "Locked", r->x, r->y + r->h - 60, r->w, 60, 22, &lock.transform());
+        make_text(s, "LockText", "Locked", r->x, r->y + r->h - 64, r->w, 64, 28, &lock.transform(), kGold);
         vm.Car_info_panel.push_back(&lock);
     }
-    make_button(
-        s, "BuyVehicle", "Buy with score", W / 2 - 130, 540, 260, 60, [&vm] { vm.BuyVehicle(); }, gt);
+    button(
+        s, "BuyVehicle", "Buy with score", W / 2 - 160, 516, 320, 76, [&vm] { vm.BuyVehicle(); }, gt, kGreen,
+        30);
     GameObject& sorry =
-        panel(s, "Sorry_panel", W / 2 - 250, 620, 500, 70, false, Color(0.5f, 0.1f, 0.1f, 0.95f));
+        panel(s, "Sorry_panel", W / 2 - 260, 614, 520, 76, false, Color(0.62f, 0.12f, 0.10f, 0.97f));
     sorry.transform().set_parent(gt);
-    make_text(s, "SorryText", "Sorry, not enough score", W / 2 - 250, 620, 500, 70, 26, &sorry.transform());
+    make_text(s, "SorryText", "Sorry, not enough score", W / 2 - 260, 614, 520, 76, 30, &sorry.transform());
     b.gm->Garage_Canvus = &garage;
     vm.Sorry_panel = &sorry;
 }
@@ -135,23 +188,27 @@ void build_garage_panel(CityBuild& b) {
 void build_pause_and_exit(CityBuild& b) {
     Scene& s = b.scene;
     game::GameManager& gm = *b.gm;
-    GameObject& pause = panel(s, "pausePanel", W / 2 - 220, 170, 440, 380, false);
-    make_text(s, "PauseTitle", "Paused", W / 2 - 220, 190, 440, 60, 40, &pause.transform());
-    make_button(
-        s, "ResumeActive", "Resume", W / 2 - 150, 270, 300, 60, [&gm] { gm.ResumeActive(); },
-        &pause.transform());
-    make_button(
-        s, "Restart_garage", "Restart", W / 2 - 150, 350, 300, 60, [&gm] { gm.Restart_garage(); },
-        &pause.transform());
-    make_button(
-        s, "ReStartActive", "Main menu", W / 2 - 150, 430, 300, 60, [&gm] { gm.ReStartActive(); },
-        &pause.transform());
-    GameObject& exit = panel(s, "ExitPanel", W / 2 - 240, 220, 480, 250, false);
-    make_text(s, "ExitText", "Quit the game?", W / 2 - 240, 240, 480, 60, 34, &exit.transform());
-    make_button(
-        s, "NO_Button", "No", W / 2 - 200, 360, 170, 70, [&gm] { gm.NO_Button(); }, &exit.transform());
-    make_button(
-        s, "Quit_Button", "Yes", W / 2 + 30, 360, 170, 70, [&gm] { gm.Quit_Button(); }, &exit.transform());
+    GameObject& pause = panel(s, "pausePanel", W / 2 - 240, 140, 480, 440, false);
+    deco(s, "PauseBand", W / 2 - 240, 140, 480, 8, kBlue, &pause.transform());
+    make_text(s, "PauseTitle", "Paused", W / 2 - 240, 160, 480, 70, 52, &pause.transform());
+    button(
+        s, "ResumeActive", "Resume", W / 2 - 170, 250, 340, 76, [&gm] { gm.ResumeActive(); },
+        &pause.transform(), kGreen, 32);
+    button(
+        s, "Restart_garage", "Restart", W / 2 - 170, 346, 340, 76, [&gm] { gm.Restart_garage(); },
+        &pause.transform(), kBlue, 32);
+    button(
+        s, "ReStartActive", "Main menu", W / 2 - 170, 442, 340, 76, [&gm] { gm.ReStartActive(); },
+        &pause.transform(), kGrey, 32);
+    GameObject& exit = panel(s, "ExitPanel", W / 2 - 270, 210, 540, 280, false);
+    deco(s, "ExitBand", W / 2 - 270, 210, 540, 8, kRed, &exit.transform());
+    make_text(s, "ExitText", "Quit the game?", W / 2 - 270, 236, 540, 80, 44, &exit.transform());
+    button(
+        s, "NO_Button", "No", W / 2 - 230, 370, 210, 84, [&gm] { gm.NO_Button(); }, &exit.transform(), kGreen,
+        34);
+    button(
+        s, "Quit_Button", "Yes", W / 2 + 20, 370, 210, 84, [&gm] { gm.Quit_Button(); }, &exit.transform(),
+        kRed, 34);
     gm.pausePanel = &pause;
     gm.ExitPanel = &exit;
 }
@@ -160,25 +217,26 @@ void build_call_panels(CityBuild& b) {
     Scene& s = b.scene;
     game::CALLSYSTEM& calls = *b.calls;
     GameObject& call =
-        panel(s, "CallUI_Object", W / 2 - 260, 90, 520, 200, false, Color(0.35f, 0.05f, 0.05f, 0.92f));
-    make_text(s, "CallText", "Emergency call! Fire reported.", W / 2 - 260, 105, 520, 60, 30,
+        panel(s, "CallUI_Object", W / 2 - 310, 86, 620, 230, false, Color(0.42f, 0.06f, 0.05f, 0.95f));
+    deco(s, "CallBand", W / 2 - 310, 86, 620, 10, Color(1.0f, 0.55f, 0.10f, 1.0f), &call.transform());
+    make_text(s, "CallText", "Emergency call! Fire reported.", W / 2 - 310, 108, 620, 80, 38,
               &call.transform());
-    make_button(
-        s, "AcceptCall", "Accept", W / 2 - 230, 190, 210, 70, [&calls] { calls.AcceptCall(); },
-        &call.transform(), Color(0.15f, 0.6f, 0.25f, 0.95f));
-    make_button(
-        s, "declineCall", "Decline", W / 2 + 20, 190, 210, 70, [&calls] { calls.declineCall(); },
-        &call.transform(), Color(0.6f, 0.15f, 0.15f, 0.95f));
-    GameObject& time_panel = panel(s, "time_Panel", W / 2 - 130, 70, 260, 56, false);
-    GameObject& time_text = make_text(s, "TimeTrailMission1Text", "Time Left:120", W / 2 - 130, 70, 260, 56,
-                                      30, &time_panel.transform());
-    GameObject& result = panel(s, "MissionComplete_panel", W / 2 - 260, 160, 520, 320, false);
-    GameObject& smile = make_panel(s, "Smily_face", W / 2 - 50, 190, 100, 100, Color(1.0f, 0.85f, 0.1f, 1.0f),
+    button(
+        s, "AcceptCall", "Accept", W / 2 - 280, 212, 260, 84, [&calls] { calls.AcceptCall(); },
+        &call.transform(), kGreen, 34);
+    button(
+        s, "declineCall", "Decline", W / 2 + 20, 212, 260, 84, [&calls] { calls.declineCall(); },
+        &call.transform(), kRed, 34);
+    GameObject& time_panel = panel(s, "time_Panel", W / 2 - 160, 76, 320, 66, false, kPill);
+    GameObject& time_text = make_text(s, "TimeTrailMission1Text", "Time Left:120", W / 2 - 160, 76, 320, 66,
+                                      40, &time_panel.transform(), kGold);
+    GameObject& result = panel(s, "MissionComplete_panel", W / 2 - 290, 140, 580, 380, false);
+    GameObject& smile = make_panel(s, "Smily_face", W / 2 - 65, 170, 130, 130, Color(1.0f, 0.85f, 0.1f, 1.0f),
                                    &result.transform());
-    GameObject& sad = make_panel(s, "sad_Face", W / 2 - 50, 190, 100, 100, Color(0.4f, 0.5f, 0.9f, 1.0f),
+    GameObject& sad = make_panel(s, "sad_Face", W / 2 - 65, 170, 130, 130, Color(0.4f, 0.5f, 0.9f, 1.0f),
                                  &result.transform());
     GameObject& result_text =
-        make_text(s, "MisionComplete_text", "", W / 2 - 260, 320, 520, 70, 40, &result.transform());
+        make_text(s, "MisionComplete_text", "", W / 2 - 290, 330, 580, 150, 46, &result.transform());
 
     calls.CallUI_Object = &call;
     calls.MissionComplete_panel = &result;
@@ -193,13 +251,13 @@ void build_screens(CityBuild& b) {
     Scene& s = b.scene;
     GameObject& black = panel(s, "blackScreen", 0, 0, W, H, false, Color::black());
     GameObject& loading_text =
-        make_text(s, "LoadingText", "Loading...", 0, H / 2 - 40, W, 80, 40, &black.transform());
+        make_text(s, "LoadingText", "Loading...", 0, H / 2 - 40, W, 80, 48, &black.transform());
     GameObject& tutorial =
-        panel(s, "Tutorial_animatior", W / 2 - 320, H - 200, 640, 90, false, Color(0, 0, 0, 0.6f));
-    make_text(s, "TutorialText", "Drive faster than 30 km/h and wait for an emergency call", W / 2 - 320,
-              H - 200, 640, 90, 24, &tutorial.transform());
+        panel(s, "Tutorial_animatior", W / 2 - 360, H - 196, 720, 84, false, Color(0.0f, 0.0f, 0.0f, 0.68f));
+    make_text(s, "TutorialText", "Drive faster than 30 km/h and wait for an emergency call", W / 2 - 360,
+              H - 196, 720, 84, 28, &tutorial.transform());
     GameObject& loading = panel(s, "loading_Obj", 0, 0, W, H, false, Color::black());
-    make_text(s, "LoadingObjText", "Loading...", 0, H / 2 - 40, W, 80, 40, &loading.transform());
+    make_text(s, "LoadingObjText", "Loading...", 0, H / 2 - 40, W, 80, 48, &loading.transform());
     b.black = &black;
     b.loading_text = loading_text.get_component<Text>();
     b.gm->Tutorial_animatior = &tutorial;

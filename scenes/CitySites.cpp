@@ -188,12 +188,35 @@ void build_job_sites(CityBuild& b) {
             look.full_budget = game::CALLSYSTEM::kRelightBudget;
             look.full_size = flame_size(f.size);
             look.smoke = &add_smoke(s, fire, f.size);
-            if (std::max(f.size.x, f.size.z) > 8.0f) { // a building: flames along its roof edge
+            if (f.size.y > 8.0f) { // a building: it burns out of the windows on its street side
                 const Vec3 h = f.size * 0.5f;
-                for (Vec3 at : {Vec3(-h.x * 0.6f, h.y, -h.z * 0.6f), Vec3(h.x * 0.6f, h.y, -h.z * 0.5f),
-                                Vec3(h.x * 0.5f, h.y, h.z * 0.6f), Vec3(-h.x * 0.5f, h.y, h.z * 0.5f),
-                                Vec3(0, h.y * 0.2f, -h.z - 0.3f)})
-                    look.tongues.push_back(&add_tongue(s, fire, at, look.full_size * 0.8f));
+                Vec3 to_street = site.approach - site.centre;
+                Vec3 n = std::fabs(to_street.x) > std::fabs(to_street.z)
+                             ? Vec3(to_street.x > 0 ? 1.0f : -1.0f, 0, 0)
+                             : Vec3(0, 0, to_street.z > 0 ? 1.0f : -1.0f);
+                const Vec3 across(n.z, 0.0f, -n.x);
+                const float face = std::fabs(n.x) > 0.5f ? h.x : h.z,
+                            width = std::fabs(n.x) > 0.5f ? h.z : h.x;
+                const Quat out_and_up = look_rotation(glm::normalize(n * 0.35f + kUp));
+                // The budget's flames from a window on the second floor, tongues from others and the roof.
+                flames.transform().set_local_position(n * (face + 0.4f) + Vec3(0, -h.y + 7.6f, 0));
+                flames.transform().set_local_rotation(out_and_up);
+                flames.spread_degrees = 28.0f;
+                const Vec3 windows[] = {{-0.55f, 4.2f, 0},
+                                        {0.5f, 4.2f, 0},
+                                        {-0.2f, 11.0f, 0},
+                                        {0.6f, 14.4f, 0},
+                                        {-0.6f, 14.4f, 0}};
+                for (const Vec3& w : windows) {
+                    ParticleSystem& t = add_tongue(
+                        s, fire, n * (face + 0.3f) + across * (w.x * width) + Vec3(0, -h.y + w.y, 0),
+                        look.full_size * 0.75f);
+                    t.transform().set_local_rotation(out_and_up);
+                    look.tongues.push_back(&t);
+                }
+                for (Vec3 at : {Vec3(-h.x * 0.5f, h.y, -h.z * 0.4f), Vec3(h.x * 0.4f, h.y, h.z * 0.3f)})
+                    look.tongues.push_back(&add_tongue(s, fire, at, look.full_size * 0.9f));
+                look.smoke->transform().set_local_position(n * (face * 0.5f) + Vec3(0, h.y + 1.0f, 0));
             }
             record.Fires_is_mission.push_back(&flames);
         }
@@ -248,6 +271,10 @@ void build_deep_water(CityBuild& b) {
         p.spread_degrees = 50.0f;
         p.gravity = 1.0f;
         p.start_color = Color(0.8f, 0.9f, 1.0f, 0.9f);
+        p.end_color = Color(0.9f, 0.95f, 1.0f, 0.0f);
+        p.start_size = 0.5f;
+        p.end_size_scale = 1.6f;
+        p.look = ParticleSystem::Look::Droplet;
         return g;
     };
     const CityLayout& L = b.layout;

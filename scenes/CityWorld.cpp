@@ -139,8 +139,9 @@ void building(CityBuild& b, const std::string& name, const Box& bx, int seed, bo
     Transform& t = g.transform();
     const Vec3 half = bx.size * 0.5f;
     // Roof: a cap a little inside the walls, and one or two things on it.
+    const MaterialRef roofs[] = {k.roof_gravel, k.roof, k.roof_red, k.roof_green};
     add_part(s, t, "Roof", Kind::Box, {0, half.y + 0.15f, 0}, {bx.size.x - 0.8f, 0.3f, bx.size.z - 0.8f},
-             tower ? k.roof_metal : k.roof_gravel);
+             tower ? k.roof_metal : roofs[std::size_t(hash01(seed, 3) * 1000) % 4]);
     const float r = hash01(seed, 4);
     if (r < 0.35f) {
         add_part(s, t, "AirCon", Kind::Box, {half.x * 0.4f, half.y + 0.9f, -half.z * 0.3f},
@@ -172,6 +173,33 @@ void building(CityBuild& b, const std::string& name, const Box& bx, int seed, bo
     Vec3 awning_size = on_x ? Vec3(1.4f, 0.12f, len) : Vec3(len, 0.12f, 1.4f);
     add_part(s, t, "Awning", Kind::Box, out * (face + 0.7f) + Vec3(0, -half.y + 3.1f, 0), awning_size, awning,
              on_x ? Vec3(0, 0, out.x * -12.0f) : Vec3(out.z * 12.0f, 0, 0));
+}
+
+// The fire station: red brick, three tall bay doors on the street side and a hose tower.
+void fire_station(CityBuild& b, const std::string& name, const Box& bx) {
+    const CityLooks& k = *b.looks;
+    Scene& s = b.scene;
+    GameObject& g = make_box(s, name, bx.centre, bx.size, k.facades[1], true, &b.map->transform());
+    Transform& t = g.transform();
+    const Vec3 half = bx.size * 0.5f;
+    add_part(s, t, "Roof", Kind::Box, {0, half.y + 0.15f, 0}, {bx.size.x - 0.8f, 0.3f, bx.size.z - 0.8f},
+             k.roof);
+    Vec3 out = street_side(b.layout, bx);
+    bool on_x = std::fabs(out.x) > 0.5f;
+    float face = on_x ? half.x : half.z, len = on_x ? bx.size.z : bx.size.x;
+    for (int i = 0; i < 3; ++i) {
+        float along = (i - 1) * len * 0.3f;
+        Vec3 c = out * (face + 0.05f) + (on_x ? Vec3(0, 0, along) : Vec3(along, 0, 0)) +
+                 Vec3(0, -half.y + 2.6f, 0);
+        add_part(s, t, "BayDoor", Kind::Box, c,
+                 on_x ? Vec3(0.1f, 5.0f, len * 0.24f) : Vec3(len * 0.24f, 5.0f, 0.1f), k.fire_red);
+        add_part(s, t, "BayLamp", Kind::Box, c + Vec3(0, 2.9f, 0) + out * 0.1f,
+                 on_x ? Vec3(0.12f, 0.25f, 1.2f) : Vec3(1.2f, 0.25f, 0.12f), k.lamp_glow);
+    }
+    add_part(s, t, "SignBand", Kind::Box, out * (face + 0.08f) + Vec3(0, -half.y + 6.2f, 0),
+             on_x ? Vec3(0.1f, 0.9f, len * 0.9f) : Vec3(len * 0.9f, 0.9f, 0.1f), k.police_white);
+    add_part(s, t, "HoseTower", Kind::Box, -out * (face - 3.0f) + Vec3(0, 5.0f, 0),
+             {5.0f, bx.size.y + 10.0f, 5.0f}, k.facades[1]);
 }
 
 // A parked car on a lot: static, solid, dressed like the traffic.
@@ -348,8 +376,24 @@ void build_buildings(CityBuild& b) {
             break;
         }
     }
-    for (std::size_t i = 0; i < L.buildings.size(); ++i)
+    // The building nearest the garage's yard is the fire station.
+    std::size_t station = 0;
+    float best = 1e9f;
+    for (std::size_t i = 0; i < L.buildings.size(); ++i) {
+        Vec3 d = L.buildings[i].centre - L.garage_position;
+        float dd = d.x * d.x + d.z * d.z;
+        if (dd < best) {
+            best = dd;
+            station = i;
+        }
+    }
+    for (std::size_t i = 0; i < L.buildings.size(); ++i) {
+        if (i == station && !L.buildings.empty()) {
+            fire_station(b, "Building_" + std::to_string(i), L.buildings[i]);
+            continue;
+        }
         building(b, "Building_" + std::to_string(i), L.buildings[i], int(i), hash01(int(i), 6) < 0.45f);
+    }
 }
 
 void build_street_furniture(CityBuild& b) {

@@ -129,7 +129,7 @@ void FireLook::update() {
     if (budget == shown_budget_) return;
     shown_budget_ = budget;
     const float share = std::clamp(float(budget) / float(std::max(full_budget, 1)), 0.0f, 1.0f);
-    f->start_size = full_size * (0.35f + 0.65f * share);
+    f->start_size = full_size * (0.7f + 0.3f * share); // the renderer shrinks flames with the budget too
     for (std::size_t i = 0; i < tongues.size() && i < tongue_full_.size(); ++i)
         if (ParticleSystem* t = tongues[i].get())
             t->set_max_particles(int(std::lround(tongue_full_[i] * share)));

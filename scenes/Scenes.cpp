@@ -2,15 +2,24 @@
 #include "scenes/Scenes.h"
 
 #include "engine/core/Runtime.h"
+#include "game/gameplay/GameManager.h"
 #include "scenes/CityLevel.h"
 #include "scenes/MenuScene.h"
 
+#include <algorithm>
+
 namespace scenes {
 
-void register_all(engine::Runtime& rt) {
+void register_all(engine::Runtime& rt, SceneOptions options) {
+    auto city = [options](engine::Scene& s) {
+        build_city_level(s);
+        if (auto* gm = s.find_object_of_type<game::GameManager>(true))
+            for (game::MapSettings& map : gm->Maps)
+                map.TotalTrafficVehicles = std::max(0, options.traffic);
+    };
     // Build index 0 is the menu; level n of its list is build index n + 1.
     rt.register_scene(0, "Menu", build_menu_scene);
-    rt.register_scene(1, "City", build_city_level);
+    rt.register_scene(1, "City", city);
 }
 
 } // namespace scenes

@@ -8,6 +8,11 @@ class Runtime;
 
 namespace scenes {
 
-void register_all(engine::Runtime& rt);
+// What a run may change about the scenes.
+struct SceneOptions {
+    int traffic = 50; // traffic vehicles the city holds (its maps' count)
+};
+
+void register_all(engine::Runtime& rt, SceneOptions options = {});
 
 } // namespace scenes

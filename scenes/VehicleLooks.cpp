@@ -7,6 +7,8 @@
 #include "engine/looks/Shape.h"
 #include "scenes/LookBehaviours.h"
 
+#include <algorithm>
+
 namespace scenes {
 
 using namespace engine;
@@ -29,15 +31,16 @@ struct Body {
                         euler);
     }
 
-    // Four wheels that roll and steer; the hub and a spoke show the rolling.
-    void wheels(float radius, float width, float track, float base, bool spokes) {
+    // Four wheels that roll and steer, their outer faces just outside the body's sides so they show.
+    void wheels(float radius, float width, float track, float base, bool spokes, float body_width) {
         auto& turner = car.add_component<WheelTurner>();
         turner.radius = radius;
         turner.wheel_base = base;
         const char* names[] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
         for (int i = 0; i < 4; ++i) {
             float side = (i % 2 == 0) ? -1.0f : 1.0f;
-            Vec3 c(side * track * 0.5f, radius, i < 2 ? base * 0.5f : -base * 0.5f);
+            const float x = std::max(track * 0.5f, body_width * 0.5f - width * 0.5f + 0.04f);
+            Vec3 c(side * x, radius, i < 2 ? base * 0.5f : -base * 0.5f);
             GameObject& w = cyl(names[i], c, {radius * 2, width, radius * 2}, k.tyre, {0, 0, 90 * side});
             add_part(s, w.transform(), "Hub", Kind::Cylinder, {0, 0, 0},
                      {radius * 1.25f, width + 0.03f, radius * 1.25f}, k.rim);
@@ -67,16 +70,18 @@ struct Body {
     // A roof bar of two lamps (red left, blue right) that flash while the siren is on.
     void siren_bar(Vec3 c, float width) {
         auto& flasher = car.add_component<SirenFlasher>();
-        box("SirenBase", c - Vec3(0, 0.08f, 0), {width, 0.08f, 0.34f}, k.chassis);
+        box("SirenBase", c - Vec3(0, 0.1f, 0), {width, 0.08f, 0.4f}, k.chassis);
         for (int i = 0; i < 2; ++i) {
             bool left = i == 0;
             Vec3 at = c + Vec3(left ? -width * 0.26f : width * 0.26f, 0.04f, 0);
-            GameObject& lamp = box(left ? "SirenLeft" : "SirenRight", at, {width * 0.44f, 0.16f, 0.3f},
+            GameObject& lamp = box(left ? "SirenLeft" : "SirenRight", at, {width * 0.46f, 0.2f, 0.36f},
                                    left ? k.siren_red_off : k.siren_blue_off);
             Color c_lit = left ? Color(1.0f, 0.1f, 0.05f, 1.0f) : Color(0.15f, 0.35f, 1.0f, 1.0f);
             auto& light = lamp.add_component<Light>(Light::Type::Point, c_lit, 2.5f);
             light.range = 16.0f;
             auto& flare = lamp.add_component<LensFlare>(c_lit, 1.0f);
+            light.set_enabled(false); // dark until the siren is switched on
+            flare.set_enabled(false);
             flasher.lamps.push_back({lamp.get_component<Shape>(), &light, &flare,
                                      left ? k.siren_red_on : k.siren_blue_on,
                                      left ? k.siren_red_off : k.siren_blue_off, left});
@@ -89,7 +94,7 @@ void fire_engine(Body& b, const kit::VehicleTuning& t) {
     const float W = t.body_size.x, L = t.body_size.z, bottom = b.ride - t.body_size.y * 0.5f;
     b.box("Chassis", {0, bottom + 0.3f, 0}, {W - 0.7f, 0.45f, L - 0.3f}, k.chassis);
     // Cab at the front, equipment body behind it.
-    b.box("Cab", {0, bottom + 1.55f, L * 0.5f - 1.25f}, {W, 2.4f, 2.5f}, k.fire_red);
+    b.box("Cab", {0, bottom + 1.55f, L * 0.5f - 1.3f}, {W, 2.4f, 2.6f}, k.fire_red);
     b.box("Windscreen", {0, bottom + 2.2f, L * 0.5f + 0.005f}, {W - 0.3f, 0.95f, 0.05f}, k.car_glass);
     b.box("CabWindows", {0, bottom + 2.2f, L * 0.5f - 0.9f}, {W + 0.03f, 0.85f, 1.3f}, k.car_glass);
     b.box("Bumper", {0, bottom + 0.55f, L * 0.5f + 0.05f}, {W, 0.35f, 0.2f}, k.chrome);
@@ -102,7 +107,11 @@ void fire_engine(Body& b, const kit::VehicleTuning& t) {
               {W + 0.02f, 1.1f, rear_len * 0.28f}, k.chrome);
     // The ladder lies on the equipment body's roof, its turntable at the back.
     const float roof = bottom + 2.45f;
-    b.cyl("LadderTurntable", {0, roof + 0.12f, -L * 0.5f + 0.9f}, {1.3f, 0.25f, 1.3f}, k.chassis);
+    b.cyl("LadderTurntable", {0, roof + 0.1f, -L * 0.5f + 0.9f}, {1.0f, 0.2f, 1.0f}, k.chrome);
+    b.box("RearDoor", {0, bottom + 1.4f, -L * 0.5f - 0.01f}, {W - 0.5f, 1.6f, 0.04f}, k.chrome);
+    b.box("RearBumper", {0, bottom + 0.5f, -L * 0.5f - 0.06f}, {W, 0.3f, 0.16f}, k.chassis);
+    for (float z : {-L * 0.5f + 1.6f, L * 0.5f - 3.2f})
+        b.box("LadderSupport", {0, roof + 0.2f, z}, {0.9f, 0.35f, 0.15f}, k.chassis);
     const float ladder_len = L - 1.4f, ladder_z = -L * 0.5f + 0.6f + ladder_len * 0.5f;
     GameObject& ladder = b.s.create("Ladder", &b.car.transform());
     ladder.transform().set_local_position(Vec3(0, roof + 0.4f - b.ride, ladder_z));
@@ -115,7 +124,7 @@ void fire_engine(Body& b, const kit::VehicleTuning& t) {
     b.box("CannonMount", {0, roof + 0.05f, 1.6f}, {0.6f, 0.2f, 0.6f}, k.chassis);
     b.siren_bar({0, bottom + 2.95f, L * 0.5f - 1.2f}, 1.8f);
     b.lamps(W, L, bottom + 0.95f, bottom + 0.8f, true);
-    b.wheels(t.wheel_radius, 0.5f, t.track_width, t.wheel_base, true);
+    b.wheels(t.wheel_radius, 0.5f, t.track_width, t.wheel_base, true, W);
 }
 
 // A car-shaped body: lower body, glass cabin with a roof, bumpers, lamps and wheels.
@@ -126,8 +135,11 @@ struct CarShape {
 
 void car(Body& b, const CarShape& c, float wheel_r, float track, float base, bool spokes, bool beam) {
     const CityLooks& k = b.k;
-    b.box("Body", {0, (c.bottom + c.body_top) * 0.5f, 0}, {c.width, c.body_top - c.bottom, c.length},
-          c.paint);
+    // The body's skirt stops just below the wheel centres, so the wheels show under it.
+    const float skirt = std::max(c.bottom, wheel_r * 0.8f);
+    b.box("Body", {0, (skirt + c.body_top) * 0.5f, 0}, {c.width, c.body_top - skirt, c.length}, c.paint);
+    b.box("Sill", {0, (c.bottom + skirt) * 0.5f + 0.02f, 0},
+          {c.width * 0.8f, skirt - c.bottom + 0.04f, c.length * 0.9f}, k.chassis);
     b.box("Cabin", {0, c.body_top + c.cabin_h * 0.5f, c.cabin_z}, {c.width * 0.86f, c.cabin_h, c.cabin_len},
           k.car_glass);
     b.box("Roof", {0, c.body_top + c.cabin_h + 0.03f, c.cabin_z},
@@ -137,7 +149,7 @@ void car(Body& b, const CarShape& c, float wheel_r, float track, float base, boo
     for (float z : {c.length * 0.5f + 0.04f, -c.length * 0.5f - 0.04f})
         b.box("Bumper", {0, c.bottom + 0.14f, z}, {c.width * 0.98f, 0.2f, 0.12f}, k.chassis);
     b.lamps(c.width, c.length, c.body_top - 0.18f, c.body_top - 0.16f, beam);
-    b.wheels(wheel_r, 0.28f, track, base, spokes);
+    b.wheels(wheel_r, 0.28f, track, base, spokes, c.width);
 }
 
 } // namespace
@@ -163,12 +175,12 @@ void dress_garage_vehicle(Scene& s, GameObject& vehicle, GarageVehicle kind, con
     case GarageVehicle::Ambulance: {
         const float cab_len = 1.7f;
         b.box("Chassis", {0, bottom + 0.2f, 0}, {W - 0.5f, 0.3f, L - 0.2f}, k.chassis);
-        b.box("Cab", {0, bottom + 0.85f, L * 0.5f - cab_len * 0.5f}, {W - 0.1f, 1.3f, cab_len},
+        b.box("Cab", {0, bottom + 0.95f, L * 0.5f - cab_len * 0.5f}, {W - 0.1f, 1.1f, cab_len},
               k.ambulance_white);
         b.box("Windscreen", {0, bottom + 1.25f, L * 0.5f - cab_len * 0.5f + 0.1f},
               {W - 0.05f, 0.55f, cab_len - 0.5f}, k.car_glass);
-        b.box("Box", {0, bottom + 1.3f, -cab_len * 0.5f}, {W, top - bottom - 0.3f, L - cab_len},
-              k.ambulance_white);
+        b.box("Box", {0, (bottom + 0.5f + top) * 0.5f, -cab_len * 0.5f},
+              {W, top - bottom - 0.5f, L - cab_len}, k.ambulance_white);
         b.box("Stripe", {0, bottom + 0.9f, 0}, {W + 0.03f, 0.28f, L - 0.1f}, k.ambulance_red);
         b.box("CrossBar", {0, bottom + 1.85f, -cab_len * 0.5f}, {W + 0.03f, 0.24f, 0.75f}, k.ambulance_red);
         b.box("CrossPost", {0, bottom + 1.85f, -cab_len * 0.5f}, {W + 0.03f, 0.75f, 0.24f}, k.ambulance_red);
@@ -176,7 +188,7 @@ void dress_garage_vehicle(Scene& s, GameObject& vehicle, GarageVehicle kind, con
             b.box("Bumper", {0, bottom + 0.25f, z}, {W * 0.98f, 0.22f, 0.12f}, k.chassis);
         b.siren_bar({0, top + 0.05f, L * 0.5f - cab_len - 0.3f}, 1.6f);
         b.lamps(W, L, bottom + 0.7f, bottom + 0.8f, true);
-        b.wheels(t.wheel_radius, 0.32f, t.track_width, t.wheel_base, true);
+        b.wheels(t.wheel_radius, 0.32f, t.track_width, t.wheel_base, true, W);
         break;
     }
     case GarageVehicle::Sports:
@@ -220,12 +232,12 @@ void dress_traffic_vehicle(Scene& s, GameObject& vehicle, TrafficKind kind, cons
         b.box("Cab", {0, 0.85f, L * 0.5f - cab_len * 0.5f}, {W - 0.05f, 1.15f, cab_len}, paint);
         b.box("Windscreen", {0, 1.2f, L * 0.5f - cab_len * 0.5f + 0.05f}, {W, 0.5f, cab_len - 0.4f},
               k.car_glass);
-        b.box("Box", {0, (0.3f + H) * 0.5f, -cab_len * 0.5f}, {W, H - 0.3f, L - cab_len}, k.police_white);
+        b.box("Box", {0, (0.55f + H) * 0.5f, -cab_len * 0.5f}, {W, H - 0.55f, L - cab_len}, k.police_white);
         b.box("Stripe", {0, 1.0f, -cab_len * 0.5f}, {W + 0.02f, 0.3f, L - cab_len - 0.2f}, paint);
         for (float z : {L * 0.5f + 0.04f, -L * 0.5f - 0.04f})
             b.box("Bumper", {0, 0.4f, z}, {W * 0.98f, 0.2f, 0.12f}, k.chassis);
         b.lamps(W, L, 0.7f, 0.7f, false);
-        b.wheels(0.38f, 0.3f, W - 0.3f, L * 0.62f, false);
+        b.wheels(0.38f, 0.3f, W - 0.3f, L * 0.62f, false, W);
         break;
     }
     }

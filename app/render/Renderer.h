@@ -15,9 +15,9 @@ namespace app::render {
 // What a quality level changes. Levels count from 0; the stored "QualitySettings" value is level + 1.
 struct QualityLevel {
     const char* name;
-    float render_scale;    // the world is drawn at this share of the window's pixels, then scaled up
-    int shadow_size;       // texels of the sun's shadow map side; 0: no shadows
-    float particle_share;  // share of each system's live particles drawn
+    float render_scale;   // the world is drawn at this share of the window's pixels, then scaled up
+    int shadow_size;      // texels of the sun's shadow map side; 0: no shadows
+    float particle_share; // share of each system's live particles drawn
 };
 constexpr int kQualityLevels = 6;
 constexpr int kDefaultQuality = 3;
@@ -26,9 +26,12 @@ const QualityLevel& quality_level(int level);
 
 struct RenderStats {
     int draw_calls = 0;
-    int instances = 0; // shapes drawn
-    int culled = 0;    // shapes outside the view
-    int particles = 0; // particle sprites drawn
+    int instances = 0;                       // shapes drawn
+    int culled = 0;                          // shapes outside the view
+    int particles = 0;                       // particle sprites drawn
+    int shadow_size = 0;                     // side of the sun's shadow map used; 0: no shadow this frame
+    int lamps = 0;                           // point and spot lights lighting the frame
+    int scaled_width = 0, scaled_height = 0; // the size the world was drawn at before scaling up
 };
 
 class Renderer {

@@ -1,10 +1,12 @@
 // Wiring one headless run: the order matters, because the log must reach its sinks before the store opens.
 #include "app/runner/App.h"
 
+#include "app/audio/AudioBackend.h"
 #include "app/runner/CommandLine.h"
 #include "app/runner/HeadlessRunner.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/store/SqliteStore.h"
 #include "kit/AdNetwork.h"
 
@@ -41,21 +43,43 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
         return 1;
     }
 
+    engine::StorePaths paths = engine::StorePaths::resolve(cl.data_dir);
+    // Taken before the runtime, which owns the store, and so released after it. Two games writing one save
+    // would overwrite each other's progress: the second one stops here.
+    engine::DataFolderLock lock(paths.data_dir);
+    if (lock.state() == engine::DataFolderLock::State::taken) {
+        err << "siren-city: the save in " << paths.data_dir.string()
+            << " is in use by another running game; close it or give this run its own --data-dir\n"
+            << std::flush;
+        return 2;
+    }
+    if (lock.state() == engine::DataFolderLock::State::none)
+        err << "siren-city: running without the data folder's lock (" << lock.why() << ")\n" << std::flush;
     engine::Runtime rt(cl.seed);
     kit::ads::configure(cl.ads);
     HeadlessRunner runner(rt, setup.hooks, out, err, RunnerOptions{cl.dt, cl.max_seconds});
 
-    engine::StorePaths paths = engine::StorePaths::resolve(cl.data_dir);
     ServicesScope services(std::make_shared<engine::AppServices>(true, paths));
     runner.set_log_file(paths.data_dir / "siren-city.log");
     rt.set_store(engine::SqliteStore::open(paths.store_file()));
-    if (setup.register_scenes) setup.register_scenes(rt);
+    if (setup.register_scenes_for_run)
+        setup.register_scenes_for_run(rt, cl);
+    else if (setup.register_scenes)
+        setup.register_scenes(rt);
+
+    // Headless there is no sound device: silent, or rendered into the file asked for.
+    audio::AudioBackend sound;
+    if (cl.audio_out.empty())
+        sound.open_silent();
+    else if (!sound.open_loopback(cl.audio_out))
+        err << "siren-city: cannot render the sound into " << cl.audio_out << "\n" << std::flush;
+    runner.set_after_frame([&](float unscaled_dt) { sound.update(rt, unscaled_dt); });
 
     switch (cl.mode) {
     case CommandLine::Mode::Script:
         return runner.run_script(cl.script == "-" ? in : script_file);
     case CommandLine::Mode::Demo:
-        return setup.demo(runner);
+        return setup.demo(runner, cl.demo);
     case CommandLine::Mode::Play:
         return runner.run_scene(0);
     }

@@ -2,6 +2,7 @@
 // folder and the store, registers the scenes and runs a script, the demo or scene 0 headless.
 #pragma once
 
+#include "app/runner/CommandLine.h"
 #include "app/runner/GameHooks.h"
 
 #include <functional>
@@ -14,16 +15,21 @@ class Runtime;
 namespace app {
 
 class HeadlessRunner;
+struct CommandLine;
 
 struct AppSetup {
     // Registers the game's scenes by build index.
     std::function<void(engine::Runtime&)> register_scenes;
+    // When set, used instead: registers the scenes with the run's options (the traffic count).
+    std::function<void(engine::Runtime&, const CommandLine&)> register_scenes_for_run;
     GameHooks hooks;
-    // Plays the demo with the runner; returns the exit status. Empty: the build has no demo.
-    std::function<int(HeadlessRunner&)> demo;
+    // Plays the demo in the asked mode with the runner; returns the exit status. Empty: the build has no
+    // demo.
+    std::function<int(HeadlessRunner&, const DemoMode&)> demo;
 };
 
-// Exit status: 0 when the run ended as asked, 1 when a command failed or time ran out, 2 for bad arguments.
+// Exit status: 0 when the run ended as asked, 1 when a command failed or time ran out, 2 for bad arguments
+// or a data folder whose save another running game holds.
 // `in` is the script for "--script -"; `out` carries log lines, dumps and command results, `err` the
 // program's own messages.
 int run_app(int argc, const char* const* argv, const AppSetup& setup, std::istream& in, std::ostream& out,

@@ -1,8 +1,11 @@
 // Parsing the command line strictly: an unknown flag or a bad number is an error, never a guess.
 #include "app/runner/CommandLine.h"
 
+#include "app/runner/ScriptParser.h"
+
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -24,12 +27,31 @@ std::optional<std::uint64_t> to_seed(std::string_view s) {
     return v;
 }
 
+struct DemoModeEntry {
+    const char* word;
+    DemoMode::Kind kind;
+    int arguments; // words that follow the mode's own
+};
+
+// New modes go here; their arguments are taken from the words after the mode.
+constexpr DemoModeEntry kDemoModes[] = {
+    {"call", DemoMode::Kind::Call, 0},
+    {"loop", DemoMode::Kind::Loop, 0},
+};
+
+std::string demo_mode_words() {
+    std::string s;
+    for (const auto& m : kDemoModes)
+        s += (s.empty() ? "" : ", ") + std::string(m.word);
+    return s;
+}
+
 } // namespace
 
 std::string usage() {
-    return "usage: siren-city --headless [--script FILE | --script - | --demo] [--seed N] [--data-dir DIR]\n"
-           "                  [--dt SECONDS] [--max-seconds S] [--ads off | --ads "
-           "fill=F,delay=S,message=TEXT]\n";
+    return "usage: siren-city --headless [--script FILE | --script - | --demo [call|loop]] [--seed N]\n"
+           "                  [--data-dir DIR] [--dt SECONDS] [--max-seconds S] [--traffic N] [--ads off | --ads "
+           "fill=F,delay=S,message=TEXT] [--audio-out FILE.wav]\n";
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
@@ -60,9 +82,22 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         } else if (flag == "--help" || flag == "-h") {
             if (no_value()) cl.help = true;
         } else if (flag == "--demo") {
-            if (!no_value()) break;
             if (have_script) out.error = "--demo and --script exclude each other";
             cl.mode = CommandLine::Mode::Demo;
+            // The mode word: inline (--demo=loop) or the next argument unless that is a flag.
+            std::optional<std::string_view> word = inline_value;
+            if (!word && i + 1 < argc && argv[i + 1] && argv[i + 1][0] != '-')
+                word = std::string_view(argv[++i]);
+            if (!word || !out.ok()) continue;
+            const DemoModeEntry* mode = nullptr;
+            for (const auto& m : kDemoModes)
+                if (*word == m.word) mode = &m;
+            if (!mode) {
+                out.error = "unknown demo mode \"" + std::string(*word) + "\" (" + demo_mode_words() + ")";
+                break;
+            }
+            cl.demo.kind = mode->kind;
+            i += mode->arguments; // no mode takes arguments yet
         } else if (flag == "--script") {
             auto v = value();
             if (!v) break;
@@ -111,9 +146,30 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                 cl.ads = *ads;
             else
                 out.error = "--ads: " + why;
+        } else if (flag == "--audio-out") {
+            auto v = value();
+            if (!v) break;
+            if (v->empty()) out.error = "--audio-out needs a file";
+            cl.audio_out = std::string(*v);
+        } else if (flag == "--traffic") {
+            auto v = value();
+            if (!v) break;
+            auto n = to_seed(*v);
+            if (!n || *n > kMaxTraffic)
+                out.error = "--traffic needs a whole number from 0 to " + std::to_string(kMaxTraffic) +
+                            ", got \"" + std::string(*v) + "\"";
+            else
+                cl.traffic = static_cast<int>(*n);
         } else {
             out.error = "unknown argument \"" + std::string(arg) + "\"";
         }
+    }
+    // The runner counts frames in whole numbers up to a limit; a longer run cannot be asked for.
+    if (out.ok() && cl.max_seconds / static_cast<double>(cl.dt) > static_cast<double>(kMaxFrameCount)) {
+        char limit[64];
+        std::snprintf(limit, sizeof limit, "%.6g", static_cast<double>(kMaxFrameCount) * cl.dt);
+        out.error = "--max-seconds must be at most " + std::string(limit) + " s at a frame time of " +
+                    std::to_string(cl.dt) + " s (" + std::to_string(kMaxFrameCount) + " frames)";
     }
     return out;
 }

@@ -48,7 +48,8 @@ bool pass_menu(HeadlessRunner& runner, const std::function<void(const std::strin
 }
 } // namespace
 
-int run_demo(HeadlessRunner& runner) {
+int run_demo(HeadlessRunner& runner, const DemoMode& mode) {
+    const bool loop = mode.kind == DemoMode::Kind::Loop;
     engine::Runtime& rt = runner.runtime();
     auto line = [&](const std::string& text) {
         char stamp[32];
@@ -66,10 +67,19 @@ int run_demo(HeadlessRunner& runner) {
     if (!runner.advance()) return 1;
     auto& pilot = rt.scene().create("DemoPilot").add_component<scenes::DemoPilot>();
     pilot.on_event = line;
-    line("city level loaded");
+    pilot.keep_going = loop;
+    line(loop ? "city level loaded; taking calls until the time limit" : "city level loaded");
     while (!pilot.finished()) {
+        if (loop) {
+            if (!runner.advance()) {
+                line(std::to_string(pilot.jobs_paid()) + " jobs paid");
+                return pilot.jobs_paid() > 0 ? 0 : 1;
+            }
+            continue;
+        }
         if (rt.time().time > kDemoGameSeconds || !runner.advance()) {
-            line("time ran out before a job was paid");
+            line(pilot.jobs_paid() > 0 ? "time ran out before the site was relit"
+                                       : "time ran out before a job was paid");
             return 1;
         }
     }

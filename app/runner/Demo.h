@@ -2,11 +2,15 @@
 // out until the job pays, with a readable timeline on standard error.
 #pragma once
 
+#include "app/runner/CommandLine.h"
+
 namespace app {
 
 class HeadlessRunner;
 
-// Returns 0 once a job has paid, 1 when five minutes of game time (or the run's time limit) ran out.
-int run_demo(HeadlessRunner& runner);
+// Call mode: returns 0 once a job has paid, its result panel has closed and its site is relit; 1 when five
+// minutes of game time (or the run's time limit) ran out. Loop mode takes calls until the time limit and
+// returns 0 when at least one job paid.
+int run_demo(HeadlessRunner& runner, const DemoMode& mode);
 
 } // namespace app

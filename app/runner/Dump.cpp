@@ -2,7 +2,10 @@
 #include "app/runner/Dump.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Store.h"
+#include "engine/physics/ParticleSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Ui.h"
 
 #include <charconv>
@@ -78,6 +81,26 @@ json dump_panels() {
         list.push_back(json{{"name", g->name()}, {"text", text ? json(text->text) : json(nullptr)}});
     }
     return json{{"panels", list}};
+}
+
+json dump_stats(engine::Runtime& rt, const TrafficFigures& traffic) {
+    int bodies = 0, particles = 0;
+    for (engine::Scene* s : {&rt.scene(), &rt.persistent_scene()}) {
+        if (auto* physics = s->find_system<engine::PhysicsWorld>()) bodies += physics->body_count();
+        if (auto* world = s->find_system<engine::ParticleWorld>())
+            for (const engine::ParticleSystem* p : world->systems())
+                particles += p->particle_count();
+    }
+    const engine::Time& t = rt.time();
+    json stats{{"traffic_vehicles", traffic.vehicles},
+               {"failed_spawns", traffic.failed_spawns},
+               {"physics_bodies", bodies},
+               {"particles", particles},
+               {"behaviours", rt.live_behaviour_count()},
+               {"frames", t.frame_count},
+               {"fixed_steps", t.fixed_step_count},
+               {"game_time", t.time}};
+    return json{{"stats", stats}};
 }
 
 } // namespace app

@@ -9,6 +9,7 @@
 
 namespace engine {
 class GameObject;
+class Runtime;
 class Store;
 } // namespace engine
 
@@ -24,6 +25,15 @@ nlohmann::ordered_json dump_object(const engine::GameObject& object);
 
 // {"panels":[{"name":..,"text":..|null}, ...]} over every live UI object, in draw order.
 nlohmann::ordered_json dump_panels();
+
+// {"stats":{"traffic_vehicles":..,"failed_spawns":..,"physics_bodies":..,"particles":..,"behaviours":..,
+//  "frames":..,"fixed_steps":..,"game_time":..}}: the load the game runs under, for benchmarks and testers.
+// Traffic figures come from the game (zero without the hook).
+struct TrafficFigures {
+    int vehicles = 0;
+    int failed_spawns = 0;
+};
+nlohmann::ordered_json dump_stats(engine::Runtime& rt, const TrafficFigures& traffic);
 
 // A float as JSON in its shortest form (0.1f prints as 0.1, not 0.10000000149011612).
 nlohmann::ordered_json json_number(float v);

@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -26,6 +27,26 @@ struct GameHooks {
     std::function<void(engine::GameObject& body, const engine::Vec3& position, float yaw_degrees)> place;
     // Turns the water jet on or off as its button does. Runs inside a frame; returns an error text or "".
     std::function<std::string(bool on)> spray;
+    // The road traffic's load: vehicles driving, and spawn requests that found no free spot so far.
+    struct TrafficLoad {
+        int vehicles = 0;
+        int failed_spawns = 0;
+    };
+    std::function<TrafficLoad()> traffic_load;
+
+    // Where goto puts `body` for a target at `centre`: a road point at `distance` from it, the one nearest
+    // `preferred`, at the body's resting height; nothing when the scene has no roads.
+    std::function<std::optional<engine::Vec3>(engine::GameObject& body, const engine::Vec3& centre,
+                                              float distance, const engine::Vec3& preferred)>
+        road_point;
+    // Keeps the current vehicle's water cannon turned towards `target` every frame (null: stop). Returns an
+    // error text or "".
+    std::function<std::string(engine::GameObject* target)> aim;
+    // Lane driving of the current vehicle: cruising the streets on or off.
+    std::function<std::string(bool on)> cruise;
+    // Starts driving by road to `target`, to stop there; route_arrived tells when it has.
+    std::function<std::string(engine::GameObject& target)> route;
+    std::function<bool()> route_arrived;
 };
 
 // Hooks that need nothing but the UI model: spraying through the jet's buttons. The rest stay empty, so

@@ -49,12 +49,6 @@ double frame_ratio(double seconds, float dt) {
     return std::fabs(x - whole) <= 1e-5 * std::max(1.0, whole) ? whole : x;
 }
 
-// Frames needed for `seconds` of frame time.
-std::uint64_t frames_for(double seconds, float dt) {
-    if (seconds <= 0.0) return 0;
-    return static_cast<std::uint64_t>(std::ceil(frame_ratio(seconds, dt)));
-}
-
 std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
@@ -75,8 +69,10 @@ HeadlessRunner::HeadlessRunner(engine::Runtime& rt, GameHooks hooks, std::ostrea
     : rt_(rt), hooks_(std::move(hooks)), out_(out), err_(err), options_(options),
       pending_(std::make_shared<Pending>()) {
     if (!(options_.dt > 0.0f)) options_.dt = 1.0f / 60.0f;
+    // The command line refuses longer runs; a caller passing more gets the largest count instead of overflow.
     if (options_.max_seconds > 0.0)
-        frame_limit_ = static_cast<std::uint64_t>(std::floor(frame_ratio(options_.max_seconds, options_.dt)));
+        frame_limit_ = static_cast<std::uint64_t>(std::min(
+            std::floor(frame_ratio(options_.max_seconds, options_.dt)), static_cast<double>(kMaxFrameCount)));
     sink_id_ = engine::add_log_sink([this](const std::string& line) { on_log(line); });
     ensure_agent();
 }
@@ -134,6 +130,7 @@ bool HeadlessRunner::step() {
     }
     rt_.frame(options_.dt);
     ++frames_;
+    if (after_frame_) after_frame_(rt_.time().unscaled_delta_time);
     if (engine::app_services().quit_requested()) {
         stop_ = Stop::Quit;
         return false;
@@ -221,6 +218,20 @@ int HeadlessRunner::run_scene(int build_index) {
     return 0;
 }
 
+HeadlessRunner::Outcome HeadlessRunner::frames_within_limit(double seconds, std::uint64_t& frames) const {
+    const double ratio = seconds > 0.0 ? std::ceil(frame_ratio(seconds, options_.dt)) : 0.0;
+    if (!(ratio <= static_cast<double>(kMaxFrameCount))) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "%g s is beyond the runner's limit of %llu frames (%.6g s at %g s a frame)", seconds,
+                      static_cast<unsigned long long>(kMaxFrameCount),
+                      static_cast<double>(kMaxFrameCount) * options_.dt, static_cast<double>(options_.dt));
+        return text;
+    }
+    frames = static_cast<std::uint64_t>(ratio);
+    return {};
+}
+
 HeadlessRunner::Outcome HeadlessRunner::execute(const Command& c) {
     using K = Command::Kind;
     switch (c.kind) {
@@ -234,13 +245,15 @@ HeadlessRunner::Outcome HeadlessRunner::execute(const Command& c) {
         }
         return {};
     case K::Wait: {
-        const std::uint64_t n = frames_for(c.seconds, options_.dt);
+        std::uint64_t n = 0;
+        if (Outcome e = frames_within_limit(c.seconds, n); !e.empty()) return "wait of " + e;
         for (std::uint64_t i = 0; i < n && step(); ++i) {
         }
         return {};
     }
     case K::Until: {
-        const std::uint64_t n = frames_for(c.seconds, options_.dt);
+        std::uint64_t n = 0;
+        if (Outcome e = frames_within_limit(c.seconds, n); !e.empty()) return "until's limit of " + e;
         {
             std::lock_guard lock(out_mutex_);
             watch_text_ = c.name;
@@ -303,6 +316,16 @@ HeadlessRunner::Outcome HeadlessRunner::execute(const Command& c) {
         const bool on = c.on;
         return act_in_frame([spray, on] { return spray(on); });
     }
+    case K::Aim:
+        return run_aim(c);
+    case K::Cruise: {
+        if (!hooks_.cruise) return "cruising is not available in this build";
+        auto cruise = hooks_.cruise;
+        const bool on = c.on;
+        return act_in_frame([cruise, on] { return cruise(on); });
+    }
+    case K::Route:
+        return run_route(c);
     case K::DumpStore:
         print(json_line(dump_store(rt_.store())));
         return {};
@@ -316,12 +339,74 @@ HeadlessRunner::Outcome HeadlessRunner::execute(const Command& c) {
     case K::DumpPanels:
         print(json_line(dump_panels()));
         return {};
+    case K::DumpStats: {
+        TrafficFigures traffic;
+        if (hooks_.traffic_load) {
+            GameHooks::TrafficLoad load = hooks_.traffic_load();
+            traffic = {load.vehicles, load.failed_spawns};
+        }
+        print(json_line(dump_stats(rt_, traffic)));
+        return {};
+    }
     }
     return "unhandled command";
 }
 
+HeadlessRunner::Outcome HeadlessRunner::run_aim(const Command& c) {
+    if (!hooks_.aim) return "aiming is not available in this build";
+    engine::Ref<engine::GameObject> target;
+    if (c.on) {
+        engine::GameObject* g = rt_.find(c.name);
+        if (!g) g = rt_.find_any(c.name);
+        if (!g) return "no object named " + quoted(c.name);
+        target = g;
+    }
+    auto aim = hooks_.aim;
+    const bool on = c.on;
+    const std::string name = c.name;
+    return act_in_frame([aim, target, on, name]() -> Outcome {
+        if (!on) return aim(nullptr);
+        engine::GameObject* g = target.get();
+        if (!g) return quoted(name) + " went away before it was aimed at";
+        return aim(g);
+    });
+}
+
+HeadlessRunner::Outcome HeadlessRunner::run_route(const Command& c) {
+    if (!hooks_.route || !hooks_.route_arrived) return "driving by road is not available in this build";
+    engine::GameObject* g = rt_.find(c.name);
+    if (!g) g = rt_.find_any(c.name);
+    if (!g) return "no object named " + quoted(c.name);
+    std::uint64_t limit = 0;
+    if (Outcome e = frames_within_limit(c.seconds, limit); !e.empty()) return "route's limit of " + e;
+    engine::Ref<engine::GameObject> target(g);
+    auto route = hooks_.route;
+    const std::string name = c.name;
+    if (Outcome e = act_in_frame([route, target, name]() -> Outcome {
+            engine::GameObject* t = target.get();
+            return t ? route(*t) : quoted(name) + " went away";
+        });
+        !e.empty())
+        return e;
+    // A panel or an advert that freezes the game stops the drive: the script closes it and routes again.
+    constexpr int kFrozenFrames = 30;
+    int frozen = 0;
+    for (std::uint64_t i = 0; i < limit && !hooks_.route_arrived(); ++i) {
+        if (!step()) return {};
+        frozen = rt_.time().time_scale > 0.0f ? 0 : frozen + 1;
+        if (frozen >= kFrozenFrames)
+            return "the game froze on the way to " + quoted(c.name) + " (a panel or an advert is up)";
+    }
+    if (hooks_.route_arrived()) return {};
+    char secs[32];
+    std::snprintf(secs, sizeof secs, "%g", c.seconds);
+    return "did not reach " + quoted(c.name) + " by road within " + secs + " s";
+}
+
 HeadlessRunner::Outcome HeadlessRunner::run_drive(const Command& c) {
     if (!hooks_.current_vehicle || !hooks_.drive) return "driving is not available in this build";
+    // Fixed inputs take over from lane driving.
+    if (hooks_.cruise) hooks_.cruise(false);
     if (hooks_.on_foot && hooks_.on_foot()) return "the player is on foot";
     engine::GameObject* vehicle = hooks_.current_vehicle();
     if (!vehicle) return "no current vehicle";
@@ -346,13 +431,19 @@ HeadlessRunner::Outcome HeadlessRunner::run_goto(const Command& c) {
     }
     if (body == target) return "cannot go to " + quoted(c.name) + " itself";
 
-    // In front of the target along its own forward, on the ground plane, looking back at it. The body keeps
-    // its height: the city is flat and the physics settles it.
+    // The spot in front of the target along its own forward; where the scene has roads, the road point at
+    // that distance nearest to it (never inside a building), at the body's resting height, facing the target.
+    // Without roads the body keeps its height.
     const engine::Vec3 centre = target->transform().position();
     const engine::Vec3 ahead = engine::ground_direction(target->transform().forward());
     engine::Vec3 position = centre + ahead * c.value;
     position.y = body->transform().position().y;
-    const float yaw = engine::yaw_of(-ahead);
+    if (hooks_.road_point)
+        if (auto p = hooks_.road_point(*body, centre, c.value, position)) position = *p;
+    engine::Vec3 look = centre - position;
+    look.y = 0.0f;
+    const float yaw = glm::length(look) > 1e-4f ? engine::yaw_of(look) : engine::yaw_of(-ahead);
+    if (hooks_.cruise) hooks_.cruise(false);
     hooks_.place(*body, position, yaw);
     return {};
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <limits>
 #include <memory>
@@ -66,6 +67,9 @@ class HeadlessRunner {
     const GameHooks& hooks() const { return hooks_; }
     const RunnerOptions& options() const { return options_; }
 
+    // Called after every frame with its unscaled duration (the sound back end listens here).
+    void set_after_frame(std::function<void(float)> f) { after_frame_ = std::move(f); }
+
     // Writes one line on the output stream and flushes it; safe from any thread.
     void print(std::string_view line);
 
@@ -83,7 +87,11 @@ class HeadlessRunner {
     Outcome act_in_frame(std::function<Outcome()> action);
     Outcome locate_control(const std::string& name, engine::Selectable*& control) const;
     Outcome run_goto(const Command& c);
+    // The frames `seconds` of frame time take, or an error naming the limit when they are too many.
+    Outcome frames_within_limit(double seconds, std::uint64_t& frames) const;
     Outcome run_drive(const Command& c);
+    Outcome run_aim(const Command& c);
+    Outcome run_route(const Command& c);
     void on_log(const std::string& line);
     void ensure_agent();
 
@@ -101,6 +109,7 @@ class HeadlessRunner {
     std::string watch_text_; // the text `until` waits for
     bool watch_seen_ = false;
     std::shared_ptr<Pending> pending_;
+    std::function<void(float)> after_frame_;
 };
 
 } // namespace app

@@ -3,6 +3,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/physics/Rigidbody.h"
+#include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 #include "kit/Walker.h"
 
@@ -49,6 +50,19 @@ GameHooks kit_game_hooks() {
             rb->set_velocity(engine::Vec3(0.0f));
             rb->set_angular_velocity(engine::Vec3(0.0f));
         }
+    };
+    h.traffic_load = [] {
+        GameHooks::TrafficLoad load;
+        engine::Runtime* rt = engine::Runtime::current_ptr();
+        if (!rt) return load;
+        for (engine::Scene* s : {&rt->scene(), &rt->persistent_scene()})
+            for (auto& o : s->objects())
+                if (!o->is_pending_destroy())
+                    if (auto* t = o->get_component<kit::RoadTraffic>()) {
+                        load.vehicles += t->ai_vehicle_count();
+                        load.failed_spawns += t->failed_spawn_count();
+                    }
+        return load;
     };
     return h;
 }

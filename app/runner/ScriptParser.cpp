@@ -61,13 +61,28 @@ struct Args {
     }
     std::optional<float> number(std::size_t i, std::string_view what) {
         auto v = to_float(t[i]);
-        if (!v) error = "bad number for " + std::string(what) + ": \"" + t[i] + "\"";
+        if (!v && out_of_range(t[i]))
+            error = std::string(what) + " " + t[i] + " is beyond what the runner can count";
+        else if (!v)
+            error = "bad number for " + std::string(what) + ": \"" + t[i] + "\"";
         return v;
     }
     std::optional<int> whole(std::size_t i, std::string_view what) {
         auto v = to_int(t[i]);
-        if (!v) error = "bad whole number for " + std::string(what) + ": \"" + t[i] + "\"";
+        if (!v && out_of_range(t[i]))
+            error =
+                std::string(what) + " " + t[i] + " is beyond the limit of " + std::to_string(kMaxFrameCount);
+        else if (!v)
+            error = "bad whole number for " + std::string(what) + ": \"" + t[i] + "\"";
         return v;
+    }
+    // A well-formed number too large for its type.
+    static bool out_of_range(std::string_view s) {
+        s = without_plus(s);
+        double d = 0.0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+        if (end != s.data() + s.size()) return false;
+        return ec == std::errc::result_out_of_range || (std::isfinite(d) && std::fabs(d) > 2147483647.0);
     }
     std::optional<bool> on_off(std::size_t i) {
         auto v = to_on_off(t[i]);
@@ -225,9 +240,26 @@ ParsedLine parse_line(std::string_view line) {
         c.kind = Command::Kind::Spray;
         if (!a.count(1, 1, "spray on|off")) return out;
         if (auto on = a.on_off(1)) c.on = *on;
+    } else if (word == "aim") {
+        c.kind = Command::Kind::Aim;
+        if (!a.count(1, 1, "aim NAME | aim off")) return out;
+        c.name = t[1];
+        c.on = lower(t[1]) != "off";
+    } else if (word == "cruise") {
+        c.kind = Command::Kind::Cruise;
+        if (!a.count(1, 1, "cruise on|off")) return out;
+        if (auto on = a.on_off(1)) c.on = *on;
+    } else if (word == "route") {
+        c.kind = Command::Kind::Route;
+        if (!a.count(1, 2, "route NAME [SECONDS]")) return out;
+        c.name = t[1];
+        c.seconds = kDefaultRouteSeconds;
+        if (t.size() > 2)
+            if (auto s = a.number(2, "the seconds")) c.seconds = *s;
+        if (out.ok() && c.seconds <= 0.0f) out.error = "seconds must be positive";
     } else if (word == "dump") {
         if (t.size() < 2) {
-            out.error = "missing argument: dump store | dump object NAME | dump panels";
+            out.error = "missing argument: dump store | dump object NAME | dump panels | dump stats";
             return out;
         }
         const std::string what = lower(t[1]);
@@ -237,6 +269,9 @@ ParsedLine parse_line(std::string_view line) {
         } else if (what == "panels") {
             c.kind = Command::Kind::DumpPanels;
             if (t.size() > 2) out.error = "too many arguments: dump panels";
+        } else if (what == "stats") {
+            c.kind = Command::Kind::DumpStats;
+            if (t.size() > 2) out.error = "too many arguments: dump stats";
         } else if (what == "object") {
             c.kind = Command::Kind::DumpObject;
             if (t.size() < 3)
@@ -246,7 +281,7 @@ ParsedLine parse_line(std::string_view line) {
             else
                 c.name = t[2];
         } else {
-            out.error = "unknown dump \"" + t[1] + "\" (store, object NAME, panels)";
+            out.error = "unknown dump \"" + t[1] + "\" (store, object NAME, panels, stats)";
         }
     } else {
         out.error = "unknown command \"" + t[0] + "\"";

@@ -5,6 +5,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,16 +27,21 @@ struct Command {
         Drive,      // drive THROTTLE STEER BRAKE
         Goto,       // goto NAME [DISTANCE]
         Spray,      // spray on|off
+        Aim,        // aim NAME | aim off
+        Cruise,     // cruise on|off
+        Route,      // route NAME [SECONDS]
         DumpStore,  // dump store
         DumpObject, // dump object NAME
         DumpPanels, // dump panels
+        DumpStats,  // dump stats
     };
     Kind kind = Kind::Frames;
-    std::string name;     // object name (press, toggle, slider, goto, dump object) or the text to wait for
+    std::string
+        name; // object name (press, toggle, slider, goto, aim, route, dump object) or the text to wait for
     int count = 0;        // scene index, frame count or touch id
-    float seconds = 0.0f; // wait, until's limit
+    float seconds = 0.0f; // wait, until's and route's limit
     float value = 0.0f;   // slider value, goto distance
-    bool on = false;      // toggle, spray
+    bool on = false;      // toggle, spray, cruise; aim (false for aim off)
     float throttle = 0.0f, steer = 0.0f, brake = 0.0f;
     engine::Key key = engine::Key::Unknown;
     engine::TouchPhase phase = engine::TouchPhase::Began;
@@ -49,9 +55,13 @@ struct ParsedLine {
     bool ok() const { return error.empty(); }
 };
 
+// The most frames one command or run may ask for: what the runner can count without overflow.
+inline constexpr std::uint64_t kMaxFrameCount = 2147483647;
+
 // Defaults of the optional arguments.
 inline constexpr float kDefaultUntilSeconds = 60.0f;
 inline constexpr float kDefaultGotoDistance = 8.0f;
+inline constexpr float kDefaultRouteSeconds = 180.0f;
 
 // Splits a line into tokens; sets `error` for an unterminated quote.
 std::vector<std::string> tokenize_line(std::string_view line, std::string& error);

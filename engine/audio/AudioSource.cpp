@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -14,6 +15,16 @@ namespace {
 std::vector<SoundEvent>& recent() {
     static std::vector<SoundEvent> list;
     return list;
+}
+
+std::vector<AudioSource*>& live_list() {
+    static std::vector<AudioSource*> list;
+    return list;
+}
+
+std::uint64_t& one_shot_serial() {
+    static std::uint64_t serial = 0;
+    return serial;
 }
 
 float play_length(const AudioClip& c) {
@@ -35,6 +46,26 @@ std::vector<SoundEvent> AudioSource::recent_one_shots() {
 
 void AudioSource::clear_recent_sounds() {
     recent().clear();
+}
+
+std::uint64_t AudioSource::next_id() {
+    static std::uint64_t id = 0;
+    return ++id;
+}
+
+const std::vector<AudioSource*>& AudioSource::live_sources() {
+    return live_list();
+}
+
+void AudioSource::set_listed(bool on) {
+    auto& list = live_list();
+    auto it = std::find(list.begin(), list.end(), this);
+    if (on && it == list.end()) list.push_back(this);
+    if (!on && it != list.end()) list.erase(it);
+}
+
+AudioSource::~AudioSource() {
+    set_listed(false);
 }
 
 void AudioSource::record(const AudioClip& c, float vol, bool one_shot) {
@@ -64,6 +95,7 @@ void AudioSource::play() {
     Runtime* rt = Runtime::current_ptr();
     // The frame that starts a clip does not count towards it, whenever in the frame play() came.
     started_frame_ = rt ? rt->time().frame_count : 0;
+    ++play_count_;
     record(*clip, volume, false);
 }
 
@@ -88,13 +120,17 @@ void AudioSource::play_one_shot(const std::shared_ptr<AudioClip>& one_shot, floa
     }
     if (!can_play("play a one-shot")) return;
     record(*one_shot, volume * volume_scale, true);
+    if (one_shots_.size() >= kOneShotLimit) one_shots_.erase(one_shots_.begin());
+    one_shots_.push_back({one_shot, volume * volume_scale, ++one_shot_serial()});
 }
 
 void AudioSource::on_enable() {
+    set_listed(true);
     if (play_on_awake && clip) play();
 }
 
 void AudioSource::on_disable() {
+    set_listed(false);
     stop();
 }
 
@@ -107,7 +143,8 @@ void AudioSource::update() {
     }
     const Time& t = runtime().time();
     if (t.frame_count == started_frame_) return;
-    position_ += t.delta_time * std::fabs(pitch);
+    // Interface sounds and music go on while a panel has stopped the game.
+    position_ += (spatial ? t.delta_time : t.unscaled_delta_time) * std::fabs(pitch);
     float len = play_length(*clip);
     if (position_ < len) return;
     if (loop)

@@ -5,9 +5,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -28,6 +31,26 @@ struct CallKey {
 class Behaviour : public Component {
   public:
     ~Behaviour() override;
+
+    // The frame hooks a behaviour class defines. The frame loop keeps one list per hook and calls only the
+    // behaviours that define it, so objects that wait for contacts or buttons cost nothing per frame.
+    enum Hook : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kAllHooks = 7 };
+    template <class T> static constexpr unsigned hooks_of() {
+        static_assert(std::is_base_of_v<Behaviour, T>);
+        unsigned m = 0;
+        // A hook the class cannot show us (a private override) counts as defined.
+        if constexpr (!requires { &T::update; } ||
+                      !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>)
+            m |= kUpdate;
+        if constexpr (!requires { &T::fixed_update; } ||
+                      !std::is_same_v<decltype(&T::fixed_update), void (Behaviour::*)()>)
+            m |= kFixedUpdate;
+        if constexpr (!requires { &T::late_update; } ||
+                      !std::is_same_v<decltype(&T::late_update), void (Behaviour::*)()>)
+            m |= kLateUpdate;
+        return m;
+    }
+    unsigned hooks() const { return hooks_; }
 
     // Frame hooks, called only while the behaviour is live. start runs once before its first update.
     virtual void start() {}
@@ -66,8 +89,12 @@ class Behaviour : public Component {
 
     friend class Runtime;
     friend class Scene;
+    friend class GameObject;
     bool started_ = false;
-    int slot_ = -1; // index in the scene's update list while live
+    bool in_runtime_ = false;          // live as far as the frame loop knows
+    unsigned hooks_ = kAllHooks;       // narrowed by add_component to what the class defines
+    int slots_[3] = {-1, -1, -1};      // index in each hook's list (update, fixed, late) while live
+    std::vector<std::uint64_t> calls_; // the delayed calls it has pending, by schedule order
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 // A named, tagged object of a scene: a transform, a list of components, an active flag.
 #pragma once
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -40,6 +41,8 @@ class GameObject final : public Object {
     template <class T, class... Args> T& add_component(Args&&... args) {
         auto c = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *c;
+        if constexpr (std::is_base_of_v<Behaviour, T>)
+            static_cast<Behaviour&>(ref).hooks_ = Behaviour::hooks_of<T>();
         attach(std::move(c));
         return ref;
     }

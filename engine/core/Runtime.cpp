@@ -130,85 +130,115 @@ GameObject* Runtime::find_with_tag(std::string_view tag) const {
 
 void Runtime::behaviour_live(Behaviour& b, bool live) {
     if (live) {
-        if (b.slot_ >= 0) return;
-        b.slot_ = static_cast<int>(live_.size());
-        live_.push_back(&b);
+        if (b.in_runtime_) return;
+        b.in_runtime_ = true;
+        ++live_count_;
+        for (int h = 0; h < 3; ++h) {
+            if (!(b.hooks_ & (1u << h))) continue;
+            b.slots_[h] = static_cast<int>(hook_lists_[h].items.size());
+            hook_lists_[h].items.push_back(&b);
+        }
         if (!b.started_) start_queue_.push_back(&b);
-    } else if (b.slot_ >= 0) {
-        live_[b.slot_] = nullptr;
-        b.slot_ = -1;
-        live_dirty_ = true;
+    } else if (b.in_runtime_) {
+        b.in_runtime_ = false;
+        --live_count_;
+        for (int h = 0; h < 3; ++h) {
+            if (b.slots_[h] < 0) continue;
+            hook_lists_[h].items[b.slots_[h]] = nullptr;
+            hook_lists_[h].dirty = true;
+            b.slots_[h] = -1;
+        }
     }
 }
 
+int Runtime::hook_count(Behaviour::Hook hook) const {
+    for (int h = 0; h < 3; ++h)
+        if (hook == (1u << h)) {
+            const auto& items = hook_lists_[h].items;
+            return static_cast<int>(items.size() - std::count(items.begin(), items.end(), nullptr));
+        }
+    return 0;
+}
+
 void Runtime::forget_behaviour(Behaviour& b) {
-    if (b.slot_ >= 0) behaviour_live(b, false);
+    behaviour_live(b, false);
     std::replace(start_queue_.begin(), start_queue_.end(), &b, static_cast<Behaviour*>(nullptr));
-    for (auto& c : calls_)
-        if (c.raw == &b) c.cancelled = true;
+    cancel_all(b);
     for (auto& r : running_)
         if (r.raw == &b && r.state) r.state->stop_requested = true;
 }
 
 void Runtime::compact_behaviours() {
-    if (!live_dirty_) return;
-    live_dirty_ = false;
-    std::erase(live_, nullptr);
-    for (std::size_t i = 0; i < live_.size(); ++i)
-        live_[i]->slot_ = static_cast<int>(i);
+    for (int h = 0; h < 3; ++h) {
+        HookList& list = hook_lists_[h];
+        if (!list.dirty) continue;
+        list.dirty = false;
+        std::erase(list.items, nullptr);
+        for (std::size_t i = 0; i < list.items.size(); ++i)
+            list.items[i]->slots_[h] = static_cast<int>(i);
+    }
 }
 
 // ---- delayed calls --------------------------------------------------------------------------------------
 
 void Runtime::schedule(Behaviour& b, const CallKey& key, std::function<void()> fn, float delay, float rate) {
-    calls_.push_back(DelayedCall{Ref<Behaviour>(&b), &b, key, std::move(fn),
-                                 time_.time + std::max(0.0f, delay), rate, call_order_++});
+    const std::uint64_t order = call_order_++;
+    const double due = time_.time + std::max(0.0f, delay);
+    calls_.emplace(order, DelayedCall{Ref<Behaviour>(&b), &b, key, std::move(fn), due, rate});
+    call_queue_.emplace(due, order);
+    b.calls_.push_back(order);
+}
+
+void Runtime::drop_call(std::map<std::uint64_t, DelayedCall>::iterator it) {
+    std::erase(it->second.raw->calls_, it->first);
+    call_queue_.erase({it->second.due, it->first});
+    calls_.erase(it);
 }
 
 void Runtime::cancel(Behaviour& b, const CallKey& key) {
-    for (auto& c : calls_)
-        if (c.raw == &b && c.key == key) c.cancelled = true;
+    for (std::uint64_t order : std::vector(b.calls_))
+        if (auto it = calls_.find(order); it != calls_.end() && it->second.key == key) drop_call(it);
 }
 
 void Runtime::cancel_all(Behaviour& b) {
-    for (auto& c : calls_)
-        if (c.raw == &b) c.cancelled = true;
+    for (std::uint64_t order : b.calls_)
+        if (auto it = calls_.find(order); it != calls_.end()) {
+            call_queue_.erase({it->second.due, order});
+            calls_.erase(it);
+        }
+    b.calls_.clear();
 }
 
 bool Runtime::has_scheduled(const Behaviour& b, const CallKey& key) const {
-    for (auto& c : calls_)
-        if (c.raw == &b && c.key == key && !c.cancelled) return true;
+    for (std::uint64_t order : b.calls_)
+        if (auto it = calls_.find(order); it != calls_.end() && it->second.key == key) return true;
     return false;
 }
 
 void Runtime::run_delayed_calls() {
     // Pick the due calls first: calls scheduled by a call wait at least until the next frame.
-    std::vector<std::size_t> due;
-    for (std::size_t i = 0; i < calls_.size(); ++i)
-        if (!calls_[i].cancelled && calls_[i].due <= time_.time) due.push_back(i);
-    std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
-        if (calls_[a].due != calls_[b].due) return calls_[a].due < calls_[b].due;
-        return calls_[a].order < calls_[b].order;
-    });
-    std::vector<std::uint64_t> orders;
-    for (std::size_t i : due)
-        orders.push_back(calls_[i].order);
-    for (std::uint64_t ord : orders) {
-        auto it = std::find_if(calls_.begin(), calls_.end(), [&](auto& c) { return c.order == ord; });
-        if (it == calls_.end() || it->cancelled) continue;
-        if (!it->owner) {
-            it->cancelled = true;
+    std::vector<std::uint64_t> due;
+    for (auto q = call_queue_.begin(); q != call_queue_.end() && q->first <= time_.time; ++q)
+        due.push_back(q->second);
+    for (std::uint64_t order : due) {
+        auto it = calls_.find(order);
+        if (it == calls_.end()) continue; // cancelled by an earlier call
+        DelayedCall& c = it->second;
+        if (!c.owner) { // its owner is gone: never touch it
+            call_queue_.erase({c.due, order});
+            calls_.erase(it);
             continue;
         }
-        auto fn = it->fn; // the call may schedule more and move the vector
-        if (it->rate < 0.0f) {
-            it->cancelled = true;
+        auto fn = c.fn; // the call may cancel itself or schedule more
+        if (c.rate < 0.0f) {
+            drop_call(it);
         } else {
-            it->due += std::max(it->rate, 0.0001f);
+            call_queue_.erase({c.due, order});
+            c.due += std::max(c.rate, 0.0001f);
+            call_queue_.emplace(c.due, order);
         }
         guarded("delayed call", fn);
     }
-    std::erase_if(calls_, [](auto& c) { return c.cancelled; });
 }
 
 // ---- sequences ------------------------------------------------------------------------------------------
@@ -302,13 +332,10 @@ void Runtime::run_fixed_steps() {
             break;
         }
         time_.fixed_time += dt;
+        ++time_.fixed_step_count;
         time_.in_fixed_step = true;
         time_.delta_time = static_cast<float>(dt);
-        std::size_t n = live_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Behaviour* b = live_[i];
-            if (b && b->started_) guarded("fixed_update", [&] { b->fixed_update(); });
-        }
+        run_hook(hook_lists_[1], "fixed_update", &Behaviour::fixed_update);
         // A copy: a system created during a step must not upset this loop.
         auto systems = scene_->systems_in_order();
         for (SceneSystem* s : systems)
@@ -330,20 +357,22 @@ void Runtime::run_starts() {
     }
 }
 
-void Runtime::run_updates() {
-    std::size_t n = live_.size();
+void Runtime::run_hook(HookList& list, const char* what, void (Behaviour::*hook)()) {
+    // Behaviours that become live during the walk join the next one; a hook that switches one off leaves a
+    // gap, so the walk is never disturbed.
+    const std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = live_[i];
-        if (b && b->started_) guarded("update", [&] { b->update(); });
+        Behaviour* b = list.items[i];
+        if (b && b->started_) guarded(what, [&] { (b->*hook)(); });
     }
 }
 
+void Runtime::run_updates() {
+    run_hook(hook_lists_[0], "update", &Behaviour::update);
+}
+
 void Runtime::run_late_updates() {
-    std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = live_[i];
-        if (b && b->started_) guarded("late_update", [&] { b->late_update(); });
-    }
+    run_hook(hook_lists_[2], "late_update", &Behaviour::late_update);
 }
 
 void Runtime::frame(float dt) {

@@ -13,6 +13,10 @@
 //   9. end-of-frame waits
 //  10. destruction of objects and components marked during the frame
 //  11. a requested scene switch
+//
+// Each frame hook keeps its own list of the live behaviours whose class defines it (Behaviour::hooks_of),
+// in the order they became live, so behaviours that only wait for contacts or buttons cost nothing per
+// frame. Delayed calls wait in a queue ordered by due time, then by the order they were scheduled.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -27,7 +31,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -100,6 +106,11 @@ class Runtime {
             frame(dt);
     }
     bool in_frame() const { return in_frame_; }
+    // Live behaviours, and delayed calls waiting to fire (for stats and tests).
+    int live_behaviour_count() const { return live_count_; }
+    int pending_call_count() const { return static_cast<int>(calls_.size()); }
+    // Live behaviours that define one frame hook (those the frame loop calls for it).
+    int hook_count(Behaviour::Hook hook) const;
     void set_draw_hook(std::function<void()> draw) { draw_ = std::move(draw); }
     // Services polled at the start of every frame, right after the input snapshot (the download
     // facility hands its finished results over here, so sequences see them in the same frame).
@@ -123,8 +134,6 @@ class Runtime {
         std::function<void()> fn;
         double due;
         float rate; // < 0: once
-        std::uint64_t order;
-        bool cancelled = false;
     };
     struct Running {
         Ref<Behaviour> owner;
@@ -146,6 +155,8 @@ class Runtime {
 
     void run_fixed_steps();
     void run_starts();
+    struct HookList;
+    void run_hook(HookList& list, const char* what, void (Behaviour::*hook)());
     void run_updates();
     void run_late_updates();
     void run_delayed_calls();
@@ -153,6 +164,7 @@ class Runtime {
     void apply_scene_switch();
     void switch_to(int build_index);
     void compact_behaviours();
+    void drop_call(std::map<std::uint64_t, DelayedCall>::iterator it);
 
     Time time_;
     Input input_;
@@ -167,12 +179,21 @@ class Runtime {
     std::function<void()> draw_;
     std::vector<std::function<void()>> services_;
 
-    std::vector<Behaviour*> live_; // update order: the order behaviours became live
+    // One list per frame hook, of the live behaviours that define it, in the order they became live.
+    // Behaviours that stop being live leave a gap, closed at the end of the frame.
+    struct HookList {
+        std::vector<Behaviour*> items;
+        bool dirty = false;
+    };
+    HookList hook_lists_[3]; // update, fixed_update, late_update
     std::vector<Behaviour*> start_queue_;
-    std::vector<DelayedCall> calls_;
+    int live_count_ = 0;
+    // Delayed calls by schedule order, and the queue of (due time, order) they fire from: equal due times
+    // fire in the order they were scheduled.
+    std::map<std::uint64_t, DelayedCall> calls_;
+    std::set<std::pair<double, std::uint64_t>> call_queue_;
     std::uint64_t call_order_ = 0;
     std::vector<Running> running_;
-    bool live_dirty_ = false;
 };
 
 template <class F> void Runtime::guarded(const char* what, F&& f) {

@@ -14,6 +14,7 @@ struct Time {
     double fixed_time = 0.0;             // game time of the last fixed step
     double realtime_since_startup = 0.0; // unscaled, since the runtime started
     std::uint64_t frame_count = 0;       // frames completed before this one
+    std::uint64_t fixed_step_count = 0;  // fixed steps run since the runtime started
     bool in_fixed_step = false;
     int max_fixed_steps_per_frame = 8; // catch-up cap so a slow frame cannot snowball
 };

@@ -8,8 +8,11 @@
 
 namespace engine {
 
+thread_local std::uint64_t Transform::epoch_ = 0;
+
 void Transform::touch() {
     ++version_;
+    ++epoch_;
 }
 
 void Transform::set_local_position(const Vec3& p) {

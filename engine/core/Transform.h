@@ -58,6 +58,8 @@ class Transform final : public Component {
 
     // Bumped whenever this transform or an ancestor moves, so physics can notice teleports.
     std::uint64_t pose_version() const;
+    // Bumped whenever any transform of this thread moves: while it holds still, no pose changed anywhere.
+    static std::uint64_t pose_epoch() { return epoch_; }
 
   private:
     friend class GameObject;
@@ -70,6 +72,7 @@ class Transform final : public Component {
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     std::uint64_t version_ = 0;
+    static thread_local std::uint64_t epoch_;
 };
 
 } // namespace engine

@@ -27,7 +27,9 @@ class Material {
     Surface surface = Surface::Opaque;
     // Light the surface gives off by itself ("_EmissionColor", rgb times alpha): lit windows, lamps, lenses.
     static constexpr const char* kEmissionColor = "_EmissionColor";
-    Color emission() const { return has_color(kEmissionColor) ? get_color(kEmissionColor) : Color(0, 0, 0, 0); }
+    Color emission() const {
+        return has_color(kEmissionColor) ? get_color(kEmissionColor) : Color(0, 0, 0, 0);
+    }
 
     void set_color(const std::string& property, const Color& c) { colors_[property] = c; }
     // White for a property the material does not have.

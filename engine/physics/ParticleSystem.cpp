@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -93,6 +94,12 @@ void ParticleWorld::fixed_step(float dt) {
         Ref<GameObject> source, target;
     };
     std::vector<Hit> hits;
+    struct Move {
+        std::size_t index;
+        Vec3 from;
+    };
+    std::vector<Move> moves;
+    PhysicsWorld::Impl::RayBatch batch;
 
     for (ParticleSystem* ps : std::vector(systems_)) {
         ParticleSystem& p = *ps;
@@ -140,14 +147,31 @@ void ParticleWorld::fixed_step(float dt) {
         };
         std::vector<GameObject*> hit_objects;
         const Vec3 fall = g * p.gravity * dt;
-        for (Particle& q : p.particles_) {
+        const bool collide = p.collision && physics;
+        // Move everything first, keeping each live particle's path and the box around all of them.
+        moves.clear();
+        Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (std::size_t i = 0; i < p.particles_.size(); ++i) {
+            Particle& q = p.particles_[i];
             q.age += dt;
             if (q.age >= q.lifetime) continue;
             Vec3 from = q.position;
             q.velocity += fall;
             q.position += q.velocity * dt;
-            if (p.collision && physics && from != q.position) {
-                if (auto hit = Access::world(*physics).ray(from, q.position, false, accept)) {
+            if (collide && from != q.position) {
+                moves.push_back({i, from});
+                lo = glm::min(lo, glm::min(from, q.position));
+                hi = glm::max(hi, glm::max(from, q.position));
+            }
+        }
+        // Then one broadphase pass for the whole system, and each path against those candidates only.
+        if (!moves.empty()) {
+            PhysicsWorld::Impl& w = Access::world(*physics);
+            w.gather(lo, hi, false, accept, batch);
+            for (const Move& m : moves) {
+                Particle& q = p.particles_[m.index];
+                if (batch.candidates.empty()) break;
+                if (auto hit = w.ray(batch, m.from, q.position)) {
                     GameObject* obj = &hit->collider->game_object();
                     if (std::find(hit_objects.begin(), hit_objects.end(), obj) == hit_objects.end())
                         hit_objects.push_back(obj);
@@ -160,6 +184,9 @@ void ParticleWorld::fixed_step(float dt) {
                     }
                 }
             }
+        }
+        for (Particle& q : p.particles_) {
+            if (q.age >= q.lifetime) continue;
             float life = q.lifetime > 0.0f ? q.age / q.lifetime : 1.0f;
             q.color = lerp(p.start_color, p.end_color, life);
         }

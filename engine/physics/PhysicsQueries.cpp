@@ -109,10 +109,9 @@ bool ray_capsule(const btVector3& p, const btVector3& d, float r, float hh, floa
     return true;
 }
 
-// The ray against one shape placed at `pose`; false for shapes we do not make.
-bool ray_shape(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
-               const btVector3& to, float& t, btVector3& normal) {
-    btTransform inv = pose.inverse();
+// The ray against one shape placed at `pose` (with its inverse); false for shapes we do not make.
+bool ray_shape(const btCollisionShape& shape, const btTransform& pose, const btTransform& inv,
+               const btVector3& from, const btVector3& to, float& t, btVector3& normal) {
     btVector3 p = inv * from;
     btVector3 d = inv.getBasis() * (to - from);
     btVector3 n;
@@ -135,6 +134,29 @@ bool ray_shape(const btCollisionShape& shape, const btTransform& pose, const btV
     }
     if (hit) normal = pose.getBasis() * n;
     return hit;
+}
+
+bool ray_shape(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
+               const btVector3& to, float& t, btVector3& normal) {
+    return ray_shape(shape, pose, pose.inverse(), from, to, t, normal);
+}
+
+// Whether the segment from a along d (t in 0..1) crosses the box lo..hi.
+bool segment_crosses_box(const btVector3& a, const btVector3& d, const btVector3& lo, const btVector3& hi) {
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (a[i] < lo[i] || a[i] > hi[i]) return false;
+            continue;
+        }
+        float inv = 1.0f / d[i];
+        float ta = (lo[i] - a[i]) * inv, tb = (hi[i] - a[i]) * inv;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
 }
 
 struct AabbCollect final : btBroadphaseAabbCallback {
@@ -165,6 +187,130 @@ ColliderRecord* PhysicsWorld::Impl::record_of(const btCollisionObject* o, int ch
     default:
         return nullptr;
     }
+}
+
+void PhysicsWorld::Impl::gather(const Vec3& lo, const Vec3& hi, bool hit_triggers, const Filter& accept,
+                                RayBatch& out) const {
+    out.candidates.clear();
+    AabbCollect cb;
+    world->getBroadphase()->aabbTest(to_bt(lo), to_bt(hi), cb);
+    auto take = [&](ColliderRecord* rec, const btCollisionShape& shape, const btTransform& pose) {
+        if (!rec || !rec->collider) return;
+        if (!hit_triggers && rec->collider->is_trigger()) return;
+        switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+        case SPHERE_SHAPE_PROXYTYPE:
+        case CAPSULE_SHAPE_PROXYTYPE:
+            break;
+        default:
+            return; // shapes we do not make are never hit
+        }
+        if (accept && !accept(*rec->collider)) return;
+        RayBatch::Candidate c{rec, &shape, pose, pose.inverse(), {}, {}};
+        shape.getAabb(pose, c.lo, c.hi);
+        const btVector3 pad(1e-3f, 1e-3f, 1e-3f);
+        c.lo -= pad;
+        c.hi += pad;
+        out.candidates.push_back(c);
+    };
+    for (const btCollisionObject* o : cb.objects) {
+        int kind = o->getUserIndex();
+        if (kind == kKindStatic || (kind == kKindTrigger && hit_triggers)) {
+            take(static_cast<ColliderRecord*>(o->getUserPointer()), *o->getCollisionShape(),
+                 o->getWorldTransform());
+        } else if (kind == kKindBody) {
+            auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                take(static_cast<ColliderRecord*>(compound->getChildShape(i)->getUserPointer()),
+                     *compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i));
+        }
+    }
+    // Of two surfaces at exactly the same distance, the older collider wins.
+    std::sort(out.candidates.begin(), out.candidates.end(),
+              [](const RayBatch::Candidate& a, const RayBatch::Candidate& b) {
+                  return a.rec->serial < b.rec->serial;
+              });
+}
+
+namespace {
+constexpr float kBodyCell = 16.0f; // metres
+constexpr float kBodySlack = 1.0f; // how far a body's bounds may grow by requested moves before a rebuild
+int body_cell(float v) {
+    float c = std::floor(v / kBodyCell);
+    if (!(c > -1e9f)) return -(1 << 30);
+    return static_cast<int>(std::min(c, 1e9f));
+}
+std::int64_t body_key(int cx, int cz) {
+    return (static_cast<std::int64_t>(cz) << 32) + static_cast<std::int64_t>(cx) + (std::int64_t(1) << 31);
+}
+} // namespace
+
+void PhysicsWorld::Impl::refresh_body_grid() {
+    if (!body_grid_stale) return;
+    body_grid_stale = false;
+    body_grid.clear();
+    const btVector3 slack(kBodySlack, kBodySlack, kBodySlack);
+    for (Rigidbody::Body* b : bodies) {
+        b->in_grid = false;
+        if (!b->rb->isInWorld() || b->compound->getNumChildShapes() == 0) continue;
+        b->rb->getAabb(b->grid_lo, b->grid_hi);
+        b->grid_lo -= slack;
+        b->grid_hi += slack;
+        b->in_grid = true;
+        for (int cz = body_cell(b->grid_lo.z()); cz <= body_cell(b->grid_hi.z()); ++cz)
+            for (int cx = body_cell(b->grid_lo.x()); cx <= body_cell(b->grid_hi.x()); ++cx)
+                body_grid.push_back({body_key(cx, cz), b});
+    }
+    std::sort(body_grid.begin(), body_grid.end(), [](const BodyCell& a, const BodyCell& b) {
+        return a.cell != b.cell ? a.cell < b.cell
+                                : a.body->owner->instance_id() < b.body->owner->instance_id();
+    });
+}
+
+bool PhysicsWorld::Impl::any_body_near(const Vec3& lo, const Vec3& hi, const Rigidbody* ignore) {
+    sync_for_query();
+    refresh_body_grid();
+    for (int cz = body_cell(lo.z); cz <= body_cell(hi.z); ++cz) {
+        const std::int64_t first = body_key(body_cell(lo.x), cz), last = body_key(body_cell(hi.x), cz);
+        auto it = std::lower_bound(body_grid.begin(), body_grid.end(), first,
+                                   [](const BodyCell& c, std::int64_t k) { return c.cell < k; });
+        for (; it != body_grid.end() && it->cell <= last; ++it) {
+            const Rigidbody::Body& b = *it->body;
+            if (b.owner == ignore) continue;
+            if (b.grid_lo.x() <= hi.x && b.grid_hi.x() >= lo.x && b.grid_lo.y() <= hi.y &&
+                b.grid_hi.y() >= lo.y && b.grid_lo.z() <= hi.z && b.grid_hi.z() >= lo.z)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<RaycastHit> PhysicsWorld::Impl::ray(const RayBatch& batch, const Vec3& from,
+                                                  const Vec3& to) const {
+    const btVector3 a = to_bt(from), b = to_bt(to);
+    if ((b - a).length2() < 1e-16f) return std::nullopt;
+    const btVector3 d = b - a;
+    const RayBatch::Candidate* best = nullptr;
+    float best_t = 2.0f;
+    btVector3 best_n(0, 0, 0);
+    for (const RayBatch::Candidate& c : batch.candidates) {
+        if (!segment_crosses_box(a, d, c.lo, c.hi)) continue;
+        float t;
+        btVector3 n;
+        if (!ray_shape(*c.shape, c.pose, c.inv, a, b, t, n) || t >= best_t) continue;
+        best = &c;
+        best_t = t;
+        best_n = n;
+    }
+    if (!best) return std::nullopt;
+    RaycastHit hit;
+    hit.collider = best->rec->collider;
+    hit.point = from + (to - from) * best_t;
+    Vec3 n = to_glm(best_n);
+    float len = glm::length(n);
+    hit.normal = len > 1e-6f ? n / len : Vec3(0.0f);
+    hit.distance = glm::length(to - from) * best_t;
+    return hit;
 }
 
 std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& to, bool hit_triggers,
@@ -220,6 +366,11 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     Impl::Filter accept;
     if (ignore) accept = [ignore](const Collider& c) { return &c != ignore; };
     return impl_->ray(origin, to, hit_triggers, accept);
+}
+
+bool PhysicsWorld::any_body_near(const Vec3& a, const Vec3& b, const Rigidbody* ignore) const {
+    const Vec3 lo = glm::min(a, b), hi = glm::max(a, b);
+    return impl_->any_body_near(lo, hi, ignore);
 }
 
 std::vector<Collider*> PhysicsWorld::overlap_sphere(const Vec3& centre, float radius,

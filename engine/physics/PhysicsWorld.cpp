@@ -146,6 +146,9 @@ void PhysicsWorld::Impl::add_body(Rigidbody& r) {
     b.shape_dirty = true;
     b.version = ~std::uint64_t(0); // read the transform at the next sync
     bodies.push_back(&b);
+    bodies_synced_epoch = ~std::uint64_t(0); // the next query walks every body
+    body_grid_stale = true;
+    if (b.target_position || b.target_rotation) queue_target(b);
     // Colliders below that were static (or on a farther body) now belong to this one.
     for (Collider* c : r.game_object().get_components_in_children<Collider>(true))
         if (ColliderRecord* rec = Access::record(*c);
@@ -161,6 +164,10 @@ void PhysicsWorld::Impl::remove_body(Rigidbody& r) {
         if (rec->body == &r) unplace(*rec);
     if (b.rb->isInWorld()) world->removeRigidBody(b.rb.get());
     std::erase(bodies, &b);
+    if (b.target_queued) std::erase(targeted, &b);
+    b.target_queued = false;
+    b.in_grid = false;
+    body_grid_stale = true;
     b.world = nullptr;
     structure_dirty = true;
 }
@@ -309,6 +316,7 @@ void PhysicsWorld::Impl::rebuild_body(Rigidbody::Body& b) {
 void PhysicsWorld::Impl::sync_structure() {
     if (!structure_dirty) return;
     structure_dirty = false;
+    body_grid_stale = true;
     for (std::size_t i = 0; i < records.size(); ++i)
         if (!records[i]->placed) place(*records[i]);
     for (Rigidbody::Body* b : bodies)
@@ -365,6 +373,49 @@ void PhysicsWorld::Impl::sync_body_poses() {
             teleport(b);
         }
     }
+    for (Rigidbody::Body* b : targeted)
+        b->target_queued = false;
+    targeted.clear();
+    bodies_synced_epoch = Transform::pose_epoch();
+    body_grid_stale = true;
+}
+
+void PhysicsWorld::Impl::queue_target(Rigidbody::Body& b) {
+    if (b.target_queued || b.world != &self) return;
+    b.target_queued = true;
+    targeted.push_back(&b);
+}
+
+void PhysicsWorld::Impl::sync_body_targets() {
+    // After a walk of every body, and while no transform moved since, only requested moves of kinematic
+    // bodies remain to apply: the many obstacle rays of a step stay cheap however many bodies there are.
+    bool walk = Transform::pose_epoch() != bodies_synced_epoch;
+    for (Rigidbody::Body* b : targeted)
+        walk = walk || !b->owner->is_kinematic();
+    if (walk) {
+        sync_body_poses();
+        return;
+    }
+    for (Rigidbody::Body* bp : targeted) {
+        Rigidbody::Body& b = *bp;
+        b.target_queued = false;
+        if (!b.target_position && !b.target_rotation) continue;
+        Rigidbody& r = *b.owner;
+        const Transform& t = r.transform();
+        Vec3 p = b.target_position.value_or(t.position());
+        Quat q = b.target_rotation.value_or(t.rotation());
+        b.target_position.reset();
+        b.target_rotation.reset();
+        b.rb->setWorldTransform(btTransform(to_bt(q), to_bt(p + q * r.center_of_mass())));
+        b.kinematic_moved = true;
+        if (!body_grid_stale && b.in_grid) {
+            btVector3 lo, hi;
+            b.rb->getAabb(lo, hi);
+            for (int i = 0; i < 3; ++i)
+                if (lo[i] < b.grid_lo[i] || hi[i] > b.grid_hi[i]) body_grid_stale = true;
+        }
+    }
+    targeted.clear();
 }
 
 void PhysicsWorld::Impl::sync_collider_poses() {
@@ -408,7 +459,7 @@ void PhysicsWorld::Impl::sync_for_query() {
         synced_frame = frame;
         synced_steps = steps;
     } else {
-        sync_body_poses();
+        sync_body_targets();
         sync_structure();
     }
 }
@@ -467,6 +518,10 @@ void PhysicsWorld::fixed_step(float dt) {
         m.write_back(b);
     }
     m.gather_trigger_events();
+}
+
+int PhysicsWorld::body_count() const {
+    return static_cast<int>(impl_->bodies.size());
 }
 
 Vec3 PhysicsWorld::gravity() const {

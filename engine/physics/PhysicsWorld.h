@@ -41,8 +41,14 @@ class PhysicsWorld final : public SceneSystem {
     // colliders added or switched, always as they are now).
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance,
                                       bool hit_triggers = false, const Collider* ignore = nullptr) const;
+    // Whether some body other than `ignore` may have a collider inside the box with corners a and b (its
+    // bounds, a little widened, overlap it): when not, a ray inside the box can only hit static colliders.
+    bool any_body_near(const Vec3& a, const Vec3& b, const Rigidbody* ignore = nullptr) const;
     // Every collider whose bounds overlap the sphere (triggers included when asked).
     std::vector<Collider*> overlap_sphere(const Vec3& centre, float radius, bool hit_triggers = false) const;
+
+    // Live bodies in the world.
+    int body_count() const;
 
     Scene& scene() const { return *scene_; }
     struct Impl;

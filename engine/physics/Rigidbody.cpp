@@ -194,10 +194,12 @@ void Rigidbody::add_torque(const Vec3& t, ForceMode mode) {
 void Rigidbody::move_position(const Vec3& p) {
     if (!finite(p)) return;
     body_->target_position = p;
+    if (body_->world) Access::world(*body_->world).queue_target(*body_);
 }
 
 void Rigidbody::move_rotation(const Quat& q) {
     body_->target_rotation = glm::normalize(q);
+    if (body_->world) Access::world(*body_->world).queue_target(*body_);
 }
 
 void Rigidbody::wake_up() {

@@ -56,7 +56,8 @@ bool iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Why an open attempt failed. Busy and out-of-space files are fine as they are and must not be renamed.
+// Why an open attempt failed. Only a file SQLite itself calls damaged is renamed; a full disk, an I/O
+// error, a busy or locked file is fine as it is and is opened again next time.
 enum class Failure { none, damaged, leave_alone };
 
 struct Attempt {
@@ -66,13 +67,12 @@ struct Attempt {
 
 Failure classify(int rc) {
     switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_FULL:
-    case SQLITE_NOMEM:
-        return Failure::leave_alone;
-    default:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
         return Failure::damaged;
+    default:
+        return Failure::leave_alone;
     }
 }
 
@@ -129,7 +129,7 @@ std::optional<StoreValue> read_value(sqlite3_stmt* st) {
 }
 
 // Renames the file and its side files to the first free <file>.corrupt-<N>. Returns the new name, or empty.
-fs::path keep_aside(const fs::path& file, std::string& why) {
+fs::path keep_aside(const fs::path& file, std::string& why, const char* suffix = ".corrupt-") {
     std::error_code ec;
     auto exists = [&](const fs::path& p) {
         return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
@@ -142,7 +142,7 @@ fs::path keep_aside(const fs::path& file, std::string& why) {
         return {};
     }
     for (int n = 1; n < 10000; ++n) {
-        fs::path aside = file.string() + ".corrupt-" + std::to_string(n);
+        fs::path aside = file.string() + suffix + std::to_string(n);
         bool taken = exists(aside);
         for (const char* s : kSideSuffixes)
             taken = taken || exists(fs::path(aside.string() + s));
@@ -213,9 +213,42 @@ struct SqliteStore::Opened {
     std::map<std::string, StoreValue, std::less<>> cache;
     std::set<std::string, std::less<>> unreadable;
     bool stray_rows = false;
+    std::string reindexed; // the first complaint of the check when the indexes were rebuilt
+    bool read_only = false;
 };
 
 namespace {
+
+int full_check(sqlite3* db, std::vector<std::string>& check) {
+    check.clear();
+    return run_query(db, "PRAGMA integrity_check",
+                     [&](sqlite3_stmt* st) { check.push_back(text_of(st, 0)); });
+}
+
+bool check_passed(const std::vector<std::string>& check) {
+    return check.size() == 1 && check[0] == "ok";
+}
+
+// True when every complaint of the check is about an index (entries missing, extra or out of order, or
+// the pages of an index tree), so the table's rows themselves are whole.
+bool only_indexes_damaged(sqlite3* db, const std::vector<std::string>& check) {
+    std::set<std::string> roots;
+    if (run_query(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'",
+                  [&](sqlite3_stmt* st) { roots.insert(text_of(st, 0)); }) != SQLITE_OK)
+        return false;
+    if (roots.empty() || check.empty()) return false;
+    for (const std::string& line : check) {
+        bool about_index = line.find("missing from index ") != std::string::npos ||
+                           line.starts_with("wrong # of entries in index ") ||
+                           line.starts_with("non-unique entry in index ");
+        if (!about_index && line.starts_with("Tree ")) {
+            std::string root = line.substr(5, line.find(' ', 5) - 5);
+            about_index = roots.count(root) != 0;
+        }
+        if (!about_index) return false;
+    }
+    return true;
+}
 
 // One try at opening and checking the file. On success `out.db` is an open, checked connection.
 Attempt try_open(const fs::path& file, SqliteStore::Opened& out) {
@@ -226,11 +259,10 @@ Attempt try_open(const fs::path& file, SqliteStore::Opened& out) {
         result.why = std::move(why);
         if (rc != SQLITE_OK && db) result.why += std::string(": ") + sqlite3_errmsg(db);
         close_db(db);
-        out.cache.clear();
-        out.unreadable.clear();
-        out.stray_rows = false;
+        out = SqliteStore::Opened{};
         return result;
     };
+    out = SqliteStore::Opened{};
 
     // Garbage is recognised before SQLite touches the file or its side files.
     if (!looks_like_sqlite(file)) return fail(SQLITE_OK, "it is not a database");
@@ -243,10 +275,20 @@ Attempt try_open(const fs::path& file, SqliteStore::Opened& out) {
     // Until the file has passed its checks nothing may change it, not even the checkpoint made on close.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
+    // The whole check, indexes included: the file is small, and a damaged index hides rows from lookups.
     std::vector<std::string> check;
-    rc = run_query(db, "PRAGMA quick_check", [&](sqlite3_stmt* st) { check.push_back(text_of(st, 0)); });
+    rc = full_check(db, check);
     if (rc != SQLITE_OK) return fail(rc, "the check failed");
-    if (check.size() != 1 || check[0] != "ok")
+    if (!check_passed(check) && only_indexes_damaged(db, check)) {
+        // The rows are whole; the indexes can be built again from them.
+        rc = run_query(db, "REINDEX");
+        if (rc != SQLITE_OK) return fail(rc, "cannot rebuild its indexes");
+        std::string first = check[0];
+        rc = full_check(db, check);
+        if (rc != SQLITE_OK) return fail(rc, "the check after rebuilding its indexes failed");
+        if (check_passed(check)) out.reindexed = first;
+    }
+    if (!check_passed(check))
         return fail(SQLITE_OK, "the check failed: " + (check.empty() ? std::string("no answer") : check[0]));
 
     std::string type;
@@ -261,31 +303,39 @@ Attempt try_open(const fs::path& file, SqliteStore::Opened& out) {
         return fail(SQLITE_OK, why);
     }
 
-    std::string mode;
-    rc = run_query(db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* st) { mode = text_of(st, 0); });
-    if (rc != SQLITE_OK) return fail(rc, "cannot switch it to WAL");
-    if (!iequals(mode, "wal")) log("store: " + file.string() + " runs in journal mode " + mode + ", not WAL");
-    rc = run_query(db, "PRAGMA synchronous=FULL");
-    if (rc != SQLITE_OK) return fail(rc, "cannot set full sync");
-    if (type.empty()) {
-        rc = run_query(db, kCreateTable);
-        if (rc != SQLITE_OK) return fail(rc, "cannot create the prefs table");
+    // A header that marks the file read-only (or a file SQLite could open only for reading) while the
+    // process may write it: every save would fail, so the caller builds the save again in a fresh file.
+    out.read_only = sqlite3_db_readonly(db, "main") == 1 && ::access(file.c_str(), W_OK) == 0;
+
+    if (!out.read_only) {
+        std::string mode;
+        rc = run_query(db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* st) { mode = text_of(st, 0); });
+        if (rc != SQLITE_OK) return fail(rc, "cannot switch it to WAL");
+        if (!iequals(mode, "wal"))
+            log("store: " + file.string() + " runs in journal mode " + mode + ", not WAL");
+        rc = run_query(db, "PRAGMA synchronous=FULL");
+        if (rc != SQLITE_OK) return fail(rc, "cannot set full sync");
+        if (type.empty()) {
+            rc = run_query(db, kCreateTable);
+            if (rc != SQLITE_OK) return fail(rc, "cannot create the prefs table");
+        }
     }
 
-    rc = run_query(db, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* st) {
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
-            out.stray_rows = true; // a NULL key can only be cleared by deleting everything
-            log("store: ignoring a row without a key in " + file.string());
-            return;
-        }
-        std::string key = text_of(st, 0);
-        if (auto v = read_value(st)) {
-            out.cache.emplace(std::move(key), std::move(*v));
-        } else {
-            log("store: ignoring unreadable value of key " + key + " in " + file.string());
-            out.unreadable.insert(std::move(key));
-        }
-    });
+    if (!type.empty() || !out.read_only)
+        rc = run_query(db, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* st) {
+            if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+                out.stray_rows = true; // a NULL key can only be cleared by deleting everything
+                log("store: ignoring a row without a key in " + file.string());
+                return;
+            }
+            std::string key = text_of(st, 0);
+            if (auto v = read_value(st)) {
+                out.cache.emplace(std::move(key), std::move(*v));
+            } else {
+                log("store: ignoring unreadable value of key " + key + " in " + file.string());
+                out.unreadable.insert(std::move(key));
+            }
+        });
     if (rc != SQLITE_OK) return fail(rc, "cannot read the prefs table");
 
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -296,12 +346,75 @@ Attempt try_open(const fs::path& file, SqliteStore::Opened& out) {
 
 } // namespace
 
+namespace {
+
+// Builds the save again in a fresh file beside it, with the same rows, and puts that in the old file's
+// place; the old file is kept aside. On failure the open connection is left as it was.
+bool rebuild_read_only(const fs::path& file, SqliteStore::Opened& opened) {
+    const fs::path fresh = file.string() + ".rebuild";
+    std::error_code ec;
+    fs::remove(fresh, ec);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(opened.db, "VACUUM INTO ?1", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, fresh.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    std::string error = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(opened.db);
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK) {
+        int fd = ::open(fresh.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            rc = SQLITE_IOERR;
+            error = "cannot sync the fresh file";
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    if (rc != SQLITE_OK) {
+        log("store: " + file.string() + " cannot be written and could not be rebuilt (" + error +
+            "); saving will fail");
+        fs::remove(fresh, ec);
+        return false;
+    }
+    const std::size_t rows = opened.cache.size() + opened.unreadable.size();
+    close_db(opened.db);
+    opened.db = nullptr;
+    std::string why;
+    fs::path aside = keep_aside(file, why, ".readonly-");
+    if (aside.empty()) {
+        log("store: could not keep " + file.string() + " aside (" + why + ")");
+        fs::remove(fresh, ec);
+        return false;
+    }
+    fs::rename(fresh, file, ec);
+    if (ec) {
+        // Put the old file back, so the save stays where the game looks for it.
+        fs::rename(aside, file, ec);
+        log("store: could not move the rebuilt save into place");
+        return false;
+    }
+    sync_directory(file.parent_path());
+    log("store: " + file.string() + " could not be written; rebuilt it with its " + std::to_string(rows) +
+        " rows and kept the old one as " + aside.string());
+    return true;
+}
+
+} // namespace
+
 std::shared_ptr<SqliteStore> SqliteStore::open_file(const fs::path& file) {
+    std::string busy;
+    auto store = open_checked(file, busy);
+    if (!store && !busy.empty()) log("store: cannot use " + file.string() + " now (" + busy + ")");
+    return store;
+}
+
+std::shared_ptr<SqliteStore> SqliteStore::open_checked(const fs::path& file, std::string& leave_alone) {
     if (file.empty() || !make_folder(file)) return nullptr;
     Opened opened;
     Attempt first = try_open(file, opened);
     if (first.failure == Failure::leave_alone) {
-        log("store: cannot use " + file.string() + " now (" + first.why + ")");
+        leave_alone = first.why;
         return nullptr;
     }
     if (first.failure == Failure::damaged) {
@@ -319,13 +432,29 @@ std::shared_ptr<SqliteStore> SqliteStore::open_file(const fs::path& file) {
             return nullptr;
         }
     }
+    if (!opened.reindexed.empty())
+        log("store: rebuilt the indexes of " + file.string() + " (" + opened.reindexed +
+            "); its rows were whole");
+    if (opened.read_only && rebuild_read_only(file, opened)) {
+        Attempt again = try_open(file, opened);
+        if (again.failure != Failure::none) {
+            log("store: cannot open the rebuilt " + file.string() + " (" + again.why + ")");
+            return nullptr;
+        }
+    }
     sync_directory(file.parent_path());
     return std::shared_ptr<SqliteStore>(new SqliteStore(std::move(opened)));
 }
 
 std::shared_ptr<Store> SqliteStore::open(const fs::path& file) {
-    if (auto store = open_file(file)) return store;
-    log("store: keeping progress in memory only; it will not be saved");
+    std::string busy;
+    if (auto store = open_checked(file, busy)) return store;
+    // One line: the file (if any) stays as it is and the next start tries it again.
+    if (!busy.empty())
+        log("store: cannot use " + file.string() + " now (" + busy +
+            "); left it as it is and keeping progress in memory only; it will not be saved");
+    else
+        log("store: keeping progress in memory only; it will not be saved");
     return std::make_shared<MemoryStore>();
 }
 

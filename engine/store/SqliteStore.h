@@ -19,7 +19,10 @@ namespace engine {
 
 // The file holds one table a player can inspect with the sqlite3 tool:
 //   prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','text')), value NOT NULL)
-// A file that cannot be read is renamed to <file>.corrupt-<N> (with its side files) and a fresh one started.
+// A file that SQLite finds damaged is renamed to <file>.corrupt-<N> (with its side files) and a fresh one
+// started; damaged indexes over whole rows are rebuilt in place. A file that cannot be used now (a full disk,
+// an I/O error) is left where it is. A file whose header forbids writing is rebuilt into a fresh file with
+// the same rows and the old one kept as <file>.readonly-<N>.
 class SqliteStore final : public Store {
   public:
     // The store at `file`, or, when no file can be used at all, an in-memory store (both with a log line).
@@ -50,6 +53,10 @@ class SqliteStore final : public Store {
 
   private:
     explicit SqliteStore(Opened&& opened);
+    // Like open_file, but a file that is fine yet cannot be used now (full disk, I/O error, busy) is
+    // left unlogged, with the reason in `leave_alone`.
+    static std::shared_ptr<SqliteStore> open_checked(const std::filesystem::path& file,
+                                                     std::string& leave_alone);
     void put(std::string_view key, StoreValue value);
     bool commit(sqlite3_stmt* statement, std::string_view what);
 

@@ -79,6 +79,7 @@ void GameManager::start() {
     if (traffic && traffic->game_object().active_in_hierarchy() && engine::in_range(Maps, id)) {
         set_active(Maps[id].Object, true);
         traffic->set_monitored_transform(PlayerTransform.get());
+        traffic_started_ = true;
         traffic->set_active_map(id);
         start_sequence(SpawnTrafficVehicles(id));
     } else {
@@ -120,7 +121,8 @@ void GameManager::update() {
             cam->game_object().set_active(false);
         }
         set_active(Garage_Canvus, false);
-        runtime().set_time_scale(1.0f);
+        // Back closes only the panel it opened: behind it the pause panel keeps time frozen until Resume.
+        if (!is_active(pausePanel)) runtime().set_time_scale(1.0f);
         VehicleHold::set_drag(instance_vehicle(*this), 0.0f);
         enable_walker(FPS_Player, true);
     }
@@ -130,6 +132,11 @@ void GameManager::update() {
         bool want = MissionCallHook::accepted();
         if (arrow->active_self() != want) arrow->set_active(want);
     }
+}
+
+void GameManager::hand_vehicle_to_traffic() {
+    kit::RoadTraffic* traffic = traffic_system.get();
+    if (traffic && traffic_started_) traffic->set_monitored_transform(Current_Player.get());
 }
 
 void GameManager::Respwan() {
@@ -142,6 +149,7 @@ void GameManager::Respwan() {
     VehicleHold::set_drag(vehicle, 0.0f);
     if (auto* controller = vehicle->game_object().get_component<kit::VehicleController>())
         controller->start_motor();
+    hand_vehicle_to_traffic();
 }
 
 void GameManager::HomeActive() {
@@ -196,7 +204,7 @@ void GameManager::ClickExitButton() {
 void GameManager::NO_Button() {
     set_active(miniMap, true);
     set_active(ExitPanel, false);
-    runtime().set_time_scale(1.0f);
+    if (!is_active(pausePanel)) runtime().set_time_scale(1.0f); // only Resume ends a pause
     if (!walker_active(FPS_Player)) set_active(drovik_canvus, true);
     set_active(Garage_Canvus, false);
     enable_walker(FPS_Player, true);

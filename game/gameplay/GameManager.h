@@ -66,6 +66,8 @@ class GameManager : public engine::Behaviour {
 
     // Our own wiring: the scene's road traffic component.
     engine::Ref<kit::RoadTraffic> traffic_system;
+    // Once traffic runs, it follows the current vehicle: called after every switch and respawn.
+    void hand_vehicle_to_traffic();
 
     // Runtime hooks: on creation, first frame, every frame.
     void awake() override;
@@ -95,6 +97,9 @@ class GameManager : public engine::Behaviour {
     // The store page addresses the buttons open.
     static std::string app_page_url(const std::string& package_id);
     static std::string developer_page_url(const std::string& developer_id);
+
+  private:
+    bool traffic_started_ = false;
 };
 
 } // namespace game

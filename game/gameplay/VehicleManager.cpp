@@ -61,6 +61,12 @@ void VehicleManager::awake() {
         hide_lock_panel(1);
         Car_bougth[3] = true;
     }
+
+    // The purchase records know what the player owns, so a purchase never charges an owned vehicle again;
+    // vehicle 0 is owned from the start.
+    for (int i = 0; i < static_cast<int>(vehicleSetting.size()); ++i)
+        if (i == 0 || Prefs::get_int(Prefs::key(Prefs::kBoughtVehicle, i)) == 1)
+            vehicleSetting[i].Bought = true;
 }
 
 void VehicleManager::place_stored_vehicle() {
@@ -96,6 +102,7 @@ void VehicleManager::place_stored_vehicle() {
         }
         gm->Current_Player = CurrentPlayer;
         gm->PlayerTransform = CurrentPlayer;
+        gm->hand_vehicle_to_traffic();
     } else {
         engine::log("no scene controller to hand the vehicle to");
     }
@@ -119,6 +126,15 @@ void VehicleManager::update() {
         GEtIn = false;
         GetInCAR();
     }
+    if (auto* button = get_in_button.get()) {
+        bool offer = get_in_offered();
+        if (button->active_self() != offer) button->set_active(offer);
+    }
+}
+
+bool VehicleManager::get_in_offered() const {
+    kit::VehicleEntry* entry = entry_of(CurrentPlayer.get());
+    return entry && entry->within_reach();
 }
 
 void VehicleManager::GetInCAR() {
@@ -126,15 +142,22 @@ void VehicleManager::GetInCAR() {
     kit::VehicleEntry* entry = entry_of(CurrentPlayer.get());
     if (!entry) return;
     GameManager* gm = GameManager::Instance.get();
+    // On foot only the walking controls answer, in a vehicle only the driving ones.
     if (entry->player_inside()) {
         set_active(FPSCanvus, true);
-        if (gm) gm->PlayerIsInCar = false;
+        if (gm) {
+            gm->PlayerIsInCar = false;
+            set_active(gm->drovik_canvus, false);
+        }
         entry->get_out();
-    } else {
-        entry->get_in();
-        if (gm) gm->PlayerIsInCar = true;
+    } else if (entry->get_in()) {
+        if (gm) {
+            gm->PlayerIsInCar = true;
+            set_active(gm->drovik_canvus, true);
+        }
         set_active(FPSCanvus, false);
     }
+    // A refused get-in (the walker out of reach) changes nothing: the player stays on foot.
 }
 
 void VehicleManager::retire_current_vehicle() {

@@ -100,6 +100,11 @@ class VehicleManager : public engine::Behaviour {
     // Places the vehicle stored under "car_Bought" after a garage button retired the previous one.
     void GETNEWCAR();
 
+    // Our own wiring: the get-in button of the on-foot controls, shown only while the vehicle is in reach.
+    engine::Ref<engine::GameObject> get_in_button;
+    // Whether getting in or out can happen now: always from inside, on foot only within the entry's reach.
+    bool get_in_offered() const;
+
     int game_score() const { return gameScore; }
 
   private:

@@ -12,6 +12,7 @@
 #include "engine/platform/AppServices.h"
 #include "engine/ui/Ui.h"
 #include "game/ads/AdsManagerScript.h"
+#include "game/core/Handles.h"
 #include "game/core/Prefs.h"
 #include "game/core/PromoBridge.h"
 #include "game/core/StorePages.h"
@@ -22,9 +23,7 @@ namespace game {
 
 namespace {
 
-void set_active(const engine::Ref<engine::GameObject>& g, bool on) {
-    if (engine::GameObject* o = g.get()) o->set_active(on);
-}
+// Objects switch through game/core/Handles; components switch their object.
 template <class C> void set_active(const engine::Ref<C>& c, bool on) {
     if (C* x = c.get()) x->game_object().set_active(on);
 }

@@ -26,6 +26,7 @@ TEST(CommandLine, DefaultsWithoutArguments) {
     EXPECT_FLOAT_EQ(p.line.dt, 1.0f / 60.0f);
     EXPECT_EQ(p.line.max_seconds, 0.0);
     EXPECT_TRUE(p.line.data_dir.empty());
+    EXPECT_EQ(p.line.traffic, 50);
 }
 
 TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
@@ -44,6 +45,8 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
         flag(args, "--data-dir", "some dir");
         flag(args, "--dt", "0.02");
         flag(args, "--max-seconds", "90");
+        flag(args, "--audio-out", "drive.wav");
+        flag(args, "--traffic", "1000");
         auto p = parse(args);
         ASSERT_TRUE(p.ok()) << p.error;
         EXPECT_TRUE(p.line.headless);
@@ -53,10 +56,26 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
         EXPECT_EQ(p.line.data_dir, "some dir");
         EXPECT_FLOAT_EQ(p.line.dt, 0.02f);
         EXPECT_DOUBLE_EQ(p.line.max_seconds, 90.0);
+        EXPECT_EQ(p.line.audio_out, "drive.wav");
+        EXPECT_EQ(p.line.traffic, 1000);
     }
     auto demo = parse({"--headless", "--demo"});
     ASSERT_TRUE(demo.ok());
     EXPECT_EQ(demo.line.mode, app::CommandLine::Mode::Demo);
+    EXPECT_EQ(demo.line.demo.kind, app::DemoMode::Kind::Call);
+    struct Mode {
+        std::vector<std::string> args;
+        app::DemoMode::Kind kind;
+    };
+    for (const Mode& m : {Mode{{"--headless", "--demo", "call", "--seed", "3"}, app::DemoMode::Kind::Call},
+                          Mode{{"--headless", "--demo", "loop"}, app::DemoMode::Kind::Loop},
+                          Mode{{"--demo=loop", "--headless"}, app::DemoMode::Kind::Loop},
+                          Mode{{"--demo", "--seed", "2"}, app::DemoMode::Kind::Call}}) {
+        auto p = parse(m.args);
+        ASSERT_TRUE(p.ok()) << p.error;
+        EXPECT_EQ(p.line.mode, app::CommandLine::Mode::Demo);
+        EXPECT_EQ(p.line.demo.kind, m.kind) << m.args[1];
+    }
     EXPECT_TRUE(parse({"--help"}).line.help);
 }
 
@@ -84,6 +103,15 @@ TEST(CommandLine, RefusesBadArguments) {
         {{"--headless", "--data-dir"}, "--data-dir needs a value"},
         {{"--headless", "--data-dir="}, "--data-dir needs a folder"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--headless", "--audio-out"}, "--audio-out needs a value"},
+        {{"--headless", "--audio-out="}, "--audio-out needs a file"},
+        {{"--headless", "--traffic", "-1"}, "--traffic needs a whole number"},
+        {{"--headless", "--traffic", "many"}, "--traffic needs a whole number"},
+        {{"--headless", "--traffic=100001"}, "--traffic needs a whole number"},
+        {{"--headless", "--max-seconds", "1e18"}, "--max-seconds must be at most 3.57914e+07 s"},
+        {{"--headless", "--dt", "1", "--max-seconds", "1e10"}, "(2147483647 frames)"},
+        {{"--headless", "--demo", "forever"}, "unknown demo mode \"forever\" (call, loop)"},
+        {{"--headless", "--demo=sometimes"}, "unknown demo mode"},
     };
     for (const Case& c : cases) {
         auto p = parse(c.args);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -21,12 +22,35 @@ TEST_P(DemoSeeds, ReachesTheRewardAndExitsZero) {
     int status = child.finish();
     EXPECT_EQ(status, 0) << child.err;
     for (const char* step :
-         {"fire engine picked", "call rang", "call accepted", "fire out", "reward: +100 diamonds"})
+         {"fire engine picked", "call rang", "call accepted", "fire out", "reward: +100 diamonds", "relit"})
         EXPECT_NE(child.err.find(step), std::string::npos) << step << "\n" << child.err;
     EXPECT_NE(child.out.find("Water collide with "), std::string::npos); // the jet really hit the fires
     std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DemoSeeds, ::testing::Values(1, 2, 3, 4, 5));
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// The attract mode goes on after the first paid job: the site is relit and the next call rings.
+TEST(DemoLoop, TakesTheNextCallAfterAPaidJob) {
+    auto dir = std::filesystem::temp_directory_path() / ("siren-demo-loop-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    testproc::Child child(
+        {"--headless", "--demo", "loop", "--seed", "1", "--max-seconds", "125", "--data-dir", dir.string()});
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.finish(std::chrono::seconds(400)), 0) << child.err;
+    EXPECT_GE(count(child.err, "reward: +100 diamonds"), 1) << child.err;
+    EXPECT_GE(count(child.err, "relit"), 1) << child.err;
+    EXPECT_GE(count(child.err, "call accepted"), 2) << child.err;
+    EXPECT_NE(child.err.find("jobs paid"), std::string::npos) << child.err;
+    EXPECT_EQ(child.err.find("done:"), std::string::npos) << child.err;
+    std::filesystem::remove_all(dir);
+}
 
 } // namespace

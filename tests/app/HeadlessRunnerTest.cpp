@@ -2,8 +2,8 @@
 #include "app/runner/HeadlessRunner.h"
 
 #include "TestScenes.h"
-#include "engine/platform/AppServices.h"
 #include "engine/core/MemoryStore.h"
+#include "engine/platform/AppServices.h"
 #include "engine/store/SqliteStore.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +227,27 @@ TEST_F(RunnerTest, DumpObjectAndPanelsPrintOneJsonLineEach) {
     EXPECT_TRUE(d[3]["panels"][0]["text"].is_null());
 }
 
+TEST_F(RunnerTest, DumpStatsShowsTheLoadTheGameRunsUnder) {
+    app::GameHooks hooks = app::ui_game_hooks();
+    hooks.traffic_load = [] { return app::GameHooks::TrafficLoad{12, 3}; };
+    make({}, hooks);
+    EXPECT_EQ(run("scene 0\nframes 5\ndump stats\n"), 0);
+    json stats = dumps().at(0)["stats"];
+    EXPECT_EQ(stats["traffic_vehicles"], 12);
+    EXPECT_EQ(stats["failed_spawns"], 3);
+    EXPECT_EQ(stats["frames"], 6); // the scene command runs one frame
+    EXPECT_EQ(stats["fixed_steps"], rt.time().fixed_step_count);
+    EXPECT_DOUBLE_EQ(stats["game_time"].get<double>(), rt.time().time);
+    EXPECT_EQ(stats["behaviours"], rt.live_behaviour_count());
+    EXPECT_GE(stats["physics_bodies"].get<int>(), 0);
+    EXPECT_GE(stats["particles"].get<int>(), 0);
+    // Without the game's hook the traffic figures read zero.
+    make();
+    out.str("");
+    EXPECT_EQ(run("dump stats\n"), 0);
+    EXPECT_EQ(dumps().at(0)["stats"]["traffic_vehicles"], 0);
+}
+
 TEST_F(RunnerTest, DumpStoreListsTheStoreSortedAndAnEmptyOneAsEmpty) {
     EXPECT_EQ(run("dump store\n"), 0);
     EXPECT_EQ(dumps().at(0), json::parse(R"({"store":[]})"));
@@ -360,4 +381,39 @@ TEST_F(RunnerTest, TheLogFileGetsTheSameLines) {
 TEST_F(RunnerTest, MultiLineLogTextStaysOnOneOutputLine) {
     engine::log("two\nlines");
     EXPECT_EQ(lines(), (std::vector<std::string>{"[0.000 0] two lines"}));
+}
+
+TEST_F(RunnerTest, TimesAndFrameCountsBeyondWhatTheRunnerCountsAreAnErrorNamingTheLimit) {
+    EXPECT_EQ(run("scene 0\nwait 1e18\n"), 1);
+    EXPECT_EQ(last_line(), "#error 2 wait of 1e+18 s is beyond the runner's limit of 2147483647 frames "
+                           "(3.57914e+07 s at 0.0166667 s a frame)");
+    EXPECT_EQ(runner->frames(), 1u); // only the scene's frame ran
+    out.str("");
+    EXPECT_EQ(run("until ready 1e18\n"), 1);
+    EXPECT_NE(last_line().find("until's limit of 1e+18 s is beyond the runner's limit of 2147483647 frames"),
+              std::string::npos)
+        << last_line();
+    out.str("");
+    EXPECT_EQ(run("frames 4294967296\n"), 1);
+    EXPECT_NE(last_line().find("is beyond the limit of 2147483647"), std::string::npos) << last_line();
+
+    // A limit above the count that a caller passes anyway runs on instead of stopping at once.
+    make(app::RunnerOptions{1.0f / 60.0f, 1e18});
+    out.str("");
+    EXPECT_EQ(run("scene 0\nframes 3\n"), 0);
+    EXPECT_EQ(runner->frames(), 4u);
+}
+
+TEST_F(RunnerTest, AimCruiseAndRouteSayWhenTheBuildCannotDoThem) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    for (Case c : {Case{"aim Station", "aiming is not available in this build"},
+                   Case{"cruise on", "cruising is not available in this build"},
+                   Case{"route Station", "driving by road is not available in this build"}}) {
+        out.str("");
+        EXPECT_EQ(run(std::string("scene 0\n") + c.line + "\n"), 1) << c.line;
+        EXPECT_EQ(last_line(), std::string("#error 2 ") + c.error);
+    }
 }

@@ -2,6 +2,7 @@
 // stream and reproducible output.
 #include "app/runner/App.h"
 #include "app/runner/HeadlessRunner.h"
+#include "engine/platform/DataFolderLock.h"
 
 #include "TestScenes.h"
 
@@ -125,7 +126,7 @@ TEST_F(RunAppTest, DemoAndDesktopRequestsAreAnsweredHonestly) {
     EXPECT_EQ(demo.status, 1);
     EXPECT_NE(demo.err.find("no demo"), std::string::npos);
 
-    setup.demo = [](app::HeadlessRunner& runner) {
+    setup.demo = [](app::HeadlessRunner& runner, const app::DemoMode&) {
         std::istringstream script("scene 0\nframes 3\n");
         return runner.run_script(script);
     };
@@ -136,4 +137,16 @@ TEST_F(RunAppTest, DemoAndDesktopRequestsAreAnsweredHonestly) {
     Result windowless = run({"--data-dir", dir.string(), "--max-seconds", "0.1"});
     EXPECT_EQ(windowless.status, 0);
     EXPECT_NE(windowless.err.find("running headless"), std::string::npos);
+}
+
+TEST_F(RunAppTest, ASecondGameOnTheSameDataFolderSaysSoAndExitsWithTwo) {
+    engine::DataFolderLock first(dir); // as another running game holds it
+    ASSERT_EQ(first.state(), engine::DataFolderLock::State::held);
+    Result r = run(headless({"--script", "-"}), "scene 0\nframes 2\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the save in " + dir.string() + " is in use by another running game"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "progress.sqlite"));
 }

@@ -85,8 +85,22 @@ TEST(ScriptParser, ReadsEveryCommand) {
     EXPECT_EQ(c.kind, K::Spray);
     EXPECT_TRUE(c.on);
 
+    c = parse_ok("aim \"Tree_Flames01\"");
+    EXPECT_EQ(c.kind, K::Aim);
+    EXPECT_EQ(c.name, "Tree_Flames01");
+    EXPECT_TRUE(c.on);
+    EXPECT_FALSE(parse_ok("aim off").on);
+    EXPECT_TRUE(parse_ok("cruise on").on);
+    EXPECT_EQ(parse_ok("cruise off").kind, K::Cruise);
+    c = parse_ok("route FireMission_2");
+    EXPECT_EQ(c.kind, K::Route);
+    EXPECT_EQ(c.name, "FireMission_2");
+    EXPECT_FLOAT_EQ(c.seconds, app::kDefaultRouteSeconds);
+    EXPECT_FLOAT_EQ(parse_ok("route FireMission_2 45").seconds, 45.0f);
+
     EXPECT_EQ(parse_ok("dump store").kind, K::DumpStore);
     EXPECT_EQ(parse_ok("dump panels").kind, K::DumpPanels);
+    EXPECT_EQ(parse_ok("dump stats").kind, K::DumpStats);
     c = parse_ok("dump object \"CallUI_Object\"");
     EXPECT_EQ(c.kind, K::DumpObject);
     EXPECT_EQ(c.name, "CallUI_Object");
@@ -149,6 +163,13 @@ TEST(ScriptParser, BadLinesNameTheProblem) {
         {"dump object a b", "too many arguments"},
         {"dump store now", "too many arguments"},
         {"press \"open", "unterminated quote"},
+        {"frames 99999999999", "the frame count 99999999999 is beyond the limit of 2147483647"},
+        {"wait 1e40", "is beyond what the runner can count"},
+        {"aim", "missing argument: aim NAME | aim off"},
+        {"cruise", "missing argument"},
+        {"cruise fast", "expected on or off"},
+        {"route", "missing argument: route NAME [SECONDS]"},
+        {"route Site 0", "must be positive"},
     };
     for (const Case& c : cases) {
         app::ParsedLine p = parse_line(c.line);

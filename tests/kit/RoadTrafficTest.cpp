@@ -414,8 +414,8 @@ TEST_F(TrafficFixture, AFastVehicleFollowsASlowOneAtADistance) {
         rt.frame(kStep);
         min_gap = std::min(min_gap, slow.position().z - fast.position().z);
     }
-    EXPECT_GE(min_gap, fast.stop_distance - 0.5f);
-    EXPECT_LE(slow.position().z - fast.position().z, fast.follow_distance);
+    EXPECT_GE(min_gap, fast.tuning.stop_distance - 0.5f);
+    EXPECT_LE(slow.position().z - fast.position().z, fast.tuning.follow_distance);
     EXPECT_NEAR(fast.speed, 3.0f, 0.5f);
 }
 
@@ -455,6 +455,63 @@ TEST_F(TrafficFixture, FarVehiclesAreRecycledAndTheCountRefillsNearThePlayer) {
     player.transform().set_position(Vec3(120, 0, 120));
     rt.run_frames(30, kStep);
     EXPECT_EQ(traffic->ai_vehicle_count(), 20);
+}
+
+} // namespace
+
+namespace {
+
+// The neighbour grid finds every vehicle a plain scan would, while the traffic drives, spawns and recycles.
+TEST(RoadTrafficGrid, NearQueriesFindEveryVehicleInReach) {
+    TrafficWorld w(5);
+    w.traffic->graph = grid(6, 60.0f);
+    w.traffic->set_monitored_transform(&w.player.transform());
+    w.player.transform().set_position(Vec3(150.0f, 0.0f, 150.0f));
+    w.fill(60);
+    int checked = 0;
+    for (int step = 0; step < 150; ++step) {
+        w.rt.frame(kStep);
+        const auto& vs = w.traffic->vehicles();
+        for (std::size_t i = 0; i < vs.size(); i += 7) {
+            const TrafficVehicle* centre = vs[i].get();
+            if (!centre || centre->is_pending_destroy()) continue;
+            for (float radius : {5.0f, 20.0f, 45.0f}) {
+                std::set<const TrafficVehicle*> found;
+                w.traffic->for_each_near(centre->position(), radius,
+                                         [&](TrafficVehicle& v) { found.insert(&v); });
+                for (const auto& ref : vs) {
+                    const TrafficVehicle* v = ref.get();
+                    if (!v || v->is_pending_destroy()) continue;
+                    Vec3 d = v->position() - centre->position();
+                    if (std::hypot(d.x, d.z) <= radius) {
+                        EXPECT_TRUE(found.count(v)) << "step " << step << " radius " << radius;
+                        ++checked;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+TEST(RoadTrafficGrid, RequestsWithoutAFreeSpotAreCounted) {
+    TrafficWorld w;
+    Lane l;
+    l.points = {Vec3(0, 0, 0), Vec3(0, 0, 20)}; // room for three vehicles 9 m apart at most
+    w.traffic->graph.lanes = {l};
+    w.traffic->target_count = 0;
+    int placed = 0;
+    for (int i = 0; i < 40; ++i)
+        placed += w.traffic->spawn_random_vehicle() ? 1 : 0;
+    EXPECT_GE(placed, 1);
+    EXPECT_LE(placed, 3);
+    EXPECT_EQ(w.traffic->failed_spawn_count(), 40 - placed);
+
+    // Far from every lane: no spot at all, counted too.
+    w.traffic->set_monitored_transform(&w.player.transform());
+    w.player.transform().set_position(Vec3(5000.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(w.traffic->spawn_random_vehicle());
+    EXPECT_EQ(w.traffic->failed_spawn_count(), 41 - placed);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The demo bot completes a paid job on the real city level for several seeds, driving all the way.
 #include "scenes/DemoPilot.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/MemoryStore.h"
+#include "engine/core/Runtime.h"
 #include "game/gameplay/GameManager.h"
 #include "scenes/Scenes.h"
 

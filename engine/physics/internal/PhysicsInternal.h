@@ -88,6 +88,9 @@ struct Rigidbody::Body {
     std::optional<Vec3> target_position;       // kinematic moves requested for the next step
     std::optional<Quat> target_rotation;
     bool kinematic_moved = false; // a kinematic target was applied this step
+    bool target_queued = false;   // in the world's list of bodies with a requested move
+    btVector3 grid_lo, grid_hi;   // its bounds as the body grid holds them (widened by the grid's slack)
+    bool in_grid = false;
 };
 
 // The world's private state. Raw pointers to components are safe here: every record is removed when its
@@ -133,8 +136,23 @@ struct PhysicsWorld::Impl {
     void sync_body_poses();
     void sync_collider_poses();
     void sync();
-    void sync_for_query(); // cheaper: colliders at most once per step within a frame
+    void sync_for_query();    // cheaper: colliders at most once per step within a frame
+    void sync_body_targets(); // bodies for a query: only requested moves while no transform moved
+    void queue_target(Rigidbody::Body& b);
     std::uint64_t steps = 0, synced_frame = ~std::uint64_t(0), synced_steps = 0;
+    std::vector<Rigidbody::Body*> targeted;                // bodies with a requested move not yet applied
+    std::uint64_t bodies_synced_epoch = ~std::uint64_t(0); // Transform::pose_epoch() after the last walk
+
+    // Bodies by the ground cells their widened bounds cover, rebuilt after each walk of every body (once
+    // a step) or when a requested move took a body outside what the grid holds.
+    struct BodyCell {
+        std::int64_t cell;
+        Rigidbody::Body* body;
+    };
+    std::vector<BodyCell> body_grid;
+    bool body_grid_stale = true;
+    void refresh_body_grid();
+    bool any_body_near(const Vec3& lo, const Vec3& hi, const Rigidbody* ignore);
 
     void place(physics_detail::ColliderRecord& r);
     void unplace(physics_detail::ColliderRecord& r);
@@ -148,6 +166,21 @@ struct PhysicsWorld::Impl {
     using Filter = std::function<bool(const Collider&)>;
     std::optional<RaycastHit> ray(const Vec3& from, const Vec3& to, bool hit_triggers,
                                   const Filter& accept) const;
+
+    // Many short rays inside one box (a particle system's step): one broadphase pass gathers the accepted
+    // shapes whose bounds meet the box, then each ray is tested against those candidates only.
+    struct RayBatch {
+        struct Candidate {
+            physics_detail::ColliderRecord* rec;
+            const btCollisionShape* shape;
+            btTransform pose, inv;
+            btVector3 lo, hi; // the shape's bounds, a hair wider
+        };
+        std::vector<Candidate> candidates;
+    };
+    void gather(const Vec3& lo, const Vec3& hi, bool hit_triggers, const Filter& accept, RayBatch& out) const;
+    // The nearest hit of the segment among the batch's candidates; the segment must lie inside its box.
+    std::optional<RaycastHit> ray(const RayBatch& batch, const Vec3& from, const Vec3& to) const;
 };
 
 namespace physics_detail {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace engine;
 
 namespace {
@@ -140,3 +143,58 @@ TEST_F(AudioFixture, ListenerVolumeStaysWithinZeroToOne) {
 }
 
 } // namespace
+
+TEST_F(AudioFixture, TheBackEndSeesLiveSourcesRestartsAndOneShotsInOrder) {
+    AudioSource& a = source("a");
+    AudioSource& b = source("b");
+    auto clip = AudioClip::make("hose", 1.0f);
+    const auto& live = AudioSource::live_sources();
+    EXPECT_NE(std::find(live.begin(), live.end(), &a), live.end());
+    b.game_object().set_active(false);
+    EXPECT_EQ(std::find(live.begin(), live.end(), &b), live.end());
+    EXPECT_NE(a.id(), b.id());
+
+    a.clip = clip;
+    a.play();
+    a.play(); // a restart, which the back end tells from carrying on
+    EXPECT_EQ(a.play_count(), 2u);
+
+    for (std::size_t i = 0; i < AudioSource::kOneShotLimit + 3; ++i)
+        a.play_one_shot(clip, 0.5f);
+    ASSERT_EQ(a.one_shots().size(), AudioSource::kOneShotLimit);
+    for (std::size_t i = 1; i < a.one_shots().size(); ++i)
+        EXPECT_GT(a.one_shots()[i].serial, a.one_shots()[i - 1].serial);
+    EXPECT_FLOAT_EQ(a.one_shots().back().volume, 0.5f);
+
+    rt.scene().destroy(a.game_object());
+    rt.frame(kDt);
+    for (AudioSource* s : AudioSource::live_sources())
+        EXPECT_NE(s->name(), "a");
+}
+
+TEST_F(AudioFixture, InterfaceSoundsPlayOnWhileTheGameIsFrozen) {
+    AudioSource& world = source("engine");
+    AudioSource& music = source("music");
+    music.spatial = false;
+    for (AudioSource* s : {&world, &music}) {
+        s->clip = AudioClip::make("loop", 4.0f);
+        s->play();
+    }
+    rt.frame(kDt);
+    const float world_at = world.time(), music_at = music.time();
+    rt.set_time_scale(0.0f);
+    rt.run_frames(8, kDt);
+    EXPECT_FLOAT_EQ(world.time(), world_at);
+    EXPECT_FLOAT_EQ(music.time(), music_at + 1.0f);
+}
+
+TEST(AudioClip, SoundDataIsClampedAndGivesTheLengthAndPeak) {
+    auto c = AudioClip::from_samples("x", {0.0f, 0.5f, -2.0f, std::nanf(""), 0.25f}, 5);
+    EXPECT_TRUE(c->has_sound());
+    EXPECT_FLOAT_EQ(c->length, 1.0f);
+    EXPECT_FLOAT_EQ(c->peak, 1.0f);
+    EXPECT_FLOAT_EQ(c->samples[2], -1.0f);
+    EXPECT_FLOAT_EQ(c->samples[3], 0.0f);
+    EXPECT_FALSE(AudioClip::from_samples("empty", {}, 44100)->has_sound());
+    EXPECT_FALSE(AudioClip::make("named only", 2.0f)->has_sound());
+}

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,53 @@ TEST_F(ParticleFixture, CollisionsReachBothSidesOncePerStepPerHitObject) {
     }
     EXPECT_EQ(hose_log.by_object["Tree_Flames01"], left_log.total());
     EXPECT_EQ(hose_log.by_object["Tree_Flames02"], right_log.total());
+}
+
+// Collision is tested in batches per system and step; each path must end where a single ray along it hits.
+TEST_F(ParticleFixture, BatchedPathsStopWhereASingleRayHits) {
+    ParticleSystem& hose = make_hose(4000.0f, 14.0f, 100.0f);
+    hose.collision = true;
+    hose.kill_on_collision = false; // bounced particles show where they hit
+    hose.spread_degrees = 60.0f;
+    hose.gravity = 1.0f;
+    hose.set_max_particles(600);
+    for (int i = 0; i < 12; ++i) {
+        float a = 0.5f * i;
+        GameObject& g = scene().create("Thing" + std::to_string(i));
+        g.transform().set_position(Vec3(std::sin(a) * (3.0f + i), 0.3f * i - 2.0f, 4.0f + i));
+        g.transform().set_euler_angles(Vec3(10.0f * i, 25.0f * i, 0.0f));
+        if (i % 3 == 0) g.add_component<BoxCollider>(Vec3(2.0f, 1.0f + 0.2f * i, 1.5f));
+        if (i % 3 == 1) g.add_component<SphereCollider>(0.6f + 0.1f * i);
+        if (i % 3 == 2) g.add_component<CapsuleCollider>(0.5f, 2.5f);
+    }
+    GameObject& floor = make_wall("Floor", Vec3(0.0f, -4.0f, 10.0f), Vec3(40.0f, 1.0f, 40.0f));
+    (void)floor;
+    steps(10);
+    hose.stop();
+    PhysicsWorld& physics = scene().system<PhysicsWorld>();
+    ParticleWorld& particles = scene().system<ParticleWorld>();
+    const Vec3 fall = physics.gravity() * hose.gravity * kStep;
+    int hits = 0, misses = 0;
+    for (int step = 0; step < 30; ++step) {
+        std::vector<Vec3> from, to;
+        std::vector<std::optional<RaycastHit>> expected;
+        for (const Particle& q : hose.particles()) {
+            Vec3 end = q.position + (q.velocity + fall) * kStep;
+            from.push_back(q.position);
+            to.push_back(end);
+            expected.push_back(physics.raycast(q.position, end - q.position, glm::length(end - q.position)));
+        }
+        particles.fixed_step(kStep);
+        ASSERT_EQ(hose.particles().size(), from.size());
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            const Vec3 got = hose.particles()[i].position;
+            const Vec3 want = expected[i] ? expected[i]->point + expected[i]->normal * 0.01f : to[i];
+            EXPECT_LT(distance(got, want), 1e-3f) << "step " << step << " particle " << i;
+            (expected[i] ? hits : misses) += 1;
+        }
+    }
+    EXPECT_GT(hits, 200);
+    EXPECT_GT(misses, 500);
 }
 
 TEST_F(ParticleFixture, TheHoseIgnoresItsOwnVehicleAndTriggers) {

@@ -1,8 +1,8 @@
 // The saved progress keys: defaults, composite keys, the packed colour value and its damaged forms.
 #include "game/core/Prefs.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/MemoryStore.h"
+#include "engine/core/Runtime.h"
 #include "game/core/Base64.h"
 
 #include <gtest/gtest.h>

@@ -118,14 +118,25 @@ TEST_F(GameManagerTest, TargetAlreadyMetIssuesNoRequest) {
     }
 }
 
-TEST_F(GameManagerTest, MonitoredTransformIsHandedOverOnlyAtStart) {
+// Traffic lives around the vehicle the player drives, not around one left parked after a switch.
+TEST_F(GameManagerTest, MonitoredTransformFollowsTheCurrentVehicleAfterEverySwitchAndRespawn) {
     store->set_int("total_diamond_collected", 1000);
     load();
+    EXPECT_EQ(L.traffic->monitored_transform(), &L.cars[0]->transform());
     L.vm->Car2();
     frames(2);
     EXPECT_EQ(L.current_index(), 1);
     EXPECT_EQ(L.gm->PlayerTransform.get(), &L.cars[1]->transform());
+    EXPECT_EQ(L.traffic->monitored_transform(), &L.cars[1]->transform());
+    L.vm->Car1();
+    L.gm->Respwan();
     EXPECT_EQ(L.traffic->monitored_transform(), &L.cars[0]->transform());
+
+    // Without running traffic there is nothing to hand over.
+    options.traffic_active = false;
+    load();
+    L.vm->Car2();
+    EXPECT_EQ(L.traffic->monitored_transform(), nullptr);
 }
 
 TEST_F(GameManagerTest, GarageOpensFrozenAndClosesRunning) {

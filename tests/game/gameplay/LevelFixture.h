@@ -4,12 +4,12 @@
 #pragma once
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/AppServices.h"
-#include "engine/core/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/core/AdBridge.h"
 #include "game/gameplay/GameManager.h"
@@ -36,6 +36,7 @@ struct Options {
     int prespawned = 0;         // traffic vehicles placed while the scene is built
     bool spawns_vanish = false; // every spawned vehicle is destroyed at once, so the target is never met
     std::vector<int> prices = {300, 600, 900};
+    int vehicle_records = 1; // purchase records of the garage's purchase copy
 };
 
 // What the builder made; pointers are valid until the scene is loaded again.
@@ -47,7 +48,7 @@ struct Level {
     engine::GameObject *garage = nullptr, *exit = nullptr, *pause = nullptr, *minimap = nullptr,
                        *drive_ui = nullptr, *foot_ui = nullptr, *tutorial = nullptr, *loading = nullptr,
                        *arrow = nullptr, *walker = nullptr, *camera = nullptr, *sorry = nullptr,
-                       *spray_on = nullptr, *spray_off = nullptr;
+                       *spray_on = nullptr, *spray_off = nullptr, *get_in_button = nullptr;
     engine::Transform *start = nullptr, *respawn = nullptr;
     engine::Text* cash = nullptr;
     engine::AudioSource* siren = nullptr;
@@ -89,6 +90,8 @@ inline void build(engine::Scene& s, const Options& o, Level& L) {
     L.minimap = &panel(s, "MiniMap", true);
     L.drive_ui = &panel(s, "DrivingControls", true);
     L.foot_ui = &panel(s, "FootControls", false);
+    L.get_in_button = &panel(s, "GetInButton", true);
+    L.get_in_button->transform().set_parent(&L.foot_ui->transform());
     L.tutorial = &panel(s, "Tutorial", false);
     L.loading = &panel(s, "Loading", false);
     L.sorry = &panel(s, "SorryPanel", false);
@@ -207,6 +210,8 @@ inline void build(engine::Scene& s, const Options& o, Level& L) {
     vm.Spray_buttonOn = L.spray_on;
     vm.Spray_button_off = L.spray_off;
     vm.Sorry_panel = L.sorry;
+    vm.get_in_button = L.get_in_button;
+    vm.vehicleSetting.resize(static_cast<std::size_t>(o.vehicle_records));
     vm.Fire_truck_price = o.prices;
     for (auto* l : L.locks)
         vm.Car_info_panel.push_back(l);

@@ -222,19 +222,21 @@ TEST_F(VehicleManagerTest, PurchaseCopyChecksTheStoredScore) {
         {25000, false, false, 5000}, {20001, false, false, 1},   // never below 1
         {20000, false, false, 1},
     };
+    options.vehicle_records = 2; // vehicle 0 is owned from the start, so the purchase is of vehicle 1
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
         store->delete_all();
         if (c.score) store->set_int("GameScore", c.score);
+        if (c.bought_before) store->set_int("BoughtVehicle1", 1);
         load();
         L.gm->GarageClose();
-        L.vm->currentVehicleNumber = 0;
-        L.vm->vehicleSetting[0].Bought = c.bought_before;
+        L.vm->currentVehicleNumber = 1;
+        EXPECT_EQ(L.vm->vehicleSetting[1].Bought, c.bought_before);
         L.vm->BuyVehicle();
         EXPECT_EQ(L.sorry->active_self(), c.sorry);
         EXPECT_EQ(store->get_int("GameScore"), c.score_after);
-        EXPECT_EQ(store->get_int("BoughtVehicle0"), c.sorry ? 0 : 1);
-        EXPECT_EQ(L.vm->vehicleSetting[0].Bought, c.bought_before || !c.sorry);
+        EXPECT_EQ(store->get_int("BoughtVehicle1"), c.bought_before || !c.sorry ? 1 : 0);
+        EXPECT_EQ(L.vm->vehicleSetting[1].Bought, c.bought_before || !c.sorry);
         if (c.sorry) {
             run_for(2.9);
             EXPECT_TRUE(L.sorry->active_self());

@@ -1,0 +1,1037 @@
+// The world renderer. Each frame: walk the scenes once (world matrices built on the way down, inactive
+// subtrees skipped), cull shapes by the view, batch them by mesh and surface look into one instance buffer,
+// draw the sun's shadow map, then one lit pass front to back, the sky behind it, water and glass, particles
+// and glows; at a render scale below 1 the picture is drawn smaller and stretched onto the target.
+#include "app/render/Renderer.h"
+
+#include "app/render/GlState.h"
+#include "app/render/Shaders.h"
+#include "app/render/UnitMeshes.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/looks/Camera.h"
+#include "engine/looks/LensFlare.h"
+#include "engine/looks/Light.h"
+#include "engine/looks/Shape.h"
+#include "engine/physics/ParticleSystem.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <typeinfo>
+#include <unordered_map>
+
+namespace app::render {
+
+const QualityLevel& quality_level(int level) {
+    // Render scale, shadow map side and particle share per level, measured with bench/bench_render on Mesa's
+    // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on).
+    // There the pixels' shading is most of the cost: drawing 60 % of the width and height and stretching the
+    // picture back costs about half of drawing every pixel, and the sun's shadow (its pass and the look-up)
+    // adds about a third again whatever the map's size, so the default goes without it.
+    static const QualityLevel kLevels[kQualityLevels] = {
+        {"Lowest", 0.45f, 0, 0.15f}, {"Low", 0.5f, 0, 0.2f},      {"Medium", 0.55f, 0, 0.25f},
+        {"Standard", 0.6f, 0, 0.3f}, {"High", 0.85f, 1024, 0.6f}, {"Highest", 1.0f, 2048, 1.0f},
+    };
+    return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
+}
+
+namespace {
+
+using engine::Color;
+using engine::Mat4;
+using engine::Vec3;
+using engine::Vec4;
+
+struct Instance {
+    float m[16];
+    float color[4];
+    float emission[4]; // rgb: emitted light; w: capsule diameter / height (0 for other kinds)
+};
+static_assert(sizeof(Instance) == 96);
+
+struct Sprite {
+    float pos_size[4];
+    float color[4];
+    float vel_seed[4];
+};
+static_assert(sizeof(Sprite) == 48);
+
+enum SpriteKind { kFlame, kSmoke, kDroplet, kSpark, kGlow, kSpriteKinds };
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+// One shape seen this frame, before culling and batching.
+struct ShapeItem {
+    Instance inst;
+    Vec3 centre;
+    float radius;
+    int mesh;
+    Look look;
+    GLuint texture;
+};
+
+// Shapes that share a mesh, a surface look and a texture: one instanced draw.
+struct Batch {
+    int mesh = 0;
+    Look look = Look::Opaque;
+    GLuint texture = 0;
+    bool late = false; // very large shapes (the ground) after the rest, so they shade fewer hidden pixels
+    std::vector<std::pair<float, std::uint32_t>> order; // sort key, shape item index
+    GLintptr offset = 0;
+};
+
+struct SystemInfo {
+    engine::Ref<engine::ParticleSystem> ref;
+    int peak = 0; // the largest budget seen: flames shrink as water lowers it
+    float seed = 0.0f;
+    std::uint64_t seen = 0;
+};
+
+struct TextureEntry {
+    std::weak_ptr<engine::Texture> ref;
+    GLuint name = 0;
+};
+
+struct Lamp {
+    float score;
+    float pos[4];
+    float color[4];
+    float dir[4];
+};
+
+struct Plane {
+    Vec3 n;
+    float d;
+};
+
+void to_floats(const Mat4& m, float* out) {
+    std::memcpy(out, glm::value_ptr(m), sizeof(float) * 16);
+}
+
+void set4(float* out, float x, float y, float z, float w) {
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    out[3] = w;
+}
+
+Look look_of(engine::Material::Surface s) {
+    switch (s) {
+    case engine::Material::Surface::Glass:
+        return Look::Glass;
+    case engine::Material::Surface::Water:
+        return Look::Water;
+    case engine::Material::Surface::Facade:
+        return Look::Facade;
+    case engine::Material::Surface::Unlit:
+        return Look::Unlit;
+    case engine::Material::Surface::Opaque:
+        break;
+    }
+    return Look::Opaque;
+}
+
+bool blended(Look l) {
+    return l == Look::Glass || l == Look::Water;
+}
+
+Mat4 trs(const engine::Transform& t) {
+    Mat4 m = glm::mat4_cast(t.local_rotation());
+    const Vec3& s = t.local_scale();
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = Vec4(t.local_position(), 1.0f);
+    return m;
+}
+
+} // namespace
+
+struct Renderer::Impl {
+    bool ready = false;
+    int quality = kDefaultQuality;
+    RenderStats stats;
+    GlState gl;
+    std::uint64_t frame_no = 0;
+
+    GpuMesh meshes[kMeshSlots];
+    // [look][no shadow, one filtered tap, four taps][textured][lamps: 0, 1, 2, 4]
+    GLuint lit[kLooks][3][2][4] = {};
+    std::string failed; // a program that would not build, said once
+    GLuint shadow_prog = 0, sky_prog = 0, sprite_prog = 0, upscale_prog = 0;
+    GLint sprite_kind_loc = -1;
+    GLuint frame_ubo = 0;
+    GLuint instance_vbo = 0;
+    GLsizeiptr instance_capacity = 0;
+    GLuint sprite_vbo = 0, sprite_vao = 0;
+    GLsizeiptr sprite_capacity = 0;
+    GLuint empty_vao = 0;
+    GLuint white_tex = 0;
+    GLuint shadow_fbo = 0, shadow_tex = 0;
+    int shadow_size = 0;
+    GLuint scene_fbo = 0, scene_color = 0, scene_depth = 0; // colour is a texture, stretched by a draw
+    int scene_w = 0, scene_h = 0;
+
+    // Per-frame lists; cleared, never freed, so a steady frame allocates nothing.
+    std::vector<ShapeItem> shapes;
+    std::vector<Batch> batches;
+    std::vector<std::uint32_t> casters[kMeshSlots];
+    GLintptr caster_offset[kMeshSlots] = {};
+    std::vector<Instance> upload;
+    std::vector<Sprite> sprites[kSpriteKinds];
+    GLintptr sprite_offset[kSpriteKinds] = {};
+    std::vector<Lamp> lamps;
+    std::vector<std::pair<const engine::ParticleSystem*, Mat4>> systems_seen;
+    struct Flare {
+        Vec3 pos;
+        Color color;
+        float brightness;
+    };
+    std::vector<Flare> flares;
+
+    // Caches keyed by runtime handles, dropped once the handle is empty.
+    std::unordered_map<const engine::ParticleSystem*, SystemInfo> systems;
+    std::unordered_map<const engine::Texture*, TextureEntry> textures;
+
+    // The sun found this frame.
+    bool has_sun = false;
+    float sun_intensity = 0.0f;
+    Vec3 sun_to = Vec3(0, 1, 0);
+    Color sun_color;
+
+    // View of this frame.
+    Plane planes[6];
+    Vec3 cam_pos{0.0f};
+    float cull_px = 0.0f; // pixels per metre at one metre distance
+    float fog_density = 0.0025f;
+    float fog_cull = 1000.0f;
+    FrameBlock block{};
+
+    bool init(std::string& error);
+    GLuint program_for(Look look, int variant, bool textured, int lamp_variant, std::string& error);
+    int lamp_variant = 0;
+    void release();
+    void draw(engine::Runtime& rt, int width, int height);
+
+    void walk(engine::GameObject& g, const Mat4& parent);
+    void add_shape(const engine::Shape& s, const Mat4& world);
+    void add_light(const engine::Light& l, const Mat4& world);
+    void add_particles(const engine::ParticleSystem& ps);
+    GLuint texture_of(const std::shared_ptr<engine::Texture>& t);
+    Batch& batch_for(int mesh, Look look, GLuint texture, bool late);
+    bool visible(const Vec3& c, float r) const;
+    void ensure_shadow_map(int size);
+    void ensure_scene_target(int w, int h);
+    void upload_instances();
+    void upload_sprites();
+    void bind_instances(GLintptr offset);
+    void draw_batch(const Batch& b, int variant);
+    void draw_sprites(int kind, Blend blend);
+    void prune_caches();
+};
+
+GLuint Renderer::Impl::program_for(Look look, int variant, bool textured, int lamps, std::string& error) {
+    GLuint& p = lit[static_cast<int>(look)][variant][textured ? 1 : 0][lamps];
+    if (p) return p;
+    static const char* kDefines[kLooks] = {"", "#define GLASS", "#define WATER", "#define FACADE",
+                                           "#define UNLIT"};
+    std::string defines = kDefines[static_cast<int>(look)];
+    static const int kLampCounts[4] = {0, 1, 2, 4};
+    if (textured) defines += "\n#define TEXTURED";
+    if (variant > 0) defines += "\n#define SHADOWS";
+    defines += "\n#define SHADOW_TAPS " + std::to_string(variant == 2 ? 4 : 1);
+    defines += "\n#define LAMPS " + std::to_string(kLampCounts[lamps]);
+    p = build_program("lit", defines, lit_vertex_source(), lit_fragment_source(), error);
+    return p;
+}
+
+bool Renderer::Impl::init(std::string& error) {
+    const int version = epoxy_gl_version();
+    if (version < 33) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        error = "OpenGL 3.3 core is needed, but the driver (" + std::string(renderer ? renderer : "unknown") +
+                ") offers " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
+                "; to use software rendering run with LIBGL_ALWAYS_SOFTWARE=1";
+        return false;
+    }
+    for (int k = 0; k < kLooks; ++k)
+        if (!program_for(static_cast<Look>(k), 0, false, 0, error)) return false;
+    if (!program_for(Look::Opaque, 1, false, 3, error) || !program_for(Look::Opaque, 2, true, 3, error))
+        return false;
+    shadow_prog = build_program("shadow", "", shadow_vertex_source(), shadow_fragment_source(), error);
+    sky_prog = build_program("sky", "", sky_vertex_source(), sky_fragment_source(), error);
+    sprite_prog = build_program("sprite", "", sprite_vertex_source(), sprite_fragment_source(), error);
+    upscale_prog = build_program("upscale", "", upscale_vertex_source(), upscale_fragment_source(), error);
+    if (!shadow_prog || !sky_prog || !sprite_prog || !upscale_prog) return false;
+    sprite_kind_loc = glGetUniformLocation(sprite_prog, "u_kind");
+
+    glGenBuffers(1, &instance_vbo);
+    for (int k = 0; k < kMeshSlots; ++k) {
+        MeshData d = k < kMeshKinds ? make_unit_mesh(k) : make_unit_mesh(k == 5 ? 1 : k == 6 ? 2 : 4, true);
+        GpuMesh& m = meshes[k];
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)),
+                     d.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(d.indices.size() * sizeof(std::uint16_t)), d.indices.data(),
+                     GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(MeshVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+        for (GLuint loc = 3; loc <= 8; ++loc) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribDivisor(loc, 1);
+        }
+        m.count = static_cast<GLsizei>(d.indices.size());
+    }
+    glGenVertexArrays(1, &sprite_vao);
+    glGenBuffers(1, &sprite_vbo);
+    glBindVertexArray(sprite_vao);
+    for (GLuint loc = 0; loc <= 2; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+    glGenVertexArrays(1, &empty_vao);
+    glBindVertexArray(0);
+
+    glGenBuffers(1, &frame_ubo);
+    glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_tex);
+    glBindTexture(GL_TEXTURE_2D, white_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
+        return false;
+    }
+    ready = true;
+    return true;
+}
+
+void Renderer::Impl::release() {
+    if (!ready) return;
+    for (auto& look : lit)
+        for (auto& variant : look)
+            for (auto& textured : variant)
+                for (GLuint& p : textured) {
+                    if (p) glDeleteProgram(p);
+                    p = 0;
+                }
+    glDeleteProgram(shadow_prog);
+    glDeleteProgram(sky_prog);
+    glDeleteProgram(sprite_prog);
+    glDeleteProgram(upscale_prog);
+    for (GpuMesh& m : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    glDeleteBuffers(1, &instance_vbo);
+    glDeleteBuffers(1, &sprite_vbo);
+    glDeleteVertexArrays(1, &sprite_vao);
+    glDeleteVertexArrays(1, &empty_vao);
+    glDeleteBuffers(1, &frame_ubo);
+    glDeleteTextures(1, &white_tex);
+    for (auto& [key, t] : textures)
+        glDeleteTextures(1, &t.name);
+    if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
+    if (shadow_tex) glDeleteTextures(1, &shadow_tex);
+    if (scene_fbo) glDeleteFramebuffers(1, &scene_fbo);
+    if (scene_color) glDeleteTextures(1, &scene_color);
+    if (scene_depth) glDeleteRenderbuffers(1, &scene_depth);
+    ready = false;
+}
+
+GLuint Renderer::Impl::texture_of(const std::shared_ptr<engine::Texture>& t) {
+    if (!t || !t->valid()) return white_tex;
+    auto it = textures.find(t.get());
+    if (it != textures.end() && it->second.ref.lock() == t) return it->second.name;
+    if (it != textures.end()) { // a new texture at the address of a dropped one
+        glDeleteTextures(1, &it->second.name);
+        textures.erase(it);
+    }
+    TextureEntry e;
+    e.ref = t;
+    glGenTextures(1, &e.name);
+    glBindTexture(GL_TEXTURE_2D, e.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    gl.forget();
+    textures.emplace(t.get(), e);
+    return e.name;
+}
+
+void Renderer::Impl::prune_caches() {
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.ref.expired()) {
+            glDeleteTextures(1, &it->second.name);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = systems.begin(); it != systems.end();) {
+        if (!it->second.ref || frame_no - it->second.seen > 600)
+            it = systems.erase(it);
+        else
+            ++it;
+    }
+    // Batches of textures that went away.
+    std::erase_if(batches, [&](const Batch& b) {
+        if (b.texture == white_tex) return false;
+        return std::none_of(textures.begin(), textures.end(),
+                            [&](auto& e) { return e.second.name == b.texture; });
+    });
+}
+
+Batch& Renderer::Impl::batch_for(int mesh, Look look, GLuint texture, bool late) {
+    for (Batch& b : batches)
+        if (b.mesh == mesh && b.look == look && b.texture == texture && b.late == late) return b;
+    Batch b;
+    b.mesh = mesh;
+    b.look = look;
+    b.texture = texture;
+    b.late = late;
+    batches.push_back(std::move(b));
+    // Draw order: opaque looks first (smaller shapes before the very large), then water, then glass.
+    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& c) {
+        auto rank = [](const Batch& x) {
+            int r = x.look == Look::Water ? 4 : x.look == Look::Glass ? 5 : (x.late ? 2 : 0);
+            return r * 16 + x.mesh;
+        };
+        return rank(a) < rank(c);
+    });
+    for (Batch& x : batches)
+        if (x.mesh == mesh && x.look == look && x.texture == texture && x.late == late) return x;
+    return batches.back();
+}
+
+bool Renderer::Impl::visible(const Vec3& c, float r) const {
+    for (const Plane& p : planes)
+        if (glm::dot(p.n, c) + p.d < -r) return false;
+    return true;
+}
+
+void Renderer::Impl::add_shape(const engine::Shape& s, const Mat4& world) {
+    const int mesh = static_cast<int>(s.kind);
+    if (mesh < 0 || mesh >= kMeshKinds) return;
+    Vec3 size = s.size;
+    if (s.kind == engine::Shape::Kind::Plane) size.y = 1.0f;
+    Mat4 m = world;
+    m[0] *= size.x;
+    m[1] *= size.y;
+    m[2] *= size.z;
+    const float l0 = glm::dot(Vec3(m[0]), Vec3(m[0])), l1 = glm::dot(Vec3(m[1]), Vec3(m[1])),
+                l2 = glm::dot(Vec3(m[2]), Vec3(m[2]));
+    ShapeItem item;
+    item.centre = Vec3(m[3]);
+    item.radius = 0.5f * std::sqrt(l0 + l1 + l2);
+    item.mesh = mesh;
+    to_floats(m, item.inst.m);
+    const engine::Material* mat = s.material.get();
+    Color c = mat ? mat->color() : Color(0.7f, 0.7f, 0.7f, 1.0f);
+    Color e = mat ? mat->emission() : Color(0, 0, 0, 0);
+    set4(item.inst.color, c.r, c.g, c.b, c.a);
+    float k = 0.0f;
+    if (s.kind == engine::Shape::Kind::Capsule) {
+        const float d = std::max(std::fabs(s.size.x), std::fabs(s.size.z));
+        const float h = std::fabs(s.size.y);
+        k = h > 1e-6f ? std::clamp(d / h, 1e-3f, 1.0f) : 1.0f;
+    }
+    set4(item.inst.emission, e.r * e.a, e.g * e.a, e.b * e.a, k);
+    item.look = mat ? look_of(mat->surface) : Look::Opaque;
+    item.texture = mat ? texture_of(mat->main_texture) : white_tex;
+    shapes.push_back(item);
+}
+
+void Renderer::Impl::add_light(const engine::Light& l, const Mat4& world) {
+    const Vec3 fwd = glm::normalize(Vec3(world[2]) + Vec3(1e-9f));
+    if (l.type == engine::Light::Type::Directional) {
+        if (!has_sun || l.intensity > sun_intensity) {
+            has_sun = true;
+            sun_intensity = l.intensity;
+            sun_to = -fwd;
+            sun_color = Color(l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1);
+        }
+        return;
+    }
+    if (l.intensity <= 0.0f || l.range <= 0.0f) return;
+    const Vec3 p(world[3]);
+    if (!visible(p, l.range)) return;
+    Lamp lamp;
+    lamp.score = glm::distance(p, cam_pos) - l.range * 0.5f;
+    set4(lamp.pos, p.x, p.y, p.z, l.range);
+    const float gain = 0.45f * l.intensity;
+    set4(lamp.color, l.color.r * gain, l.color.g * gain, l.color.b * gain, 0);
+    const float cone = l.type == engine::Light::Type::Spot
+                           ? std::cos(glm::radians(std::clamp(l.spot_angle, 1.0f, 179.0f) * 0.5f))
+                           : -2.0f;
+    set4(lamp.dir, fwd.x, fwd.y, fwd.z, cone);
+    lamps.push_back(lamp);
+}
+
+void Renderer::Impl::add_particles(const engine::ParticleSystem& ps) {
+    const auto& parts = ps.particles();
+    SystemInfo& info = systems[&ps];
+    if (info.ref.get() != &ps) {
+        info = SystemInfo();
+        info.ref = engine::Ref<engine::ParticleSystem>(const_cast<engine::ParticleSystem*>(&ps));
+        info.seed = static_cast<float>((reinterpret_cast<std::uintptr_t>(&ps) >> 4) % 997) / 997.0f;
+    }
+    info.seen = frame_no;
+    info.peak = std::max(info.peak, ps.max_particles());
+    if (parts.empty()) return;
+
+    int kind = kDroplet;
+    switch (ps.look) {
+    case engine::ParticleSystem::Look::Flame:
+        kind = kFlame;
+        break;
+    case engine::ParticleSystem::Look::Smoke:
+        kind = kSmoke;
+        break;
+    case engine::ParticleSystem::Look::Spark:
+        kind = kSpark;
+        break;
+    case engine::ParticleSystem::Look::Droplet:
+        kind = kDroplet;
+        break;
+    }
+    float scale = 1.0f;
+    if (kind == kFlame && info.peak > 0)
+        scale =
+            0.45f + 0.55f * std::sqrt(static_cast<float>(ps.max_particles()) / static_cast<float>(info.peak));
+    const float share = std::clamp(quality_level(quality).particle_share, 0.0f, 1.0f);
+    // Fewer sprites drawn a little larger, so a lower share keeps the fire's body.
+    if (share < 1.0f) scale *= 1.0f + 0.25f * (1.0f - share);
+    float acc = 0.0f;
+    auto& out = sprites[kind];
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        acc += share;
+        if (acc < 1.0f) continue;
+        acc -= 1.0f;
+        const engine::Particle& q = parts[i];
+        const float life = q.lifetime > 0.0f ? std::clamp(q.age / q.lifetime, 0.0f, 1.0f) : 1.0f;
+        float size = q.size * engine::lerp_unclamped(1.0f, ps.end_size_scale, life) * scale;
+        // A sprite right in front of the camera would cover the screen many times over: cap its share.
+        size = std::min(size, 0.3f * glm::distance(q.position, cam_pos) + 0.05f);
+        if (size <= 0.0f || !visible(q.position, size)) continue;
+        const Color c = engine::lerp(ps.start_color, ps.end_color, life);
+        if (c.a <= 0.004f) continue;
+        Sprite sp;
+        set4(sp.pos_size, q.position.x, q.position.y, q.position.z, size);
+        set4(sp.color, c.r, c.g, c.b, c.a);
+        const float seed = std::fmod(static_cast<float>(i) * 0.6180339f + info.seed, 1.0f);
+        set4(sp.vel_seed, q.velocity.x, q.velocity.y, q.velocity.z, seed);
+        out.push_back(sp);
+    }
+}
+
+void Renderer::Impl::walk(engine::GameObject& g, const Mat4& parent) {
+    if (!g.active_self() || g.is_pending_destroy()) return;
+    const Mat4 world = parent * trs(g.transform());
+    for (const auto& c : g.components()) {
+        engine::Component* comp = c.get();
+        if (!comp->enabled() || comp->is_pending_destroy()) continue;
+        const std::type_info& type = typeid(*comp);
+        if (type == typeid(engine::Shape)) {
+            auto* s = static_cast<engine::Shape*>(comp);
+            if (s->visible) add_shape(*s, world);
+        } else if (type == typeid(engine::Light)) {
+            add_light(*static_cast<engine::Light*>(comp), world);
+        } else if (type == typeid(engine::ParticleSystem)) {
+            add_particles(*static_cast<engine::ParticleSystem*>(comp));
+        } else if (type == typeid(engine::LensFlare)) {
+            auto* f = static_cast<engine::LensFlare*>(comp);
+            if (f->brightness > 0.0f) flares.push_back({Vec3(world[3]), f->color, f->brightness});
+        }
+    }
+    for (engine::Transform* child : g.transform().children())
+        walk(child->game_object(), world);
+}
+
+void Renderer::Impl::ensure_shadow_map(int size) {
+    if (size == shadow_size && shadow_tex) return;
+    if (!shadow_tex) {
+        glGenTextures(1, &shadow_tex);
+        glGenFramebuffers(1, &shadow_fbo);
+    }
+    glBindTexture(GL_TEXTURE_2D, shadow_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    shadow_size = size;
+    gl.forget();
+}
+
+void Renderer::Impl::ensure_scene_target(int w, int h) {
+    if (scene_fbo && w == scene_w && h == scene_h) return;
+    if (!scene_fbo) {
+        glGenFramebuffers(1, &scene_fbo);
+        glGenTextures(1, &scene_color);
+        glGenRenderbuffers(1, &scene_depth);
+    }
+    glBindTexture(GL_TEXTURE_2D, scene_color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    gl.forget();
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene_color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, scene_depth);
+    scene_w = w;
+    scene_h = h;
+}
+
+void Renderer::Impl::upload_instances() {
+    upload.clear();
+    for (int k = 0; k < kMeshSlots; ++k) {
+        caster_offset[k] = static_cast<GLintptr>(upload.size() * sizeof(Instance));
+        for (std::uint32_t i : casters[k])
+            upload.push_back(shapes[i].inst);
+    }
+    for (Batch& b : batches) {
+        b.offset = static_cast<GLintptr>(upload.size() * sizeof(Instance));
+        for (auto& [key, i] : b.order)
+            upload.push_back(shapes[i].inst);
+    }
+    gl.array_buffer(instance_vbo);
+    const auto bytes = static_cast<GLsizeiptr>(upload.size() * sizeof(Instance));
+    if (bytes > instance_capacity) {
+        instance_capacity = std::max<GLsizeiptr>(bytes * 3 / 2, 64 * 1024);
+        glBufferData(GL_ARRAY_BUFFER, instance_capacity, nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, instance_capacity, nullptr, GL_STREAM_DRAW); // orphan last frame's
+    }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, upload.data());
+}
+
+void Renderer::Impl::upload_sprites() {
+    std::size_t total = 0;
+    for (auto& s : sprites)
+        total += s.size();
+    gl.array_buffer(sprite_vbo);
+    const auto bytes = static_cast<GLsizeiptr>(total * sizeof(Sprite));
+    if (bytes > sprite_capacity) sprite_capacity = std::max<GLsizeiptr>(bytes * 3 / 2, 64 * 1024);
+    glBufferData(GL_ARRAY_BUFFER, sprite_capacity, nullptr, GL_STREAM_DRAW);
+    GLintptr at = 0;
+    for (int k = 0; k < kSpriteKinds; ++k) {
+        sprite_offset[k] = at;
+        const auto n = static_cast<GLsizeiptr>(sprites[k].size() * sizeof(Sprite));
+        if (n > 0) glBufferSubData(GL_ARRAY_BUFFER, at, n, sprites[k].data());
+        at += n;
+    }
+}
+
+void Renderer::Impl::bind_instances(GLintptr offset) {
+    gl.array_buffer(instance_vbo);
+    for (GLuint loc = 3; loc <= 8; ++loc)
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(offset + static_cast<GLintptr>((loc - 3) * 16)));
+}
+
+void Renderer::Impl::draw_batch(const Batch& b, int variant) {
+    if (b.order.empty()) return;
+    const GpuMesh& m = meshes[b.mesh];
+    std::string error;
+    GLuint program = program_for(b.look, variant, b.texture != white_tex, lamp_variant, error);
+    if (!program) {
+        if (failed.empty()) {
+            failed = error;
+            engine::log("renderer: " + error);
+        }
+        return;
+    }
+    gl.program(program);
+    gl.texture(0, b.texture);
+    gl.vertex_array(m.vao);
+    bind_instances(b.offset);
+    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(b.order.size()));
+    ++stats.draw_calls;
+}
+
+void Renderer::Impl::draw_sprites(int kind, Blend blend) {
+    if (sprites[kind].empty()) return;
+    gl.program(sprite_prog);
+    glUniform1i(sprite_kind_loc, kind);
+    gl.blend(blend);
+    gl.vertex_array(sprite_vao);
+    gl.array_buffer(sprite_vbo);
+    for (GLuint loc = 0; loc <= 2; ++loc)
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
+                              reinterpret_cast<void*>(sprite_offset[kind] + static_cast<GLintptr>(loc * 16)));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(sprites[kind].size()));
+    ++stats.draw_calls;
+}
+
+void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
+    stats = RenderStats();
+    if (!ready || width <= 0 || height <= 0) return;
+    ++frame_no;
+    gl.forget();
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+
+    engine::Camera* cam = engine::Camera::main();
+    const QualityLevel& q = quality_level(quality);
+    if (!cam) {
+        glViewport(0, 0, width, height);
+        glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+
+    // The view: the camera's own matrices, with the aspect of the picture being drawn.
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float near_clip = std::max(cam->near_clip, 1e-3f);
+    const float far_clip = std::max(cam->far_clip, near_clip + 1.0f);
+    const Mat4 view = cam->view_matrix();
+    const float fov = glm::radians(std::clamp(cam->field_of_view, 1.0f, 170.0f));
+    const Mat4 proj = cam->orthographic
+                          ? glm::ortho(-cam->orthographic_size * aspect, cam->orthographic_size * aspect,
+                                       -cam->orthographic_size, cam->orthographic_size, near_clip, far_clip)
+                          : glm::perspective(fov, aspect, near_clip, far_clip);
+    const Mat4 vp = proj * view;
+    const engine::Transform& ct = cam->transform();
+    cam_pos = ct.position();
+    const engine::Quat cam_rot = ct.rotation();
+    const Vec3 cam_fwd = cam_rot * engine::kForward;
+    for (int i = 0; i < 3; ++i)
+        for (int s = 0; s < 2; ++s) {
+            Vec4 row(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
+            Vec4 r(vp[0][i], vp[1][i], vp[2][i], vp[3][i]);
+            Vec4 p = s == 0 ? row + r : row - r;
+            const float len = glm::length(Vec3(p));
+            planes[i * 2 + s] = {Vec3(p) / len, p.w / len};
+        }
+    const int draw_w =
+        std::max(1, static_cast<int>(std::lround(width * std::clamp(q.render_scale, 0.1f, 1.0f))));
+    const int draw_h =
+        std::max(1, static_cast<int>(std::lround(height * std::clamp(q.render_scale, 0.1f, 1.0f))));
+    // Shapes smaller than about a pixel are not worth their triangles.
+    cull_px = cam->orthographic ? 0.0f : static_cast<float>(draw_h) * 0.5f / std::tan(fov * 0.5f);
+    fog_cull = std::sqrt(5.3f) / fog_density;
+
+    // Gather the looks of the active and the persistent scene.
+    shapes.clear();
+    for (auto& c : casters)
+        c.clear();
+    for (Batch& b : batches)
+        b.order.clear();
+    for (auto& s : sprites)
+        s.clear();
+    lamps.clear();
+    flares.clear();
+    has_sun = false;
+    sun_intensity = 0.0f;
+    const Mat4 identity(1.0f);
+    for (engine::Scene* scene : {&rt.scene(), &rt.persistent_scene()})
+        for (const auto& obj : scene->objects())
+            if (!obj->transform().parent()) walk(*obj, identity);
+
+    // The sun's shadow covers the ground around and ahead of the camera.
+    const bool shadows = has_sun && q.shadow_size > 0 && sun_to.y > 0.02f;
+    Mat4 light_view(1.0f), light_vp(1.0f);
+    float shadow_half = 42.0f; // metres: sharp near the car, faded out beyond
+    Vec3 shadow_centre_ls(0.0f);
+    if (shadows) {
+        ensure_shadow_map(q.shadow_size);
+        Vec3 flat_fwd(cam_fwd.x, 0.0f, cam_fwd.z);
+        if (glm::length(flat_fwd) > 1e-3f) flat_fwd = glm::normalize(flat_fwd);
+        const Vec3 centre = cam_pos + flat_fwd * (shadow_half * 0.6f);
+        const Vec3 up = std::fabs(sun_to.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        light_view = glm::lookAt(Vec3(0.0f), -sun_to, up);
+        shadow_centre_ls = Vec3(light_view * Vec4(centre, 1.0f));
+        // Whole texels only, so the shadow edges stay still while the camera moves.
+        const float texel = 2.0f * shadow_half / static_cast<float>(q.shadow_size);
+        shadow_centre_ls.x = std::floor(shadow_centre_ls.x / texel) * texel;
+        shadow_centre_ls.y = std::floor(shadow_centre_ls.y / texel) * texel;
+        const Vec3& c = shadow_centre_ls;
+        const Mat4 light_proj = glm::ortho(c.x - shadow_half, c.x + shadow_half, c.y - shadow_half,
+                                           c.y + shadow_half, -c.z - 250.0f, -c.z + 250.0f);
+        light_vp = light_proj * light_view;
+    }
+
+    // Cull and batch.
+    for (std::uint32_t i = 0; i < shapes.size(); ++i) {
+        const ShapeItem& s = shapes[i];
+        if (shadows && s.look != Look::Water && s.look != Look::Unlit && s.look != Look::Glass) {
+            const Vec3 ls = Vec3(light_view * Vec4(s.centre, 1.0f)) - shadow_centre_ls;
+            if (std::fabs(ls.x) <= shadow_half + s.radius && std::fabs(ls.y) <= shadow_half + s.radius &&
+                s.radius < 200.0f)
+                casters[coarse_slot(s.mesh)].push_back(i);
+        }
+        const float dist = glm::distance(s.centre, cam_pos);
+        if (!visible(s.centre, s.radius) || dist - s.radius > fog_cull ||
+            (cull_px > 0.0f && s.radius * cull_px < 2.5f * std::max(dist, 1e-3f))) {
+            ++stats.culled;
+            continue;
+        }
+        const bool late = s.radius > 120.0f;
+        // Round shapes seen small get the coarse mesh: the software rasteriser shades vertices on one thread.
+        const bool small = cull_px <= 0.0f || s.radius * cull_px < 30.0f * std::max(dist, 1e-3f);
+        const int mesh = small ? coarse_slot(s.mesh) : s.mesh;
+        Batch& b = batch_for(mesh, s.look, s.texture, late && !blended(s.look));
+        // Opaque front to back (the early depth test then skips hidden pixels); see-through back to front.
+        b.order.push_back({blended(s.look) ? -dist : dist + s.radius, i});
+        ++stats.instances;
+    }
+    for (Batch& b : batches)
+        std::sort(b.order.begin(), b.order.end(),
+                  [](const auto& a, const auto& c) { return a.first < c.first; });
+
+    // The lamps nearest the camera.
+    const std::size_t max_lamps = kMaxLights;
+    if (lamps.size() > max_lamps) {
+        std::partial_sort(lamps.begin(), lamps.begin() + static_cast<std::ptrdiff_t>(max_lamps), lamps.end(),
+                          [](const Lamp& a, const Lamp& b) { return a.score < b.score; });
+        lamps.resize(max_lamps);
+    }
+
+    // Glows of lens flares, pulled a little towards the camera so their own lamp does not hide them.
+    for (const Flare& f : flares) {
+        const Vec3 to_cam = cam_pos - f.pos;
+        const float d = glm::length(to_cam);
+        if (d < 1e-3f) continue;
+        const Vec3 p = f.pos + to_cam / d * std::min(0.6f, d * 0.5f);
+        const float size = f.brightness * (1.6f + d * 0.012f);
+        if (!visible(p, size)) continue;
+        Sprite sp;
+        set4(sp.pos_size, p.x, p.y, p.z, size);
+        set4(sp.color, f.color.r, f.color.g, f.color.b,
+             std::min(1.0f, f.color.a * (0.5f + 0.5f * f.brightness)));
+        set4(sp.vel_seed, 0, 0, 0, 0);
+        sprites[kGlow].push_back(sp);
+    }
+    for (int k = 0; k < kSpriteKinds; ++k)
+        if (k != kGlow) stats.particles += static_cast<int>(sprites[k].size());
+
+    // The frame block.
+    FrameBlock& fb = block;
+    to_floats(vp, fb.view_proj);
+    to_floats(glm::inverse(vp), fb.inv_view_proj);
+    to_floats(light_vp, fb.light_vp);
+    const float time = static_cast<float>(std::fmod(rt.time().realtime_since_startup, 3600.0));
+    set4(fb.camera_pos, cam_pos.x, cam_pos.y, cam_pos.z, time);
+    const Vec3 sun = has_sun ? glm::normalize(sun_to) : glm::normalize(Vec3(0.3f, 0.8f, 0.4f));
+    const float day = std::clamp((sun.y + 0.05f) / 0.4f, 0.0f, 1.0f);
+    set4(fb.sun_dir, sun.x, sun.y, sun.z, shadows ? 1.0f / static_cast<float>(q.shadow_size) : 0.0f);
+    const Color sc = has_sun ? sun_color : Color(0, 0, 0, 1);
+    const float sun_gain = sun.y > 0.0f ? 0.75f : 0.0f;
+    set4(fb.sun_color, sc.r * sun_gain, sc.g * 0.97f * sun_gain, sc.b * 0.9f * sun_gain, 0.55f - 0.42f * day);
+    // Sky from the camera's clear colour: that colour overhead, paler and warmer at the horizon.
+    const Color cc = cam->clear_color;
+    const Vec3 zenith =
+        glm::mix(Vec3(cc.r, cc.g, cc.b), Vec3(0.23f, 0.45f, 0.80f), 0.45f) * (0.25f + 0.75f * day);
+    const Vec3 horizon = glm::mix(zenith, Vec3(0.80f, 0.84f, 0.88f), 0.62f) * (0.3f + 0.7f * day);
+    const float sun_disc = 0.022f; // radians
+    set4(fb.sky_top, zenith.x, zenith.y, zenith.z, std::cos(sun_disc));
+    set4(fb.sky_horizon, horizon.x, horizon.y, horizon.z, fog_density);
+    set4(fb.ground, 0.36f * day + 0.03f, 0.35f * day + 0.03f, 0.32f * day + 0.03f, 1.5f - 1.1f * day);
+    const Vec3 amb_sky = glm::mix(zenith, horizon, 0.65f) * 0.85f + Vec3(0.14f, 0.13f, 0.10f) * day;
+    set4(fb.amb_sky, amb_sky.x, amb_sky.y, amb_sky.z, std::cos(sun_disc * 0.75f));
+    set4(fb.amb_ground, 0.40f * day + 0.04f, 0.37f * day + 0.04f, 0.32f * day + 0.04f, 0);
+    const Vec3 right = cam_rot * engine::kRight, up = cam_rot * engine::kUp;
+    set4(fb.cam_right, right.x, right.y, right.z, 0);
+    set4(fb.cam_up, up.x, up.y, up.z, 0);
+    // The program variant with room for this many lamps; the spare slots light nothing.
+    lamp_variant = lamps.empty() ? 0 : lamps.size() == 1 ? 1 : lamps.size() == 2 ? 2 : 3;
+    set4(fb.light_count, static_cast<float>(lamps.size()), 0, 0, 0);
+    std::memset(fb.light_pos, 0, sizeof fb.light_pos);
+    std::memset(fb.light_color, 0, sizeof fb.light_color);
+    std::memset(fb.light_dir, 0, sizeof fb.light_dir);
+    for (std::size_t i = 0; i < lamps.size(); ++i) {
+        std::memcpy(fb.light_pos[i], lamps[i].pos, sizeof lamps[i].pos);
+        std::memcpy(fb.light_color[i], lamps[i].color, sizeof lamps[i].color);
+        std::memcpy(fb.light_dir[i], lamps[i].dir, sizeof lamps[i].dir);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &fb);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, frame_ubo);
+
+    upload_instances();
+    upload_sprites();
+    glFrontFace(GL_CW); // the eye space mirrors the world's forward axis
+
+    // Shadow pass.
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+        glViewport(0, 0, shadow_size, shadow_size);
+        gl.depth(true, true);
+        glDepthFunc(GL_LESS);
+        gl.blend(Blend::Off);
+        gl.cull(false);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.6f, 4.0f);
+        gl.program(shadow_prog);
+        for (int k = 0; k < kMeshSlots; ++k) {
+            if (casters[k].empty()) continue;
+            gl.vertex_array(meshes[k].vao);
+            bind_instances(caster_offset[k]);
+            glDrawElementsInstanced(GL_TRIANGLES, meshes[k].count, GL_UNSIGNED_SHORT, nullptr,
+                                    static_cast<GLsizei>(casters[k].size()));
+            ++stats.draw_calls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // Main pass.
+    const int variant = shadows ? (q.shadow_size >= 2048 ? 2 : 1) : 0;
+    const bool scaled = draw_w != width || draw_h != height;
+    if (scaled) {
+        ensure_scene_target(draw_w, draw_h);
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    }
+    glViewport(0, 0, draw_w, draw_h);
+    gl.depth(true, true);
+    glDepthFunc(GL_LEQUAL);
+    // No colour clear: the sky fills every pixel the world leaves.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gl.texture(1, shadows ? shadow_tex : 0);
+    gl.blend(Blend::Off);
+    gl.cull(true);
+    for (const Batch& b : batches)
+        if (!blended(b.look)) draw_batch(b, variant);
+
+    // The sky only where nothing was drawn.
+    gl.cull(false);
+    gl.depth(true, false);
+    gl.program(sky_prog);
+    gl.vertex_array(empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.draw_calls;
+
+    // Water and glass over it.
+    gl.blend(Blend::Alpha);
+    for (const Batch& b : batches)
+        if (b.look == Look::Water) {
+            gl.cull(true);
+            gl.depth(true, true);
+            draw_batch(b, variant);
+        }
+    for (const Batch& b : batches)
+        if (b.look == Look::Glass) {
+            gl.cull(true);
+            gl.depth(true, false);
+            draw_batch(b, variant);
+        }
+
+    // Particles and glows: tested against the world's depth, never written to it.
+    gl.cull(false);
+    gl.depth(true, false);
+    draw_sprites(kSmoke, Blend::Alpha);
+    draw_sprites(kDroplet, Blend::Alpha);
+    draw_sprites(kFlame, Blend::Add);
+    draw_sprites(kSpark, Blend::Add);
+    draw_sprites(kGlow, Blend::Add);
+
+    gl.blend(Blend::Off);
+    gl.depth(false, true);
+    gl.texture(1, 0);
+    gl.vertex_array(0);
+    gl.program(0);
+    glFrontFace(GL_CCW);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, width, height);
+    if (scaled) {
+        // A textured triangle stretches the picture: far cheaper than a scaling blit on Mesa.
+        gl.depth(false, false);
+        gl.program(upscale_prog);
+        gl.texture(0, scene_color);
+        gl.vertex_array(empty_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.draw_calls;
+        gl.texture(0, 0);
+        gl.vertex_array(0);
+        gl.program(0);
+        glDepthMask(GL_TRUE);
+    }
+
+    stats.shadow_size = shadows ? shadow_size : 0;
+    stats.lamps = static_cast<int>(lamps.size());
+    stats.scaled_width = draw_w;
+    stats.scaled_height = draw_h;
+    if (frame_no % 120 == 0) prune_caches();
+}
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() {
+    impl_->release();
+}
+
+bool Renderer::init(std::string& error) {
+    impl_->release();
+    return impl_->init(error);
+}
+
+void Renderer::set_quality(int level) {
+    impl_->quality = std::clamp(level, 0, kQualityLevels - 1);
+}
+
+int Renderer::quality() const {
+    return impl_->quality;
+}
+
+void Renderer::draw_world(engine::Runtime& rt, int width, int height) {
+    impl_->draw(rt, width, height);
+}
+
+const RenderStats& Renderer::stats() const {
+    return impl_->stats;
+}
+
+} // namespace app::render

@@ -1,0 +1,130 @@
+// What the city costs as it grows: wall time per game second with N traffic vehicles, and one fixed step of
+// the water jet with N live particles playing on a burning job site. Each benchmark builds a fresh city per
+// repetition (one runtime at a time), so run them with --benchmark_repetitions and read the medians.
+#include "engine/core/Runtime.h"
+#include "engine/physics/ParticleSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/core/MemoryStore.h"
+#include "engine/ui/Ui.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/VehicleManager.h"
+#include "kit/RoadTraffic.h"
+#include "kit/WaterCannon.h"
+#include "scenes/CityLayout.h"
+#include "scenes/CityLevel.h"
+#include "scenes/Scenes.h"
+
+#include <algorithm>
+
+#include <benchmark/benchmark.h>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f; // the headless runner's frame time
+constexpr int kFramesPerSecond = 60;
+
+// The city level on a grid of `grid_lines` roads, with the fire engine out of the garage and the traffic
+// asked to hold `traffic` vehicles. A larger grid than the game's spawns all over itself, so it fills up.
+struct City {
+    Runtime rt{1};
+    kit::RoadTraffic* traffic = nullptr;
+
+    City(int traffic_count, int grid_lines) {
+        rt.set_store(std::make_shared<MemoryStore>());
+        if (grid_lines == scenes::kStandardGridLines) {
+            scenes::register_all(rt);
+        } else {
+            scenes::CityLayout layout = scenes::make_city_layout(grid_lines);
+            rt.register_scene(1, "City", [layout](Scene& s) { scenes::build_city(s, layout); });
+        }
+        rt.load_scene(1);
+        // The scene controller starts the traffic on its first frame, with the map's count.
+        if (auto* gm = game::GameManager::Instance.get()) gm->Maps.at(0).TotalTrafficVehicles = traffic_count;
+        traffic = rt.find_object_of_type<kit::RoadTraffic>();
+        if (traffic && grid_lines > scenes::kStandardGridLines) {
+            float half_diagonal = (grid_lines - 1) * 80.0f * 0.75f;
+            traffic->spawn_max_distance = std::max(traffic->spawn_max_distance, half_diagonal);
+            traffic->recycle_distance = traffic->spawn_max_distance + 100.0f;
+        }
+        rt.frame(kDt);
+        if (Selectable* car1 = ui::find_control("Car1")) car1->press();
+        // Fill up (a city too small for the count holds what it can), then let it settle.
+        for (int f = 0; f < 30 * kFramesPerSecond && traffic && traffic->ai_vehicle_count() < traffic_count;
+             ++f)
+            rt.frame(kDt);
+        rt.run_frames(2 * kFramesPerSecond, kDt);
+    }
+    int vehicles() const { return traffic ? traffic->ai_vehicle_count() : 0; }
+};
+
+// Wall time per game second of the whole city (frames of 1/60 s, fixed steps of 0.02 s). Arguments: traffic
+// vehicles, grid lines.
+void BM_CityGameSecond(benchmark::State& state) {
+    City city(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state)
+        city.rt.run_frames(kFramesPerSecond, kDt);
+    state.counters["traffic"] = city.vehicles();
+}
+BENCHMARK(BM_CityGameSecond)
+    ->Args({0, scenes::kStandardGridLines})
+    ->Args({10, scenes::kStandardGridLines})
+    ->Args({50, scenes::kStandardGridLines})
+    ->Args({200, scenes::kStandardGridLines})
+    ->Args({1000, scenes::kStandardGridLines})
+    ->Args({0, 24})
+    ->Args({50, 24})
+    ->Args({1000, 24})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
+
+// The fire engine parked at job site 0, its cannon on the first fire and the jet full at `particles`.
+struct JetCity : City {
+    ParticleSystem* jet = nullptr;
+
+    explicit JetCity(int particles) : City(50, scenes::kStandardGridLines) {
+        const scenes::JobSite& site = scenes::city_layout().sites.at(0);
+        if (GameObject* root = rt.scene().find_any("FireMission_0")) root->set_active(true);
+        auto* gm = game::GameManager::Instance.get();
+        GameObject& truck = gm->Current_Player->game_object();
+        Vec3 to = site.fires.front().position - site.approach;
+        truck.transform().set_position_and_rotation(site.approach + Vec3(0, 1.5f, 0),
+                                                    quat_from_euler({0, yaw_of(to), 0}));
+        truck.get_component<Rigidbody>()->set_velocity(Vec3(0));
+        rt.run_frames(kFramesPerSecond, kDt);
+        gm->Vehicle_instance->WaterSpray_ON();
+        jet = gm->Vehicle_instance->WaterHose.get();
+        if (auto* cannon = jet->game_object().get_component<kit::WaterCannon>())
+            cannon->aim_at(site.fires.front().position);
+        jet->set_max_particles(particles);
+        jet->emission_rate = particles * 10.0f; // refills the drops that hit within the step they die
+        rt.run_frames(3 * kFramesPerSecond, kDt);
+    }
+};
+
+// One particle step (emission, motion, collision, contact reports) of the jet.
+void BM_JetParticleStep(benchmark::State& state) {
+    JetCity city(static_cast<int>(state.range(0)));
+    ParticleWorld& particles = city.rt.scene().system<ParticleWorld>();
+    for (auto _ : state)
+        particles.fixed_step(0.02f);
+    state.counters["particles"] = city.jet->particle_count();
+    // Seconds per live particle and step.
+    state.counters["per_particle"] =
+        benchmark::Counter(double(city.jet->particle_count()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_JetParticleStep)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

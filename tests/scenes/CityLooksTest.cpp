@@ -1,0 +1,186 @@
+// The city's looks on the real level: every vehicle's wheels roll with its speed and the front ones steer,
+// the siren lamps flash only while the siren is on, fires look smaller as water lowers their budget, and
+// nothing low on the streets (markings, kerbs, pavements) has a collider a wheel could catch.
+#include "engine/core/Runtime.h"
+#include "engine/looks/Light.h"
+#include "engine/looks/Shape.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ParticleSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/core/MemoryStore.h"
+#include "engine/ui/Ui.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/VehicleManager.h"
+#include "kit/RoadTraffic.h"
+#include "kit/VehicleController.h"
+#include "scenes/CityLayout.h"
+#include "scenes/LookBehaviours.h"
+#include "scenes/Scenes.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+struct CityLooks : ::testing::Test {
+    Runtime rt{7};
+    void SetUp() override {
+        rt.set_store(std::make_shared<MemoryStore>());
+        scenes::register_all(rt);
+        rt.load_scene(1);
+        rt.frame(kDt);
+        ui::find_control("Car1")->press(); // closes the garage with the fire engine placed
+        rt.frame(kDt);
+    }
+    game::VehicleManager& vm() { return *game::GameManager::Instance->Vehicle_instance; }
+    // Which way a wheel rolls, as a yaw from the vehicle's forward in -90..90 (the axle may point either
+    // way).
+    static float rolling_yaw(const Transform& wheel) {
+        Vec3 axle = wheel.local_rotation() * kUp; // the cylinder's axis is the axle
+        float yaw = delta_angle(0.0f, yaw_of(Vec3(-axle.z, 0.0f, axle.x)));
+        return yaw > 90.0f ? yaw - 180.0f : (yaw < -90.0f ? yaw + 180.0f : yaw);
+    }
+};
+
+} // namespace
+
+TEST_F(CityLooks, EveryGarageVehicleRollsAndSteersItsWheels) {
+    const Vec3 spots[] = {{0, 0, -40}, {-160, 0, -40}, {-160, 0, 40}, {-160, 0, 120}}; // on roads along x
+    int i = 0;
+    for (auto& ref : vm().CarsObjects) {
+        GameObject& car = *ref;
+        SCOPED_TRACE(car.name());
+        auto* turner = car.get_component<scenes::WheelTurner>();
+        ASSERT_NE(turner, nullptr);
+        ASSERT_EQ(turner->wheels.size(), 4u);
+        auto* vc = car.get_component<kit::VehicleController>();
+        if (!car.active_self()) { // the fire engine is already out; park the others on roads of their own
+            car.transform().set_position(spots[i] + Vec3(0, vc->ride_height() + 0.2f, 0));
+            car.transform().set_rotation(quat_from_euler({0, 90, 0}));
+            car.set_active(true);
+        }
+        car.get_component<Rigidbody>()->set_drag(0.0f);
+        ++i;
+        rt.run_frames(30, kDt);
+        const Quat rear_before = turner->wheels[2].transform->local_rotation();
+        vc->set_input(1.0f, 0.0f, 0.0f);
+        rt.run_frames(90, kDt);
+        EXPECT_GT(vc->forward_speed_kmh(), 5.0f);
+        const Quat rear_after = turner->wheels[2].transform->local_rotation();
+        EXPECT_LT(std::fabs(glm::dot(rear_before, rear_after)), 0.9999f) << "rear wheel did not roll";
+        vc->set_input(0.3f, 1.0f, 0.0f);
+        rt.run_frames(40, kDt);
+        ASSERT_GT(std::fabs(vc->steer_angle_degrees()), 3.0f);
+        for (int w = 0; w < 4; ++w) {
+            float yaw = rolling_yaw(*turner->wheels[w].transform);
+            if (turner->wheels[w].steers)
+                EXPECT_NEAR(yaw, vc->steer_angle_degrees(), 0.5f) << "front wheel " << w;
+            else
+                EXPECT_NEAR(yaw, 0.0f, 0.5f) << "rear wheel " << w;
+        }
+        vc->set_input(0.0f, 0.0f, 1.0f, true);
+    }
+}
+
+TEST_F(CityLooks, TrafficWheelsRollWhileTheyDrive) {
+    rt.run_frames(180, kDt);
+    auto* traffic = rt.find_object_of_type<kit::RoadTraffic>();
+    ASSERT_NE(traffic, nullptr);
+    int checked = 0;
+    for (auto& ref : traffic->vehicles()) {
+        kit::TrafficVehicle* v = ref.get();
+        if (!v || v->speed < 2.0f) continue;
+        auto* turner = v->game_object().get_component<scenes::WheelTurner>();
+        ASSERT_NE(turner, nullptr);
+        ASSERT_EQ(turner->wheels.size(), 4u);
+        const float before = turner->spin_degrees();
+        rt.frame(kDt);
+        EXPECT_NE(turner->spin_degrees(), before);
+        if (++checked == 5) break;
+    }
+    EXPECT_EQ(checked, 5);
+}
+
+TEST_F(CityLooks, SirenLampsFlashOnlyWhileTheSirenIsOn) {
+    auto* flasher =
+        game::GameManager::Instance->Current_Player->game_object().get_component<scenes::SirenFlasher>();
+    ASSERT_NE(flasher, nullptr);
+    ASSERT_EQ(flasher->lamps.size(), 2u);
+    auto lit_lamps = [&] {
+        int n = 0;
+        for (auto& l : flasher->lamps)
+            n += l.light->enabled() && l.shape->material == l.lit;
+        return n;
+    };
+    rt.run_frames(10, kDt);
+    EXPECT_EQ(lit_lamps(), 0);
+    ui::find_control("PoliceLight")->press();
+    bool saw_a = false, saw_b = false;
+    for (int f = 0; f < 60; ++f) {
+        rt.frame(kDt);
+        EXPECT_EQ(lit_lamps(), 1); // one side at a time
+        saw_a |= flasher->lit_a();
+        saw_b |= flasher->lit_b();
+    }
+    EXPECT_TRUE(saw_a && saw_b);
+    ui::find_control("PoliceLight")->press();
+    rt.frame(kDt);
+    EXPECT_EQ(lit_lamps(), 0);
+}
+
+TEST_F(CityLooks, FlamesShrinkWithTheirBudgetAndSmokeStopsWhenOut) {
+    GameObject* site = rt.find_any("FireMission_1");
+    ASSERT_NE(site, nullptr);
+    site->set_active(true);
+    rt.frame(kDt);
+    GameObject* fire = rt.find_any("missoin fire 2 building 1");
+    ASSERT_NE(fire, nullptr);
+    auto* look = fire->get_component<scenes::FireLook>();
+    ASSERT_NE(look, nullptr);
+    ParticleSystem& flames = *look->flames;
+    const float full = flames.start_size;
+    ASSERT_FALSE(look->tongues.empty());
+    const int tongue_full = look->tongues[0]->max_particles();
+    flames.set_max_particles(look->full_budget / 2);
+    rt.frame(kDt);
+    EXPECT_LT(flames.start_size, full);
+    EXPECT_LT(look->tongues[0]->max_particles(), tongue_full);
+    EXPECT_TRUE(look->smoke->is_playing());
+    flames.set_max_particles(0);
+    rt.frame(kDt);
+    EXPECT_EQ(look->tongues[0]->max_particles(), 0);
+    EXPECT_FALSE(look->smoke->is_playing());
+}
+
+TEST_F(CityLooks, NothingLowOnTheStreetsHasACollider) {
+    // Colliders of the static city are the ground, seabed and walls, or stand tall enough to be seen and
+    // hit (buildings, trunks, lamp posts, parked cars): no low ledge that would throw a wheel.
+    Transform& map = rt.find_any("Map_City")->transform();
+    int solid = 0;
+    for (auto* c : map.game_object().get_components_in_children<Collider>(true)) {
+        if (c->is_trigger()) continue;
+        const std::string& n = c->game_object().name();
+        if (n == "Ground" || n == "Seabed" || n.rfind("Wall_", 0) == 0) continue;
+        ++solid;
+        EXPECT_GT(c->bounds_max().y, 1.0f) << n;
+    }
+    EXPECT_GT(solid, 100);
+    // And the fire engine crosses a crossing, its zebra and its markings without a bump.
+    Transform& truck = *game::GameManager::Instance->Current_Player;
+    auto* vc = truck.game_object().get_component<kit::VehicleController>();
+    truck.game_object().get_component<Rigidbody>()->set_drag(0.0f);
+    rt.run_frames(60, kDt);
+    const float rest = truck.position().y;
+    vc->set_input(0.7f, 0.0f, 0.0f);
+    float low = rest, high = rest;
+    for (int f = 0; f < 360; ++f) {
+        rt.frame(kDt);
+        low = std::min(low, truck.position().y);
+        high = std::max(high, truck.position().y);
+    }
+    EXPECT_GT(vc->speed_kmh(), 20.0f);
+    EXPECT_LT(high - low, 0.25f);
+}
