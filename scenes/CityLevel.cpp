@@ -96,6 +96,7 @@ void build_city(Scene& s, const CityLayout& layout) {
 
     build_direction_arrow(b);
     build_arrow_hud(b);
+    build_fuel(b);
     build_deep_water(b);
     build_city_adverts(s);
 

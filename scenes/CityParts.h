@@ -117,4 +117,7 @@ void build_cube_fires(CityBuild& b);
 // CityHud.cpp: the direction arrow with its distance under the minimap, and the minimap's route.
 void build_arrow_hud(CityBuild& b);
 
+// CityFuel.cpp: the fuel gauge and the refuelling panel.
+void build_fuel(CityBuild& b);
+
 } // namespace scenes

@@ -1,14 +1,17 @@
-// The second call dispatcher on the real city level: a job completed by putting out its tagged fires with
-// the water cannon, a second one run late, and one job paying once.
+// On the real city level: the second call dispatcher (a job completed by putting out its tagged fires with
+// the water cannon, a second one run late, one job paying once), the direction arrow, and running out of
+// fuel.
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Ui.h"
+#include "game/core/VehicleHold.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/MisisonCallSystem.h"
+#include "game/missions/Refuel_Script.h"
 #include "game/missions/Wate_Particle_Fire.h"
 #include "kit/AdNetwork.h"
 #include "kit/Minimap.h"
@@ -185,6 +188,35 @@ TEST_F(SecondDispatcherCity, TheArrowsBearingAndDistanceFollowTheVehicle) {
     auto* map = gm().miniMap->get_component<kit::Minimap>();
     ASSERT_FALSE(map->route.empty());
     EXPECT_LT(glm::length(map->route.back() - site), 25.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SecondDispatcherCity, RunningOutOfFuelOpensTheRefuellingPanelAndGoGivesTheControlsBack) {
+    press("Car1");
+    rt.frame(kDt);
+    game::Refuel_Script& fuel = *game::Refuel_Script::instance;
+    GameObject* gauge = rt.find_any("FuelGauge");
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_TRUE(gauge->active_in_hierarchy());
+    fuel.thisAngleFUel = -66.0f; // most of the tank already driven
+    controller().set_input(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(run_until([&] { return shown(fuel.RefuelPanel); }, 6.0));
+    EXPECT_FLOAT_EQ(game::VehicleHold::drag(gm().Current_Player.get()), 200.0f);
+    EXPECT_FALSE(gm().miniMap->active_self());
+    ASSERT_TRUE(run_until([&] { return ui::find_control("Refuel_ToGamePlay") != nullptr; }, 3.5));
+    press("Refuel_ToGamePlay");
+    rt.frame(kDt);
+    EXPECT_FALSE(shown(fuel.RefuelPanel));
+    EXPECT_FLOAT_EQ(game::VehicleHold::drag(gm().Current_Player.get()), 0.0f);
+    const float level = fuel.thisAngleFUel;
+    EXPECT_GT(level, 69.0f);
+    run_until([] { return false; }, 4.0); // the loading panel closes (no advert fills here)
+    EXPECT_TRUE(gm().miniMap->active_self());
+    EXPECT_GT(controller().speed_kmh(), 5.0f); // driving again
+    EXPECT_LT(fuel.thisAngleFUel, level);
 }
 
 } // namespace
