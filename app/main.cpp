@@ -1,4 +1,5 @@
-// Entry point of the siren-city executable: the game run headless (the desktop window comes later).
+// Entry point of the siren-city executable: the game in a desktop window, or headless for tests and bots.
+#include "app/desktop/DesktopApp.h"
 #include "app/runner/App.h"
 #include "app/runner/CommandLine.h"
 #include "app/runner/Demo.h"
@@ -16,5 +17,10 @@ int main(int argc, char** argv) {
     setup.hooks = app::kit_game_hooks();
     app::add_drive_hooks(setup.hooks);
     setup.demo = app::run_demo;
+    setup.window = [](app::HeadlessRunner& runner, const app::CommandLine& cl) {
+        return app::desktop::run_window(runner, cl);
+    };
+    setup.offscreen = app::desktop::attach_offscreen;
+    setup.display_available = app::desktop::display_available;
     return app::run_app(argc, argv, setup, std::cin, std::cout, std::cerr);
 }

@@ -43,7 +43,7 @@ Vec3 FollowCamera::desired(bool& occluded) const {
     // Trail along the ground heading, so a vehicle pitching over a kerb does not swing the camera.
     // Nose straight down or up: trail along its roof instead.
     const Vec3 fwd = ground_direction(t->forward(), t->rotation() * kUp);
-    Vec3 want = t->position() - fwd * distance + kUp * height;
+    Vec3 want = t->position() - fwd * (distance * zoom) + kUp * (height * zoom);
 
     const PhysicsWorld* world = scene().find_system<PhysicsWorld>();
     if (!world) return want;
@@ -92,6 +92,9 @@ void FollowCamera::snap() {
 }
 
 void FollowCamera::late_update() {
+    // The mouse wheel (away from the player) pulls the camera in, towards the player lets it out.
+    if (float wheel = runtime().input().scroll_delta(); wheel != 0.0f)
+        zoom = std::clamp(zoom * std::pow(1.0f - zoom_per_notch, wheel), min_zoom, max_zoom);
     if (!target) return;
     const float dt = runtime().time().delta_time;
     if (dt <= 0.0f) return; // time frozen: hold still

@@ -25,6 +25,10 @@ class FollowCamera : public engine::Behaviour {
     float rotation_smoothing = 8.0f;
     float min_distance = 2.0f;
     float wall_margin = 0.3f; // kept between the camera and a wall it pulled in for
+    // Distance and height are scaled by the zoom, which the mouse wheel changes by zoom_per_notch a notch.
+    float zoom = 1.0f;
+    float min_zoom = 0.5f, max_zoom = 2.5f;
+    float zoom_per_notch = 0.1f;
 
     // Jumps behind the target at once, e.g. after a respawn.
     void snap();

@@ -79,6 +79,11 @@ void Walker::update() {
         turn += d.x * turn_degrees_per_pixel;
         pitch_ = clamp(pitch_ - d.y * turn_degrees_per_pixel, -kMaxPitch, kMaxPitch);
     }
+    // A gamepad's right stick looks around at a steady rate.
+    const float look = stick_look_degrees_per_second * rt.time().delta_time;
+    turn += in.axis(axes::kAimTurn) * look;
+    if (float tilt = in.axis(axes::kAimTilt); tilt != 0.0f)
+        pitch_ = clamp(pitch_ + tilt * look, -kMaxPitch, kMaxPitch);
     if (turn != 0.0f) set_yaw(yaw_ + turn);
     if (Transform* h = head.get()) h->set_local_rotation(angle_axis(pitch_, kRight));
 }
@@ -93,6 +98,8 @@ void Walker::fixed_update() {
     if (in.get_key(Key::S) || in.get_key(Key::Down)) fwd -= 1.0f;
     if (in.get_key(Key::D) || in.get_key(Key::Right)) side += 1.0f;
     if (in.get_key(Key::A) || in.get_key(Key::Left)) side -= 1.0f;
+    fwd += in.axis(axes::kForward); // a gamepad's left stick
+    side += in.axis(axes::kSteer);
     Vec2 stick(side, fwd);
     if (float len = glm::length(stick); len > 1.0f) stick /= len;
     const bool running = in.get_key(Key::LeftShift) || in.get_key(Key::RightShift);

@@ -20,6 +20,7 @@ class Walker : public engine::Behaviour {
     float walk_speed = 4.0f; // m/s
     float run_speed = 7.0f;  // with shift
     float turn_degrees_per_pixel = 0.15f;
+    float stick_look_degrees_per_second = 120.0f; // a gamepad's right stick at full tilt
     float height = 1.8f;
     float radius = 0.35f;
     float step_height = 0.4f; // ledges up to this height are stepped onto

@@ -13,6 +13,7 @@
 #include "kit/VehicleController.h"
 #include "kit/WaterCannon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -31,6 +32,9 @@ void CityControls::update() {
         auto key = [&](Key a, Key b) { return in.get_key(a) || in.get_key(b); };
         float throttle = (key(Key::W, Key::Up) ? 1.0f : 0.0f) - (key(Key::S, Key::Down) ? 1.0f : 0.0f);
         float steer = (key(Key::D, Key::Right) ? 1.0f : 0.0f) - (key(Key::A, Key::Left) ? 1.0f : 0.0f);
+        // A gamepad adds its triggers and left stick; the brake trigger backs up as S does.
+        throttle = std::clamp(throttle + in.axis(axes::kThrottle) - in.axis(axes::kBrake), -1.0f, 1.0f);
+        steer = std::clamp(steer + in.axis(axes::kSteer), -1.0f, 1.0f);
         bool handbrake = in.get_key(Key::Space);
         bool any = throttle != 0.0f || steer != 0.0f || handbrake;
         // Only touch the controls while keys are in play, so scripted driving is left alone.
@@ -46,11 +50,14 @@ void CityControls::update() {
         if (auto* cannon = cannon_.get(); cannon && cannon->game_object().active_in_hierarchy()) {
             float turn = (in.get_key(Key::E) ? 1.0f : 0.0f) - (in.get_key(Key::Q) ? 1.0f : 0.0f);
             float tilt = (in.get_key(Key::Z) ? 1.0f : 0.0f) - (in.get_key(Key::X) ? 1.0f : 0.0f);
+            turn = std::clamp(turn + in.axis(axes::kAimTurn), -1.0f, 1.0f);
+            tilt = std::clamp(tilt + in.axis(axes::kAimTilt), -1.0f, 1.0f);
             if (turn != 0.0f || tilt != 0.0f)
                 cannon->set_turn_input(turn, tilt);
-            else if (in.get_key_up(Key::Q) || in.get_key_up(Key::E) || in.get_key_up(Key::Z) ||
+            else if (aiming_ || in.get_key_up(Key::Q) || in.get_key_up(Key::E) || in.get_key_up(Key::Z) ||
                      in.get_key_up(Key::X))
                 cannon->set_turn_input(0.0f, 0.0f);
+            aiming_ = turn != 0.0f || tilt != 0.0f;
         }
         if (in.get_key_down(Key::F)) {
             if (vm->SprayWater)

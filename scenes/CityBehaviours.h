@@ -20,6 +20,7 @@ class WaterCannon;
 namespace scenes {
 
 // Keys stand in for the phone's on-screen controls: W/S/A/D or arrows drive, Space is the handbrake,
+// a gamepad's sticks and triggers (the input axes) add to them;
 // F toggles the water cannon, Q/E turn it and Z/X tilt it, G gets in or out, H the siren, R resets the
 // vehicle, P pauses, Enter accepts a ringing call and Backspace declines it.
 class CityControls : public engine::Behaviour {
@@ -28,6 +29,7 @@ class CityControls : public engine::Behaviour {
 
   private:
     bool driving_keys_ = false; // the keys drove last frame, so releasing them lets go of the vehicle
+    bool aiming_ = false;       // the cannon turned last frame
     // The current vehicle's cannon, looked up again only when the vehicle changes.
     engine::Ref<engine::Transform> cannon_car_;
     engine::Ref<kit::WaterCannon> cannon_;

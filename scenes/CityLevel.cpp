@@ -99,6 +99,7 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_fuel(b);
     build_deep_water(b);
     build_city_adverts(s);
+    build_story_missions(b);
 
     wire_city(b);
     add_city_sound(s);

@@ -19,8 +19,8 @@ CityLooks CityLooks::make() {
     k.asphalt_crossing = make_look("AsphaltCrossing", {0.19f, 0.19f, 0.20f, 1});
     k.marking = make_look("Marking", {0.88f, 0.88f, 0.84f, 1}, Surface::Unlit);
     k.marking_yellow = make_look("MarkingYellow", {0.95f, 0.75f, 0.15f, 1}, Surface::Unlit);
-    k.pavement = make_look("Pavement", {0.60f, 0.58f, 0.55f, 1});
-    k.kerb = make_look("Kerb", {0.78f, 0.77f, 0.74f, 1});
+    k.pavement = make_look("Pavement", {0.50f, 0.49f, 0.47f, 1});
+    k.kerb = make_look("Kerb", {0.70f, 0.69f, 0.66f, 1});
     k.grass = make_look("Grass", {0.30f, 0.52f, 0.22f, 1});
     k.park_path = make_look("ParkPath", {0.72f, 0.64f, 0.48f, 1});
     k.earth = make_look("Earth", {0.36f, 0.45f, 0.26f, 1});
@@ -106,7 +106,7 @@ CityLooks CityLooks::make() {
     k.tanker_silver = make_look("TankerSilver", {0.75f, 0.77f, 0.80f, 1});
     k.bus_orange = make_look("BusOrange", {0.92f, 0.55f, 0.12f, 1});
     k.diamond =
-        make_look("DiamondGem", {0.55f, 0.92f, 1.0f, 0.75f}, Surface::Glass, {0.4f, 0.85f, 1.0f, 1.2f});
+        make_look("DiamondGem", {0.25f, 0.85f, 1.0f, 0.8f}, Surface::Glass, {0.2f, 0.75f, 1.0f, 1.6f});
     return k;
 }
 
@@ -117,6 +117,21 @@ GameObject& add_part(Scene& s, Transform& parent, const std::string& name, Shape
     if (euler != Vec3(0.0f)) g.transform().set_local_rotation(quat_from_euler(euler));
     g.add_component<Shape>(kind, size, std::move(mat));
     return g;
+}
+
+void add_person(Scene& s, Transform& t, MaterialRef shirt, MaterialRef trousers, const CityLooks& k,
+                float head_back, MaterialRef helmet) {
+    using Kind = Shape::Kind;
+    for (float x : {-0.1f, 0.1f})
+        add_part(s, t, "Leg", Kind::Capsule, {x, 0.44f, 0}, {0.16f, 0.86f, 0.18f}, trousers);
+    add_part(s, t, "Body", Kind::Capsule, {0, 1.2f, 0}, {0.44f, 0.7f, 0.28f}, shirt);
+    for (float x : {-0.29f, 0.29f})
+        add_part(s, t, "Arm", Kind::Capsule, {x, 1.16f, 0}, {0.12f, 0.62f, 0.12f}, shirt);
+    add_part(s, t, "Head", Kind::Sphere, {0, 1.7f, -head_back}, {0.25f, 0.28f, 0.26f}, k.skin);
+    if (helmet)
+        add_part(s, t, "Helmet", Kind::Sphere, {0, 1.79f, -head_back - 0.01f}, {0.3f, 0.17f, 0.32f}, helmet);
+    else
+        add_part(s, t, "Hair", Kind::Sphere, {0, 1.77f, -head_back - 0.02f}, {0.26f, 0.16f, 0.26f}, k.hair);
 }
 
 } // namespace scenes

@@ -54,4 +54,9 @@ engine::GameObject& add_part(engine::Scene& s, engine::Transform& parent, const 
                              engine::Shape::Kind kind, const engine::Vec3& centre, const engine::Vec3& size,
                              MaterialRef mat, const engine::Vec3& euler = engine::Vec3(0.0f));
 
+// A person standing at the parent's origin (feet on it, facing +z): legs, body, arms and head. `head_back`
+// moves the head behind the eyes (for the first-person walker); a helmet is worn when given.
+void add_person(engine::Scene& s, engine::Transform& parent, MaterialRef shirt, MaterialRef trousers,
+                const CityLooks& looks, float head_back = 0.0f, MaterialRef helmet = nullptr);
+
 } // namespace scenes

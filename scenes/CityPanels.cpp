@@ -69,12 +69,18 @@ void build_hud(CityBuild& b) {
     make_panel(s, "DiamondIcon", 28, 24, 40, 40, kCyan, ht);
     GameObject& cash = make_text(s, "CashShow", "0", 80, 14, 130, 60, 38, ht, kCyan);
     cash.get_component<Text>()->align = Text::Align::Left;
-    // Speed, bottom centre.
-    deco(s, "SpeedoBack", W / 2 - 120, H - 92, 240, 76, kPill, ht);
-    GameObject& speedo = make_text(s, "Speedometer", "0 km/h", W / 2 - 120, H - 92, 240, 76, 44, ht);
+    // Speed, bottom right under the thumb's buttons (the advert banner takes the bottom centre).
+    deco(s, "SpeedoBack", W - 230, H - 100, 210, 76, kPill, ht);
+    GameObject& speedo = make_text(s, "Speedometer", "0 km/h", W - 230, H - 100, 210, 76, 42, ht);
     speedo.add_component<Speedometer>().label = speedo.get_component<Text>();
     b.hud = &hud;
     b.gm->CashShow = cash.get_component<Text>();
+    // The first game's hint, under the countdown's place; made before the other panels so they cover it.
+    GameObject& tutorial =
+        panel(s, "Tutorial_animatior", W / 2 - 360, 156, 720, 56, false, Color(0.0f, 0.0f, 0.0f, 0.7f));
+    make_text(s, "TutorialText", "Drive faster than 30 km/h and wait for an emergency call", W / 2 - 360, 156,
+              720, 56, 26, &tutorial.transform());
+    b.gm->Tutorial_animatior = &tutorial;
 
     // The minimap, top right, in a light frame (four edges that come and go with it).
     GameObject& minimap_obj =
@@ -188,7 +194,8 @@ void build_garage_panel(CityBuild& b) {
 void build_pause_and_exit(CityBuild& b) {
     Scene& s = b.scene;
     game::GameManager& gm = *b.gm;
-    GameObject& pause = panel(s, "pausePanel", W / 2 - 240, 140, 480, 440, false);
+    const Color solid(0.06f, 0.08f, 0.13f, 0.98f); // nothing shows through a menu
+    GameObject& pause = panel(s, "pausePanel", W / 2 - 240, 140, 480, 440, false, solid);
     deco(s, "PauseBand", W / 2 - 240, 140, 480, 8, kBlue, &pause.transform());
     make_text(s, "PauseTitle", "Paused", W / 2 - 240, 160, 480, 70, 52, &pause.transform());
     button(
@@ -200,7 +207,7 @@ void build_pause_and_exit(CityBuild& b) {
     button(
         s, "ReStartActive", "Main menu", W / 2 - 170, 442, 340, 76, [&gm] { gm.ReStartActive(); },
         &pause.transform(), kGrey, 32);
-    GameObject& exit = panel(s, "ExitPanel", W / 2 - 270, 210, 540, 280, false);
+    GameObject& exit = panel(s, "ExitPanel", W / 2 - 270, 210, 540, 280, false, solid);
     deco(s, "ExitBand", W / 2 - 270, 210, 540, 8, kRed, &exit.transform());
     make_text(s, "ExitText", "Quit the game?", W / 2 - 270, 236, 540, 80, 44, &exit.transform());
     button(
@@ -217,7 +224,7 @@ void build_call_panels(CityBuild& b) {
     Scene& s = b.scene;
     game::CALLSYSTEM& calls = *b.calls;
     GameObject& call =
-        panel(s, "CallUI_Object", W / 2 - 310, 86, 620, 230, false, Color(0.42f, 0.06f, 0.05f, 0.95f));
+        panel(s, "CallUI_Object", W / 2 - 310, 86, 620, 230, false, Color(0.42f, 0.06f, 0.05f, 1.0f));
     deco(s, "CallBand", W / 2 - 310, 86, 620, 10, Color(1.0f, 0.55f, 0.10f, 1.0f), &call.transform());
     make_text(s, "CallText", "Emergency call! Fire reported.", W / 2 - 310, 108, 620, 80, 38,
               &call.transform());
@@ -227,10 +234,12 @@ void build_call_panels(CityBuild& b) {
     button(
         s, "declineCall", "Decline", W / 2 + 20, 212, 260, 84, [&calls] { calls.declineCall(); },
         &call.transform(), kRed, 34);
-    GameObject& time_panel = panel(s, "time_Panel", W / 2 - 160, 76, 320, 66, false, kPill);
+    GameObject& time_panel =
+        panel(s, "time_Panel", W / 2 - 160, 76, 320, 66, false, Color(0.04f, 0.05f, 0.08f, 0.88f));
     GameObject& time_text = make_text(s, "TimeTrailMission1Text", "Time Left:120", W / 2 - 160, 76, 320, 66,
                                       40, &time_panel.transform(), kGold);
-    GameObject& result = panel(s, "MissionComplete_panel", W / 2 - 290, 140, 580, 380, false);
+    GameObject& result = panel(s, "MissionComplete_panel", W / 2 - 290, 140, 580, 380, false,
+                               Color(0.06f, 0.08f, 0.13f, 0.98f));
     GameObject& smile = make_panel(s, "Smily_face", W / 2 - 65, 170, 130, 130, Color(1.0f, 0.85f, 0.1f, 1.0f),
                                    &result.transform());
     GameObject& sad = make_panel(s, "sad_Face", W / 2 - 65, 170, 130, 130, Color(0.4f, 0.5f, 0.9f, 1.0f),
@@ -252,15 +261,10 @@ void build_screens(CityBuild& b) {
     GameObject& black = panel(s, "blackScreen", 0, 0, W, H, false, Color::black());
     GameObject& loading_text =
         make_text(s, "LoadingText", "Loading...", 0, H / 2 - 40, W, 80, 48, &black.transform());
-    GameObject& tutorial =
-        panel(s, "Tutorial_animatior", W / 2 - 360, H - 196, 720, 84, false, Color(0.0f, 0.0f, 0.0f, 0.68f));
-    make_text(s, "TutorialText", "Drive faster than 30 km/h and wait for an emergency call", W / 2 - 360,
-              H - 196, 720, 84, 28, &tutorial.transform());
     GameObject& loading = panel(s, "loading_Obj", 0, 0, W, H, false, Color::black());
     make_text(s, "LoadingObjText", "Loading...", 0, H / 2 - 40, W, 80, 48, &loading.transform());
     b.black = &black;
     b.loading_text = loading_text.get_component<Text>();
-    b.gm->Tutorial_animatior = &tutorial;
     b.gm->loading_Obj = &loading;
 }
 

@@ -120,4 +120,7 @@ void build_arrow_hud(CityBuild& b);
 // CityFuel.cpp: the fuel gauge and the refuelling panel.
 void build_fuel(CityBuild& b);
 
+// CityMissions.cpp: the six story missions, their panels and the cash pickups.
+void build_story_missions(CityBuild& b);
+
 } // namespace scenes

@@ -110,7 +110,7 @@ void dress_fire(CityBuild& b, GameObject& fire, const JobSite& site, const FireS
                  k.charred);
         break;
     case 2: // a tree (the park's own stands inside)
-        add_part(s, t, "BurntCanopy", Kind::Sphere, {0, half.y - 3.2f, 0}, {3.85f, 4.3f, 3.85f}, k.charred);
+        add_part(s, t, "BurntCanopy", Kind::Sphere, {0, half.y - 3.05f, 0}, {3.85f, 4.45f, 3.85f}, k.charred);
         break;
     default: { // vehicles: a tanker, a bus, a car, a jeep
         const bool tanker = f.name == "olitanker", bus = f.name == "bus";
@@ -151,7 +151,7 @@ void build_diamonds(CityBuild& b) {
         // A cut stone standing on its point, spinning and bobbing, with a few sparkles round it.
         GameObject& gem = b.scene.create("Gem", d);
         gem.add_component<Spinner>();
-        add_part(b.scene, gem.transform(), "GemStone", Kind::Box, {0, 0, 0}, Vec3(0.62f), k.diamond,
+        add_part(b.scene, gem.transform(), "GemStone", Kind::Box, {0, 0, 0}, Vec3(0.8f), k.diamond,
                  {45, 0, 35.26f});
         auto& sparkle = d.add_component<ParticleSystem>();
         sparkle.set_max_particles(12);

@@ -121,13 +121,8 @@ void build_walker_and_camera(CityBuild& b) {
     // the eyes, so the first-person view looks past it.
     const CityLooks& k = *b.looks;
     Transform& wt = walker.transform();
-    add_part(s, wt, "Legs", Shape::Kind::Capsule, {0, 0.45f, 0}, {0.36f, 0.9f, 0.28f}, k.trousers);
-    add_part(s, wt, "Body", Shape::Kind::Capsule, {0, 1.18f, -0.05f}, {0.5f, 0.74f, 0.34f}, k.chassis);
-    add_part(s, wt, "Bands", Shape::Kind::Cylinder, {0, 1.05f, -0.05f}, {0.52f, 0.08f, 0.36f}, k.fire_stripe);
-    add_part(s, wt, "Head", Shape::Kind::Sphere, {0, legs.height - 0.22f, -0.2f}, {0.24f, 0.27f, 0.25f},
-             k.skin);
-    add_part(s, wt, "Helmet", Shape::Kind::Sphere, {0, legs.height - 0.12f, -0.22f}, {0.3f, 0.18f, 0.32f},
-             k.helmet);
+    add_person(s, wt, k.chassis, k.trousers, k, 0.2f, k.helmet);
+    add_part(s, wt, "Bands", Shape::Kind::Cylinder, {0, 1.02f, 0}, {0.46f, 0.07f, 0.3f}, k.fire_stripe);
     walker.set_active(false);
     b.walker = &walker;
 

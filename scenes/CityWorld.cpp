@@ -99,11 +99,7 @@ void pedestrian(CityBuild& b, Transform& parent, Vec3 at, float yaw, int seed) {
     p.transform().set_position(at);
     p.transform().set_euler_angles({0, yaw, 0});
     Transform& t = p.transform();
-    add_part(b.scene, t, "Legs", Kind::Capsule, {0, 0.45f, 0}, {0.34f, 0.9f, 0.26f}, k.trousers);
-    add_part(b.scene, t, "Body", Kind::Capsule, {0, 1.2f, 0}, {0.44f, 0.72f, 0.3f},
-             k.shirts[std::size_t(seed) % k.shirts.size()]);
-    add_part(b.scene, t, "Head", Kind::Sphere, {0, 1.68f, 0}, {0.24f, 0.27f, 0.25f}, k.skin);
-    add_part(b.scene, t, "Hair", Kind::Sphere, {0, 1.75f, -0.02f}, {0.25f, 0.16f, 0.25f}, k.hair);
+    add_person(b.scene, t, k.shirts[std::size_t(seed) % k.shirts.size()], k.trousers, k);
 }
 
 // The street face of a building: the side nearest a road, as an outward unit vector.
@@ -473,6 +469,28 @@ void build_harbour(CityBuild& b) {
     add_part(s, m, "QuayPaving", Kind::Box, {mid_x, 0.015f, quay_z + 5.0f}, {width, 0.03f, 8.0f}, k.pavement);
     for (float x = mid_x - width * 0.5f + 6.0f; x < mid_x + width * 0.5f; x += 14.0f)
         add_part(s, m, "Bollard", Kind::Cylinder, {x, 0.35f, quay_z + 2.4f}, {0.45f, 0.7f, 0.45f}, k.bollard);
+    // A wooden pier reaching out west of the middle, solid to drive on, with a lighthouse at its end.
+    {
+        const float px = mid_x - 100.0f, len = 36.0f;
+        GameObject& pier =
+            make_box(s, "Pier", {px, -0.2f, quay_z - len * 0.5f}, {7.0f, 0.4f, len}, k.deck, true, &m);
+        Transform& t = pier.transform();
+        for (float z = -len * 0.5f + 2.0f; z < len * 0.5f; z += 6.0f)
+            for (float x : {-3.2f, 3.2f})
+                add_part(s, t, "PierPost", Kind::Cylinder, {x, -2.0f, z}, {0.45f, 4.0f, 0.45f}, k.trunk);
+        for (float x : {-3.4f, 3.4f})
+            add_part(s, t, "PierRail", Kind::Box, {x, 0.75f, 0}, {0.12f, 0.12f, len}, k.police_white);
+        GameObject& tower = make_box(s, "Lighthouse", {px, 5.0f, quay_z - len - 3.0f}, {4.0f, 10.4f, 4.0f},
+                                     k.police_white, true, &m);
+        Transform& lt = tower.transform();
+        for (float y : {-2.5f, 2.5f})
+            add_part(s, lt, "LighthouseBand", Kind::Box, {0, y, 0}, {4.05f, 1.4f, 4.05f}, k.ambulance_red);
+        add_part(s, lt, "LighthouseLamp", Kind::Cylinder, {0, 6.0f, 0}, {2.6f, 1.6f, 2.6f}, k.lamp_glow);
+        add_part(s, lt, "LighthouseCap", Kind::Cylinder, {0, 7.1f, 0}, {3.0f, 0.6f, 3.0f}, k.ambulance_red);
+        GameObject& base = make_box(s, "LighthouseBase", {px, -0.2f, quay_z - len - 3.0f}, {7.0f, 0.4f, 7.0f},
+                                    k.quay, true, &m);
+        (void)base;
+    }
     // Boats moored along the quay, clear of the burning boat's spot in the middle.
     int n = 0;
     for (float x : {-190.0f, -120.0f, -60.0f, 70.0f, 130.0f, 200.0f}) {

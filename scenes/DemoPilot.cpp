@@ -12,6 +12,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
+#include "game/missions/Mission_Panel_system.h"
 #include "game/missions/Wate_Particle_Fire.h"
 #include "kit/AdNetwork.h"
 #include "kit/VehicleController.h"
@@ -94,6 +95,10 @@ void DemoPilot::update() {
     game::GameManager* g = gm();
     game::CALLSYSTEM* c = calls();
     if (!g || !c) return;
+    // A story mission's start ring held the vehicle on the way: this bot answers calls, so not now.
+    if (game::Mission_Panel_system* panels = game::Mission_Panel_system::instance.get())
+        for (auto& intro : panels->MisisonPanels)
+            if (active(intro) && press("Mission_cancel")) say("story mission ring passed: not now");
 
     switch (phase_) {
     case Phase::Garage:

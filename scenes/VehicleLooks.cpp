@@ -77,8 +77,8 @@ struct Body {
             GameObject& lamp = box(left ? "SirenLeft" : "SirenRight", at, {width * 0.46f, 0.2f, 0.36f},
                                    left ? k.siren_red_off : k.siren_blue_off);
             Color c_lit = left ? Color(1.0f, 0.1f, 0.05f, 1.0f) : Color(0.15f, 0.35f, 1.0f, 1.0f);
-            auto& light = lamp.add_component<Light>(Light::Type::Point, c_lit, 2.5f);
-            light.range = 16.0f;
+            auto& light = lamp.add_component<Light>(Light::Type::Point, c_lit, 1.1f);
+            light.range = 10.0f;
             auto& flare = lamp.add_component<LensFlare>(c_lit, 1.0f);
             light.set_enabled(false); // dark until the siren is switched on
             flare.set_enabled(false);

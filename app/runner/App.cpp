@@ -67,13 +67,28 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     else if (setup.register_scenes)
         setup.register_scenes(rt);
 
-    // Headless there is no sound device: silent, or rendered into the file asked for.
+    // The window plays to the sound device (silent, with one log line, when there is none); headless runs are
+    // silent, or rendered into the file asked for.
     audio::AudioBackend sound;
-    if (cl.audio_out.empty())
+    if (cl.window && cl.audio_out.empty())
+        sound.open_device();
+    else if (cl.audio_out.empty())
         sound.open_silent();
     else if (!sound.open_loopback(cl.audio_out))
         err << "siren-city: cannot render the sound into " << cl.audio_out << "\n" << std::flush;
     runner.set_after_frame([&](float unscaled_dt) { sound.update(rt, unscaled_dt); });
+
+    if (cl.window) return setup.window(runner, cl);
+    std::shared_ptr<void> offscreen;
+    if (cl.render) {
+        std::string error;
+        if (setup.offscreen) offscreen = setup.offscreen(runner, cl, error);
+        if (!offscreen) {
+            err << "siren-city: " << (setup.offscreen ? error : "this build has no renderer") << "\n"
+                << std::flush;
+            return 2;
+        }
+    }
 
     switch (cl.mode) {
     case CommandLine::Mode::Script:
@@ -99,10 +114,26 @@ int run_app(int argc, const char* const* argv, const AppSetup& setup, std::istre
         out << usage() << std::flush;
         return 0;
     }
-    if (!parsed.line.headless)
-        err << "siren-city: this build has no desktop window yet; running headless\n" << std::flush;
+    CommandLine cl = parsed.line;
+    const bool asked_for_window = cl.window || cl.fullscreen || !cl.record.empty();
+    if (!cl.headless && cl.mode == CommandLine::Mode::Play) {
+        if (!setup.window) {
+            err << "siren-city: this build has no desktop window yet; running headless\n" << std::flush;
+            cl.window = false;
+        } else if (asked_for_window || (setup.display_available && setup.display_available())) {
+            cl.window = true;
+        } else {
+            err << "siren-city: no display (DISPLAY and WAYLAND_DISPLAY are unset); running the headless "
+                   "demo\n"
+                << std::flush;
+            if (setup.demo) cl.mode = CommandLine::Mode::Demo;
+        }
+    } else if (!cl.headless) {
+        err << "siren-city: scripts and the demo run headless\n" << std::flush;
+    }
+    if (!cl.window) cl.record.clear();
     try {
-        return run(parsed.line, setup, in, out, err);
+        return run(cl, setup, in, out, err);
     } catch (const std::exception& e) {
         err << "siren-city: " << e.what() << "\n" << std::flush;
     } catch (...) {

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
+#include <string>
 
 namespace engine {
 class Runtime;
@@ -26,6 +28,12 @@ struct AppSetup {
     // Plays the demo in the asked mode with the runner; returns the exit status. Empty: the build has no
     // demo.
     std::function<int(HeadlessRunner&, const DemoMode&)> demo;
+    // Plays scene 0 in the desktop window; returns the exit status. Empty: the build has no window.
+    std::function<int(HeadlessRunner&, const CommandLine&)> window;
+    // Draws headless frames offscreen for --render; null (and a message) when it cannot. Empty: no renderer.
+    std::function<std::shared_ptr<void>(HeadlessRunner&, const CommandLine&, std::string& error)> offscreen;
+    // Whether a window can be shown here; empty: never.
+    std::function<bool()> display_available;
 };
 
 // Exit status: 0 when the run ended as asked, 1 when a command failed or time ran out, 2 for bad arguments

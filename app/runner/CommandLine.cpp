@@ -37,6 +37,7 @@ struct DemoModeEntry {
 constexpr DemoModeEntry kDemoModes[] = {
     {"call", DemoMode::Kind::Call, 0},
     {"loop", DemoMode::Kind::Loop, 0},
+    {"mission", DemoMode::Kind::Mission, 1},
 };
 
 std::string demo_mode_words() {
@@ -49,9 +50,26 @@ std::string demo_mode_words() {
 } // namespace
 
 std::string usage() {
-    return "usage: siren-city --headless [--script FILE | --script - | --demo [call|loop]] [--seed N]\n"
+    return "usage: siren-city --headless [--script FILE | --script - | --demo [call|loop|mission N]] [--seed N]\n"
            "                  [--data-dir DIR] [--dt SECONDS] [--max-seconds S] [--traffic N] [--ads off | --ads "
-           "fill=F,delay=S,message=TEXT] [--audio-out FILE.wav]\n";
+           "fill=F,delay=S,message=TEXT] [--audio-out FILE.wav]\n"
+           "                  [--render [--size WxH]]\n"
+           "       siren-city [--window WxH | --fullscreen] [--record FILE] [--seed N] [--data-dir DIR] "
+           "[--dt S]\n";
+}
+
+bool parse_size(std::string_view text, int& width, int& height) {
+    auto x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    auto whole = [](std::string_view s, int& v) {
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        return !s.empty() && ec == std::errc() && end == s.data() + s.size() && v >= 16 && v <= 16384;
+    };
+    int w = 0, h = 0;
+    if (!whole(text.substr(0, x), w) || !whole(text.substr(x + 1), h)) return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
@@ -97,7 +115,17 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                 break;
             }
             cl.demo.kind = mode->kind;
-            i += mode->arguments; // no mode takes arguments yet
+            if (mode->kind == DemoMode::Kind::Mission) {
+                std::string_view n = i + 1 < argc && argv[i + 1] ? std::string_view(argv[i + 1]) : "";
+                auto k = to_seed(n);
+                if (!k || *k < 1 || *k > 6) {
+                    out.error =
+                        "--demo mission needs a mission number from 1 to 6, got \"" + std::string(n) + "\"";
+                    break;
+                }
+                cl.demo.mission = static_cast<int>(*k);
+            }
+            i += mode->arguments;
         } else if (flag == "--script") {
             auto v = value();
             if (!v) break;
@@ -130,6 +158,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                 out.error = "--dt needs seconds above 0 and at most 1, got \"" + std::string(*v) + "\"";
             else
                 cl.dt = static_cast<float>(*d);
+            cl.explicit_dt = true;
         } else if (flag == "--max-seconds") {
             auto v = value();
             if (!v) break;
@@ -138,6 +167,21 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                 out.error = "--max-seconds needs positive seconds, got \"" + std::string(*v) + "\"";
             else
                 cl.max_seconds = *d;
+        } else if (flag == "--window" || flag == "--size") {
+            auto v = value();
+            if (!v) break;
+            if (!parse_size(*v, cl.width, cl.height))
+                out.error = std::string(flag) + " needs WIDTHxHEIGHT, got \"" + std::string(*v) + "\"";
+            if (flag == "--window") cl.window = true;
+        } else if (flag == "--fullscreen") {
+            if (no_value()) cl.fullscreen = true;
+        } else if (flag == "--render") {
+            if (no_value()) cl.render = true;
+        } else if (flag == "--record") {
+            auto v = value();
+            if (!v) break;
+            if (v->empty()) out.error = "--record needs a file";
+            cl.record = std::string(*v);
         } else if (flag == "--ads") {
             auto v = value();
             if (!v) break;
@@ -171,6 +215,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         out.error = "--max-seconds must be at most " + std::string(limit) + " s at a frame time of " +
                     std::to_string(cl.dt) + " s (" + std::to_string(kMaxFrameCount) + " frames)";
     }
+    if (!out.ok()) return out;
+    const bool windowed = cl.window || cl.fullscreen || !cl.record.empty();
+    if (cl.headless && windowed)
+        out.error = "--headless excludes --window, --fullscreen and --record";
+    else if (cl.render && !cl.headless)
+        out.error = "--render draws headless frames; give --headless too";
+    else if (windowed && cl.mode != CommandLine::Mode::Play)
+        out.error = "--script and --demo run headless; they exclude --window, --fullscreen and --record";
     return out;
 }
 

@@ -6,16 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace app {
 
 // More traffic than this is refused: it would only fill memory, the city has no room for it.
 inline constexpr int kMaxTraffic = 100000;
-// What the demo plays: one call to its reward and the relit site (call), or calls for ever (loop). A mode is
-// a word after --demo, followed by the arguments its entry in the mode table asks for.
+// What the demo plays: one call to its reward and the relit site (call), calls for ever (loop), or one story
+// mission to its complete panel (mission N). A mode is a word after --demo, followed by the arguments its
+// entry in the mode table asks for.
 struct DemoMode {
-    enum class Kind { Call, Loop };
+    enum class Kind { Call, Loop, Mission };
     Kind kind = Kind::Call;
+    int mission = 0; // 1..6 for Kind::Mission
 };
 
 struct CommandLine {
@@ -31,7 +34,14 @@ struct CommandLine {
     std::string audio_out;    // a WAV file the sound is rendered into; empty: none
     int traffic = 50;         // traffic vehicles the city holds
     bool help = false;
-    kit::ads::NetworkSettings ads; // how the simulated ad network fills and answers
+    // The desktop window and the headless renderer.
+    bool window = false;            // --window WxH given
+    bool fullscreen = false;        // --fullscreen
+    int width = 1280, height = 720; // window size (--window) or offscreen size (--size)
+    bool render = false;            // --render: headless frames are drawn offscreen
+    std::string record;             // --record FILE: the window writes the player's input as a script
+    bool explicit_dt = false;       // --dt was given
+    kit::ads::NetworkSettings ads;  // how the simulated ad network fills and answers
 };
 
 struct ParsedCommandLine {
@@ -43,5 +53,7 @@ struct ParsedCommandLine {
 // Accepts "--flag VALUE" and "--flag=VALUE".
 ParsedCommandLine parse_command_line(int argc, const char* const* argv);
 std::string usage();
+// "1280x720" into its two numbers (each 16..16384); false when it is not of that form.
+bool parse_size(std::string_view text, int& width, int& height);
 
 } // namespace app

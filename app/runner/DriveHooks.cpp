@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/gameplay/GameManager.h"
+#include "game/missions/Mission_Panel_system.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 #include "kit/Walker.h"
@@ -48,6 +49,7 @@ class ScriptDriving final : public engine::Behaviour {
     engine::Ref<engine::GameObject> aim_target;
     scenes::LaneDriver driver;
 
+    void pass_story_rings(const engine::Transform& car);
     void update() override {
         engine::Transform* car = current_vehicle();
         if (!car) return;
@@ -57,6 +59,7 @@ class ScriptDriving final : public engine::Behaviour {
         }
         auto* vc = car->game_object().get_component<kit::VehicleController>();
         if (!vc || mode == Mode::Off || on_foot()) return;
+        pass_story_rings(*car);
         engine::Random& rng = runtime().random();
         const float dt = runtime().time().delta_time;
         if (mode == Mode::Cruise) {
@@ -75,6 +78,20 @@ class ScriptDriving final : public engine::Behaviour {
         }
     }
 };
+
+// A story mission's start ring on the way holds the vehicle behind its intro panel: cruising, or routing to
+// somewhere else, the driving answers "not now"; a route that ends at the ring leaves the intro up.
+void ScriptDriving::pass_story_rings(const engine::Transform& car) {
+    game::Mission_Panel_system* panels = game::Mission_Panel_system::instance.get();
+    if (!panels) return;
+    if (mode == Mode::Route && driver.has_goal() && engine::distance(car.position(), driver.goal()) < 15.0f)
+        return;
+    for (auto& intro : panels->MisisonPanels)
+        if (intro && intro->active_in_hierarchy()) {
+            panels->Mission_cancel();
+            return;
+        }
+}
 
 ScriptDriving* driving(bool create) {
     engine::Runtime* rt = engine::Runtime::current_ptr();

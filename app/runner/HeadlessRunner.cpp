@@ -122,20 +122,35 @@ void HeadlessRunner::ensure_agent() {
     pending_->agent = engine::Ref<engine::GameObject>(&g);
 }
 
-bool HeadlessRunner::step() {
+bool HeadlessRunner::step(float dt) {
     if (stop_ != Stop::None) return false;
     if (frames_ >= frame_limit_) {
         stop_ = Stop::TimeLimit;
         return false;
     }
-    rt_.frame(options_.dt);
+    rt_.frame(dt > 0.0f ? dt : options_.dt);
     ++frames_;
+    if (frame_hook_) rt_.guarded("frame hook", frame_hook_);
     if (after_frame_) after_frame_(rt_.time().unscaled_delta_time);
     if (engine::app_services().quit_requested()) {
         stop_ = Stop::Quit;
         return false;
     }
     return true;
+}
+
+bool HeadlessRunner::step_input(const FrameInput& input, float dt) {
+    queue_frame_input(rt_.input(), input);
+    if (input.taps.empty()) return step(dt);
+    ensure_agent();
+    std::vector<engine::Vec2> taps = input.taps;
+    pending_->actions.push_back([taps] {
+        for (engine::Vec2 p : taps)
+            engine::ui::tap(p);
+    });
+    const bool ran = step(dt);
+    pending_->actions.clear();
+    return ran;
 }
 
 HeadlessRunner::Outcome HeadlessRunner::act_in_frame(std::function<Outcome()> action) {
@@ -326,6 +341,12 @@ HeadlessRunner::Outcome HeadlessRunner::execute(const Command& c) {
     }
     case K::Route:
         return run_route(c);
+    case K::Input:
+        step_input(c.input);
+        return {};
+    case K::Screenshot:
+        if (!screenshot_hook_) return "screenshot needs --render (and --headless)";
+        return screenshot_hook_(c.name);
     case K::DumpStore:
         print(json_line(dump_store(rt_.store())));
         return {};

@@ -60,6 +60,16 @@ class HeadlessRunner {
     // Runs one frame; false once the time limit is reached or the game asked to quit.
     bool advance() { return step(); }
 
+    // Queues one frame's input (taps run as the frame's first update, as a player's would) and runs one frame
+    // of `dt` seconds (the runner's frame time when 0). False as advance() is.
+    bool step_input(const FrameInput& input, float dt = 0.0f);
+    // Called after every frame the runner runs (the headless renderer draws there).
+    void set_frame_hook(std::function<void()> hook) { frame_hook_ = std::move(hook); }
+    // Writes the current frame as PNG to a path; returns an error text or "". Unset: no screenshots.
+    void set_screenshot_hook(std::function<std::string(const std::string&)> hook) {
+        screenshot_hook_ = std::move(hook);
+    }
+
     // Frames run and frame time passed since the runner started.
     std::uint64_t frames() const { return frames_; }
     double elapsed_seconds() const { return static_cast<double>(frames_) * options_.dt; }
@@ -81,7 +91,7 @@ class HeadlessRunner {
     using Outcome = std::string;
 
     // Runs one frame; false (and stop_ set) when the time limit forbids it or the game asked to quit.
-    bool step();
+    bool step(float dt = 0.0f);
     Outcome execute(const Command& c);
     // Runs `action` inside the next frame (as the frame's first update) and returns what it reported.
     Outcome act_in_frame(std::function<Outcome()> action);
@@ -109,6 +119,8 @@ class HeadlessRunner {
     std::string watch_text_; // the text `until` waits for
     bool watch_seen_ = false;
     std::shared_ptr<Pending> pending_;
+    std::function<void()> frame_hook_;
+    std::function<std::string(const std::string&)> screenshot_hook_;
     std::function<void(float)> after_frame_;
 };
 

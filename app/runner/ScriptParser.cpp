@@ -257,6 +257,14 @@ ParsedLine parse_line(std::string_view line) {
         if (t.size() > 2)
             if (auto s = a.number(2, "the seconds")) c.seconds = *s;
         if (out.ok() && c.seconds <= 0.0f) out.error = "seconds must be positive";
+    } else if (word == "input") {
+        c.kind = Command::Kind::Input;
+        parse_frame_input(t, 1, c.input, out.error);
+    } else if (word == "screenshot") {
+        c.kind = Command::Kind::Screenshot;
+        if (!a.count(1, 1, "screenshot PATH")) return out;
+        c.name = t[1];
+        if (c.name.empty()) out.error = "screenshot needs a file";
     } else if (word == "dump") {
         if (t.size() < 2) {
             out.error = "missing argument: dump store | dump object NAME | dump panels | dump stats";

@@ -2,6 +2,7 @@
 // with blanks, '#' starting a comment.
 #pragma once
 
+#include "app/runner/FrameInput.h"
 #include "engine/core/Input.h"
 #include "engine/core/Math.h"
 
@@ -33,6 +34,8 @@ struct Command {
         DumpStore,  // dump store
         DumpObject, // dump object NAME
         DumpPanels, // dump panels
+        Input,      // input ITEMS...: one frame with this input (see FrameInput.h)
+        Screenshot, // screenshot PATH: the current frame as PNG (headless with --render)
         DumpStats,  // dump stats
     };
     Kind kind = Kind::Frames;
@@ -46,6 +49,7 @@ struct Command {
     engine::Key key = engine::Key::Unknown;
     engine::TouchPhase phase = engine::TouchPhase::Began;
     engine::Vec2 point{0.0f};
+    FrameInput input; // input
 };
 
 // What one line holds: a command, nothing (blank or comment), or an error to report.

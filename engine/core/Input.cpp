@@ -28,6 +28,14 @@ constexpr KeyName kNames[] = {
     {Key::F2, "f2"},
     {Key::F3, "f3"},
     {Key::F4, "f4"},
+    {Key::F5, "f5"},
+    {Key::F6, "f6"},
+    {Key::F7, "f7"},
+    {Key::F8, "f8"},
+    {Key::F9, "f9"},
+    {Key::F10, "f10"},
+    {Key::F11, "f11"},
+    {Key::F12, "f12"},
 };
 } // namespace
 

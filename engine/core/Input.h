@@ -66,6 +66,14 @@ enum class Key {
     F2,
     F3,
     F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
 
@@ -82,6 +90,16 @@ struct Touch {
     Vec2 delta_position{0.0f}; // movement since last frame
     TouchPhase phase = TouchPhase::Began;
 };
+
+// Analogue axes the front ends set (-1..1; triggers 0..1), read by the scene's controls beside the keys.
+namespace axes {
+inline constexpr const char* kSteer = "Horizontal";      // left stick sideways: steer, or walk sideways
+inline constexpr const char* kForward = "Vertical";      // left stick up: walk forwards
+inline constexpr const char* kThrottle = "Throttle";     // right trigger
+inline constexpr const char* kBrake = "Brake";           // left trigger: brake, then reverse
+inline constexpr const char* kAimTurn = "AimHorizontal"; // right stick sideways: turn the water cannon
+inline constexpr const char* kAimTilt = "AimVertical";   // right stick up: tilt the water cannon up
+} // namespace axes
 
 enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 

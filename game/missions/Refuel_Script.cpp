@@ -11,6 +11,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/LoadingAdvertHook.h"
+#include "game/missions/RefuelStationHook.h"
 
 #include <algorithm>
 
@@ -36,7 +37,12 @@ void release_vehicle(const char* what) {
 } // namespace
 
 void Refuel_Script::awake() {
-    if (!instance) instance = engine::Ref<Refuel_Script>(this);
+    if (instance) return;
+    instance = engine::Ref<Refuel_Script>(this);
+    // The mission-complete continue button runs this station's advert sequence.
+    RefuelStationHook::ShowLoading_Advert = [] {
+        if (Refuel_Script* station = instance.get()) station->ShowLoading_Advert();
+    };
 }
 
 void Refuel_Script::draw(const engine::Ref<engine::Image>& needle) const {

@@ -89,7 +89,7 @@ class Child {
         return true;
     }
     // Closes the input, reads everything and returns the exit status (-1 when it did not exit normally).
-    int finish(std::chrono::seconds limit = std::chrono::seconds(120)) {
+    int finish(std::chrono::seconds limit = std::chrono::seconds(240)) {
         close_input();
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (pump(100))

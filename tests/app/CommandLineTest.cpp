@@ -76,7 +76,31 @@ TEST(CommandLine, ReadsEveryFlagInBothSpellings) {
         EXPECT_EQ(p.line.mode, app::CommandLine::Mode::Demo);
         EXPECT_EQ(p.line.demo.kind, m.kind) << m.args[1];
     }
+    auto mission = parse({"--headless", "--demo", "mission", "4", "--seed", "3"});
+    ASSERT_TRUE(mission.ok()) << mission.error;
+    EXPECT_EQ(mission.line.mode, app::CommandLine::Mode::Demo);
+    EXPECT_EQ(mission.line.demo.kind, app::DemoMode::Kind::Mission);
+    EXPECT_EQ(mission.line.demo.mission, 4);
+    EXPECT_EQ(mission.line.seed, 3u);
     EXPECT_TRUE(parse({"--help"}).line.help);
+}
+
+TEST(CommandLine, WindowAndRenderFlags) {
+    auto w = parse({"--window", "1920x1080", "--record", "play.txt", "--dt", "0.02"});
+    ASSERT_TRUE(w.ok()) << w.error;
+    EXPECT_TRUE(w.line.window);
+    EXPECT_EQ(w.line.width, 1920);
+    EXPECT_EQ(w.line.height, 1080);
+    EXPECT_EQ(w.line.record, "play.txt");
+    EXPECT_TRUE(w.line.explicit_dt);
+    EXPECT_TRUE(parse({"--fullscreen"}).line.fullscreen);
+
+    auto r = parse({"--headless", "--render", "--size=320x180", "--script", "-"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.line.render);
+    EXPECT_FALSE(r.line.window);
+    EXPECT_EQ(r.line.width, 320);
+    EXPECT_EQ(r.line.height, 180);
 }
 
 TEST(CommandLine, RefusesBadArguments) {
@@ -103,6 +127,14 @@ TEST(CommandLine, RefusesBadArguments) {
         {{"--headless", "--data-dir"}, "--data-dir needs a value"},
         {{"--headless", "--data-dir="}, "--data-dir needs a folder"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--window", "big"}, "--window needs WIDTHxHEIGHT"},
+        {{"--window", "1280x"}, "--window needs WIDTHxHEIGHT"},
+        {{"--headless", "--size", "8x8"}, "--size needs WIDTHxHEIGHT"},
+        {{"--headless", "--window", "640x360"}, "--headless excludes"},
+        {{"--headless", "--record", "a.txt"}, "--headless excludes"},
+        {{"--render"}, "give --headless too"},
+        {{"--window", "640x360", "--demo"}, "run headless"},
+        {{"--record="}, "--record needs a file"},
         {{"--headless", "--audio-out"}, "--audio-out needs a value"},
         {{"--headless", "--audio-out="}, "--audio-out needs a file"},
         {{"--headless", "--traffic", "-1"}, "--traffic needs a whole number"},
@@ -110,8 +142,12 @@ TEST(CommandLine, RefusesBadArguments) {
         {{"--headless", "--traffic=100001"}, "--traffic needs a whole number"},
         {{"--headless", "--max-seconds", "1e18"}, "--max-seconds must be at most 3.57914e+07 s"},
         {{"--headless", "--dt", "1", "--max-seconds", "1e10"}, "(2147483647 frames)"},
-        {{"--headless", "--demo", "forever"}, "unknown demo mode \"forever\" (call, loop)"},
+        {{"--headless", "--demo", "forever"}, "unknown demo mode \"forever\" (call, loop, mission)"},
         {{"--headless", "--demo=sometimes"}, "unknown demo mode"},
+        {{"--headless", "--demo", "mission"}, "--demo mission needs a mission number from 1 to 6"},
+        {{"--headless", "--demo", "mission", "7"}, "from 1 to 6, got \"7\""},
+        {{"--headless", "--demo", "mission", "0"}, "from 1 to 6"},
+        {{"--headless", "--demo", "mission", "two"}, "from 1 to 6"},
     };
     for (const Case& c : cases) {
         auto p = parse(c.args);

@@ -1,13 +1,13 @@
 // The city's looks on the real level: every vehicle's wheels roll with its speed and the front ones steer,
 // the siren lamps flash only while the siren is on, fires look smaller as water lowers their budget, and
 // nothing low on the streets (markings, kerbs, pavements) has a collider a wheel could catch.
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/looks/Light.h"
 #include "engine/looks/Shape.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/core/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
@@ -156,14 +156,20 @@ TEST_F(CityLooks, FlamesShrinkWithTheirBudgetAndSmokeStopsWhenOut) {
 }
 
 TEST_F(CityLooks, NothingLowOnTheStreetsHasACollider) {
-    // Colliders of the static city are the ground, seabed and walls, or stand tall enough to be seen and
-    // hit (buildings, trunks, lamp posts, parked cars): no low ledge that would throw a wheel.
+    // Colliders of the static city are floors flush with the street (ground, seabed, the pier), the walls, or
+    // stand tall enough to be seen and hit (buildings, trunks, lamp posts, parked cars): no low ledge that
+    // would throw a wheel.
     Transform& map = rt.find_any("Map_City")->transform();
     int solid = 0;
     for (auto* c : map.game_object().get_components_in_children<Collider>(true)) {
         if (c->is_trigger()) continue;
         const std::string& n = c->game_object().name();
-        if (n == "Ground" || n == "Seabed" || n.rfind("Wall_", 0) == 0) continue;
+        const bool floor = n == "Ground" || n == "Seabed" || n == "Pier" || n == "LighthouseBase";
+        if (floor) {
+            EXPECT_LE(c->bounds_max().y, 0.01f) << n << " stands above the street"; // flush: no kerb to climb
+            continue;
+        }
+        if (n.rfind("Wall_", 0) == 0) continue;
         ++solid;
         EXPECT_GT(c->bounds_max().y, 1.0f) << n;
     }

@@ -1,0 +1,428 @@
+// SDL events to frame input: keys by their key code, the mouse as touch 0 and UI taps, gamepads as axes and
+// keyboard keys.
+#include "app/desktop/InputMapper.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace app::desktop {
+
+using engine::Key;
+
+std::optional<Key> key_from_sdl(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
+    switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return Key::Escape;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return Key::Enter;
+    case SDLK_TAB:
+        return Key::Tab;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_LSHIFT:
+        return Key::LeftShift;
+    case SDLK_RSHIFT:
+        return Key::RightShift;
+    case SDLK_LCTRL:
+        return Key::LeftCtrl;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Key> key_for_pad_button(SDL_GameControllerButton b, bool call_ringing) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return call_ringing ? Key::Enter : Key::G;
+    case SDL_CONTROLLER_BUTTON_B:
+        return call_ringing ? Key::Backspace : Key::Escape;
+    case SDL_CONTROLLER_BUTTON_X:
+        return Key::F;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return Key::H;
+    case SDL_CONTROLLER_BUTTON_START:
+        return Key::P;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return Key::R; // the small left button puts the vehicle back on its wheels
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Key> menu_key_for_pad_button(SDL_GameControllerButton b) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return Key::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return Key::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return Key::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return Key::Right;
+    case SDL_CONTROLLER_BUTTON_A:
+        return Key::Enter;
+    case SDL_CONTROLLER_BUTTON_B:
+        return Key::Escape;
+    default:
+        return std::nullopt;
+    }
+}
+
+float shape_axis(Sint16 raw, bool trigger) {
+    constexpr float kDeadZone = 0.15f;
+    float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+    const float mag = std::fabs(v);
+    if (mag < kDeadZone) return 0.0f;
+    float shaped = (mag - kDeadZone) / (1.0f - kDeadZone);
+    if (!trigger && v < 0.0f) shaped = -shaped;
+    return std::round(shaped * 512.0f) / 512.0f;
+}
+
+void InputMapper::key(Key k, bool down) {
+    bool& held = held_[k];
+    if (held == down) return; // auto-repeat and doubled releases
+    held = down;
+    frame_.keys.push_back({k, down});
+    if (down) keys_pressed_.push_back(k);
+}
+
+void InputMapper::set_axis(const char* name, float value) {
+    auto it = axes_.find(name);
+    const float old = it == axes_.end() ? 0.0f : it->second;
+    if (old == value) return;
+    axes_[name] = value;
+    for (auto& [n, v] : frame_.axes)
+        if (n == name) {
+            v = value;
+            return;
+        }
+    frame_.axes.emplace_back(name, value);
+}
+
+void InputMapper::handle(const SDL_Event& e, const UiView& view) {
+    auto ref_point = [&](int x, int y) {
+        return view.to_reference({static_cast<float>(x), static_cast<float>(y)});
+    };
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (e.key.repeat) break;
+        if (auto k = key_from_sdl(e.key.keysym.sym)) key(*k, e.type == SDL_KEYDOWN);
+        break;
+    case SDL_MOUSEMOTION: {
+        pointer_ = ref_point(e.motion.x, e.motion.y);
+        pointer_inside_ = true;
+        frame_.pointer = pointer_;
+        if (left_down_) {
+            // One touch per finger and frame, as a touch screen reports it: a move updates this frame's.
+            auto it = std::find_if(frame_.touches.begin(), frame_.touches.end(),
+                                   [](const engine::Touch& t) { return t.finger_id == 0; });
+            if (it == frame_.touches.end()) {
+                engine::Touch t;
+                t.finger_id = 0;
+                t.phase = engine::TouchPhase::Moved;
+                frame_.touches.push_back(t);
+                it = frame_.touches.end() - 1;
+            }
+            if (it->phase == engine::TouchPhase::Moved || it->phase == engine::TouchPhase::Stationary) {
+                it->phase = engine::TouchPhase::Moved;
+                it->position = pointer_;
+            }
+            // A slider follows the drag while the pointer stays on it.
+            if (auto* s = pressed_.get();
+                s && dynamic_cast<engine::Slider*>(s) && engine::ui::hit_test(pointer_) == s)
+                frame_.taps.push_back(pointer_);
+        }
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        pointer_ = ref_point(e.button.x, e.button.y);
+        pointer_inside_ = true;
+        frame_.pointer = pointer_;
+        if (e.button.button == SDL_BUTTON_LEFT) {
+            if (left_down_ == down) break;
+            left_down_ = down;
+            engine::Touch t;
+            t.finger_id = 0;
+            t.position = pointer_;
+            t.phase = down ? engine::TouchPhase::Began : engine::TouchPhase::Ended;
+            frame_.touches.push_back(t);
+            frame_.mouse.push_back({engine::MouseButton::Left, down});
+            engine::Selectable* under = engine::ui::hit_test(pointer_);
+            if (down) {
+                pressed_ = under;
+                // A slider jumps to the pressed point at once.
+                if (under && dynamic_cast<engine::Slider*>(under)) frame_.taps.push_back(pointer_);
+            } else {
+                // A button reacts when the press ends on the control it began on, as on a touch screen.
+                if (under && under == pressed_.get() && !dynamic_cast<engine::Slider*>(under))
+                    frame_.taps.push_back(pointer_);
+                pressed_.reset();
+            }
+        } else if (e.button.button == SDL_BUTTON_RIGHT || e.button.button == SDL_BUTTON_MIDDLE) {
+            const auto b = e.button.button == SDL_BUTTON_RIGHT ? engine::MouseButton::Right
+                                                               : engine::MouseButton::Middle;
+            bool& held = e.button.button == SDL_BUTTON_RIGHT ? right_down_ : middle_down_;
+            if (held == down) break;
+            held = down;
+            frame_.mouse.push_back({b, down});
+        }
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+        frame_.scroll +=
+            static_cast<float>(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointer_inside_ = false;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_all();
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+            SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            if (pads_.count(id))
+                SDL_GameControllerClose(pad); // already open: SDL also reports pads that were there at start
+            else
+                pads_[id] = pad;
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        pad_removed(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        pad_button(e.cbutton.which, static_cast<SDL_GameControllerButton>(e.cbutton.button),
+                   e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+    case SDL_CONTROLLERAXISMOTION: {
+        const Sint16 v = e.caxis.value;
+        switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            set_axis(engine::axes::kSteer, shape_axis(v, false));
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            set_axis(engine::axes::kForward, -shape_axis(v, false));
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            set_axis(engine::axes::kAimTurn, shape_axis(v, false));
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            set_axis(engine::axes::kAimTilt, -shape_axis(v, false));
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            set_axis(engine::axes::kThrottle, shape_axis(v, true));
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            set_axis(engine::axes::kBrake, shape_axis(v, true));
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+namespace {
+
+// Controls a tap at their centre would press: live, usable and not covered by a panel above them.
+std::vector<std::pair<engine::Selectable*, engine::Vec2>> reachable_controls() {
+    std::vector<std::pair<engine::Selectable*, engine::Vec2>> out;
+    for (engine::GameObject* g : engine::ui::draw_order()) {
+        auto* rect = g->get_component<engine::UiRect>();
+        if (!rect) continue;
+        for (engine::Selectable* s : g->get_components<engine::Selectable>()) {
+            if (!s->is_live()) continue;
+            if (engine::ui::hit_test(rect->centre()) == s) out.emplace_back(s, rect->centre());
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void InputMapper::move_focus(engine::Vec2 dir) {
+    auto controls = reachable_controls();
+    if (controls.empty()) {
+        focus_.reset();
+        return;
+    }
+    engine::Selectable* current = focus_.get();
+    auto it = std::find_if(controls.begin(), controls.end(), [&](auto& c) { return c.first == current; });
+    if (it == controls.end() || (dir.x == 0.0f && dir.y == 0.0f)) {
+        if (it == controls.end()) focus_ = controls.front().first;
+        return;
+    }
+    const engine::Vec2 from = it->second;
+    engine::Selectable* best = nullptr;
+    float best_score = 1e30f;
+    for (auto& [s, centre] : controls) {
+        if (s == current) continue;
+        const engine::Vec2 d = centre - from;
+        const float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1.0f) continue; // not in that direction
+        const float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        const float score = along + 2.0f * across;
+        if (score < best_score) {
+            best_score = score;
+            best = s;
+        }
+    }
+    if (best) focus_ = best;
+}
+
+void InputMapper::pad_button(SDL_JoystickID pad, SDL_GameControllerButton b, bool down) {
+    const auto slot = std::make_pair(pad, static_cast<int>(b));
+    if (menu_keys && menu_keys()) {
+        if (down) {
+            if (pad_keys_.count(slot)) return;
+            if (auto k = menu_key_for_pad_button(b)) {
+                pad_keys_[slot] = *k;
+                key(*k, true);
+            }
+            return;
+        }
+    } else if (ui_frozen && ui_frozen()) {
+        // Behind a frozen panel the pad works the panel: the d-pad moves the focus, A presses.
+        engine::Vec2 dir{0.0f};
+        if (b == SDL_CONTROLLER_BUTTON_DPAD_UP) dir = {0.0f, -1.0f};
+        if (b == SDL_CONTROLLER_BUTTON_DPAD_DOWN) dir = {0.0f, 1.0f};
+        if (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) dir = {-1.0f, 0.0f};
+        if (b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) dir = {1.0f, 0.0f};
+        if (dir.x != 0.0f || dir.y != 0.0f) {
+            if (down) move_focus(dir);
+            return;
+        }
+        if (b == SDL_CONTROLLER_BUTTON_A && !pad_keys_.count(slot)) {
+            if (down) {
+                move_focus({0.0f, 0.0f});
+                if (engine::Selectable* s = focus_.get())
+                    if (auto* rect = s->game_object().get_component<engine::UiRect>())
+                        frame_.taps.push_back(rect->centre());
+            }
+            return;
+        }
+    } else if (b >= SDL_CONTROLLER_BUTTON_DPAD_UP && b <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
+        return;
+    }
+    if (down) {
+        if (pad_keys_.count(slot)) return;
+        auto k = key_for_pad_button(b, call_ringing ? call_ringing() : false);
+        if (!k) return;
+        pad_keys_[slot] = *k;
+        key(*k, true);
+    } else if (auto it = pad_keys_.find(slot); it != pad_keys_.end()) {
+        key(it->second, false);
+        pad_keys_.erase(it);
+    }
+}
+
+void InputMapper::pad_removed(SDL_JoystickID pad) {
+    if (auto it = pads_.find(pad); it != pads_.end()) {
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+    }
+    for (auto it = pad_keys_.begin(); it != pad_keys_.end();) {
+        if (it->first.first == pad) {
+            key(it->second, false);
+            it = pad_keys_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The keyboard takes over at once: no stick or trigger stays pressed.
+    if (pads_.empty())
+        for (const char* a : {engine::axes::kSteer, engine::axes::kForward, engine::axes::kAimTurn,
+                              engine::axes::kAimTilt, engine::axes::kThrottle, engine::axes::kBrake})
+            set_axis(a, 0.0f);
+}
+
+void InputMapper::release_all() {
+    for (auto& [k, held] : held_)
+        if (held) key(k, false);
+    pad_keys_.clear();
+    if (left_down_) {
+        left_down_ = false;
+        engine::Touch t;
+        t.finger_id = 0;
+        t.position = pointer_;
+        t.phase = engine::TouchPhase::Canceled;
+        frame_.touches.push_back(t);
+        frame_.mouse.push_back({engine::MouseButton::Left, false});
+        pressed_.reset();
+    }
+    if (right_down_) frame_.mouse.push_back({engine::MouseButton::Right, false});
+    if (middle_down_) frame_.mouse.push_back({engine::MouseButton::Middle, false});
+    right_down_ = middle_down_ = false;
+    for (const char* a : {engine::axes::kSteer, engine::axes::kForward, engine::axes::kAimTurn,
+                          engine::axes::kAimTilt, engine::axes::kThrottle, engine::axes::kBrake})
+        set_axis(a, 0.0f);
+}
+
+void InputMapper::open_controllers() {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        if (SDL_GameController* pad = SDL_GameControllerOpen(i)) {
+            SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            if (pads_.count(id))
+                SDL_GameControllerClose(pad);
+            else
+                pads_[id] = pad;
+        }
+    }
+}
+
+void InputMapper::close_controllers() {
+    for (auto& [id, pad] : pads_)
+        SDL_GameControllerClose(pad);
+    pads_.clear();
+}
+
+void InputMapper::refresh_focus() {
+    if (pads_.empty() || !ui_frozen || !ui_frozen()) {
+        focus_.reset();
+        return;
+    }
+    move_focus({0.0f, 0.0f}); // keeps a reachable focus, or takes the first control
+}
+
+FrameInput InputMapper::take_frame() {
+    // A held button is a touch that stays where it is.
+    if (left_down_ && std::none_of(frame_.touches.begin(), frame_.touches.end(),
+                                   [](const engine::Touch& t) { return t.finger_id == 0; })) {
+        engine::Touch t;
+        t.finger_id = 0;
+        t.position = pointer_;
+        t.phase = engine::TouchPhase::Stationary;
+        frame_.touches.push_back(t);
+    }
+    FrameInput f = std::move(frame_);
+    frame_ = FrameInput{};
+    keys_pressed_.clear();
+    return f;
+}
+
+} // namespace app::desktop

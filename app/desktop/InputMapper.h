@@ -1,0 +1,102 @@
+// Turns the window's SDL events (keyboard, mouse, game controllers) into one FrameInput per frame, the same
+// data a recording writes and a replay feeds back. The left mouse button is touch 0 and taps UI controls; a
+// gamepad's sticks and triggers become input axes and its buttons the keys of the keyboard table.
+#pragma once
+
+#include "app/desktop/UiView.h"
+#include "app/runner/FrameInput.h"
+#include "engine/core/Input.h"
+#include "engine/core/Object.h"
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class Runtime;
+class Selectable;
+} // namespace engine
+
+namespace app::desktop {
+
+// The engine key for an SDL key, or nullopt for keys the game has no name for.
+std::optional<engine::Key> key_from_sdl(SDL_Keycode key);
+
+// What a gamepad button stands for in the keyboard table at this moment: A answers a ringing call (Enter) or
+// gets in and out (G); B declines a ringing call (Backspace) or goes back (Escape); X water, Y siren, Start
+// pause.
+std::optional<engine::Key> key_for_pad_button(SDL_GameControllerButton button, bool call_ringing);
+// In a scene worked with arrow keys and Enter (the menu): the d-pad's arrows, A Enter, B Escape.
+std::optional<engine::Key> menu_key_for_pad_button(SDL_GameControllerButton button);
+
+// Stick and trigger values past the dead zone, rescaled to the full range and rounded to 1/512 so a
+// recording holds short numbers.
+float shape_axis(Sint16 raw, bool trigger);
+
+class InputMapper {
+  public:
+    // Tells whether a call is ringing now, for the A and B buttons. Unset: never.
+    std::function<bool()> call_ringing;
+    // Tells whether game time stands still behind a panel (garage, pause, exit). Then the gamepad's d-pad
+    // moves a focus between the controls a tap could reach and A presses the focused one. Unset: never.
+    std::function<bool()> ui_frozen;
+    // Tells whether the scene works its controls with the arrow keys and Enter (the menu); then the d-pad
+    // sends arrow keys, A Enter and B Escape. Unset: never.
+    std::function<bool()> menu_keys;
+    // The control the gamepad's focus is on, while the UI is frozen.
+    const engine::Selectable* focused() const { return focus_.get(); }
+    // Once a frame after it ran: drops a focus that became unreachable, or takes one when a pad works a
+    // frozen panel.
+    void refresh_focus();
+    // Takes one event; `view` maps window pixels to the reference UI.
+    void handle(const SDL_Event& e, const UiView& view);
+    // The input gathered since the last call, ready for the next frame.
+    FrameInput take_frame();
+    // A key that goes down and up within the next frame (the game sees it pressed once).
+    void tap_key(engine::Key k) {
+        frame_.keys.push_back({k, true});
+        frame_.keys.push_back({k, false});
+    }
+    // The window lost focus: everything held is let go.
+    void release_all();
+    // Opens the controllers already plugged in (later ones arrive as events).
+    void open_controllers();
+    void close_controllers();
+    int controller_count() const { return static_cast<int>(pads_.size()); }
+
+    bool pointer_inside() const { return pointer_inside_; }
+    engine::Vec2 pointer() const { return pointer_; }
+    // The control the left button went down on, while it stays down.
+    const engine::Selectable* pressed() const { return left_down_ ? pressed_.get() : nullptr; }
+    // Keys that went down since the last take_frame (for the window's own F-keys).
+    const std::vector<engine::Key>& keys_pressed() const { return keys_pressed_; }
+
+  private:
+    void key(engine::Key k, bool down);
+    void set_axis(const char* name, float value);
+    void pad_button(SDL_JoystickID pad, SDL_GameControllerButton b, bool down);
+    void pad_removed(SDL_JoystickID pad);
+    // Moves the focus to the nearest reachable control in a direction (0, 0: the first one).
+    void move_focus(engine::Vec2 direction);
+
+    FrameInput frame_;
+    std::vector<engine::Key> keys_pressed_;
+    std::map<engine::Key, bool> held_;
+    std::map<std::string, float> axes_; // last value sent to the game
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    std::map<std::pair<SDL_JoystickID, int>, engine::Key> pad_keys_; // held pad buttons and their keys
+    bool pointer_inside_ = false;
+    engine::Vec2 pointer_{0.0f};
+    bool left_down_ = false;
+    bool right_down_ = false;
+    bool middle_down_ = false;
+    engine::Ref<engine::Selectable> pressed_;
+    engine::Ref<engine::Selectable> focus_;
+};
+
+} // namespace app::desktop

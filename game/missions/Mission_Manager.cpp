@@ -1,0 +1,318 @@
+// The story missions' per-frame rules, set-ups, result, restart and reset point.
+#include "game/missions/Mission_Manager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+#include "engine/ui/Ui.h"
+#include "game/core/Prefs.h"
+#include "game/core/PromoRefreshHook.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/VehicleManager.h"
+#include "game/missions/Mission_Panel_system.h"
+
+#include <string>
+
+namespace game {
+
+engine::Ref<Mission_Manager> Mission_Manager::instance;
+
+namespace {
+
+void show(const engine::Ref<engine::GameObject>& obj, bool on) {
+    if (engine::GameObject* g = obj.get()) g->set_active(on);
+}
+
+// Entry i of a scene array, or null when the array is too short.
+engine::GameObject* entry(const Mission_Manager::Objects& list, int i) {
+    if (i < 0 || i >= static_cast<int>(list.size())) return nullptr;
+    return list[static_cast<std::size_t>(i)].get();
+}
+
+void show_entry(const Mission_Manager::Objects& list, int i, bool on) {
+    if (engine::GameObject* g = entry(list, i)) g->set_active(on);
+}
+
+bool flag(const std::vector<bool>& flags, int i) {
+    return i >= 0 && i < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(i)];
+}
+
+void set_flag(std::vector<bool>& flags, int i, bool on) {
+    if (i >= 0 && i < static_cast<int>(flags.size())) flags[static_cast<std::size_t>(i)] = on;
+}
+
+void minimap_points(bool on) {
+    if (GameManager* gm = GameManager::Instance.get()) gm->MiniMap_PointsDisable(on);
+}
+
+} // namespace
+
+void Mission_Manager::awake() {
+    if (!instance) {
+        instance = this;
+    } else if (instance.get() != this) {
+        scene().destroy(game_object());
+    }
+}
+
+void Mission_Manager::start() {
+    invoke_repeating(&Mission_Manager::ResetIAS, 5.0f, 8.0f);
+    Total_Coins = Prefs::get_int(Prefs::kGameScore);
+}
+
+void Mission_Manager::update() {
+    if (engine::Text* score = CashShow.get()) score->text = std::to_string(Total_Coins);
+
+    // Mission 1: the 40-second limit, tested only while time is left.
+    if (flag(MissionActive, 0) && TimeLeft > 0.0f) {
+        TimeLeft -= runtime().time().delta_time;
+        if (engine::Text* t = TimeTrailMission1Text.get())
+            t->text = "Time Left:" + std::to_string(engine::round_half_even(TimeLeft));
+        if (TimeLeft <= 0.0f) MissionResult(false);
+    }
+
+    // Mission 2: the chase bar fills with the distance; more than 250 m behind loses.
+    if (flag(MissionActive, 1)) {
+        DistanceFinder(heliCopter.get());
+        engine::Image* bar = HeliChase_SliderImage.get();
+        if (bar) bar->fill_amount = engine::clamp01(2.0f * distance_Cal / 500.0f);
+        if (distance_Cal > kChaseLimit) {
+            engine::log("Mission Fail 1");
+            set_flag(MissionActive, 1, false);
+            brake_vehicle();
+            set_flag(MissionComplete, 1, true);
+            MissionResult(false);
+            show(start_Heli, true);
+        }
+        if (bar) bar->color = engine::lerp(engine::Color::green(), engine::Color::red(), bar->fill_amount);
+    }
+
+    if (flag(MissionActive, 3) || flag(MissionActive, 4)) {
+        show(MissionResetpointButton, true);
+        show(ResetBikeButton, false);
+    }
+}
+
+void Mission_Manager::ResetIAS() {
+    if (PromoRefreshHook::ResetMainBanners) PromoRefreshHook::ResetMainBanners();
+    if (PromoRefreshHook::ResetBackscreenBanners) PromoRefreshHook::ResetBackscreenBanners();
+}
+
+void Mission_Manager::release_vehicle() {
+    if (VehicleManager* vm = VeH_manager.get()) vm->Start_Current_Car();
+}
+
+void Mission_Manager::brake_vehicle() {
+    if (VehicleManager* vm = VeH_manager.get()) vm->Stop_Current_Car();
+}
+
+void Mission_Manager::MissionResult(bool Check) {
+    if (result_given_) {
+        // A second finish of the same run (mission 5's two success triggers, a late failure rule).
+        engine::log(std::string("Mission result ignored: the mission has already ended (") +
+                    (Check ? "success" : "failure") + ")");
+        return;
+    }
+    result_given_ = true;
+
+    show(MissionResetpointButton, false);
+    show(ResetBikeButton, true);
+    show(Drovik_Canvas, false);
+    brake_vehicle();
+    engine::log("Test Y dir is not off");
+    show(CashPanel, true);
+    if (engine::Text* score = CashShow.get()) score->text = std::to_string(Total_Coins);
+    show(miniMap, true);
+    minimap_points(false);
+
+    Mission_Panel_system* panels = Mission_Panel_system::instance.get();
+    if (!panels) engine::log("Mission_Manager: no mission panels to show the result on");
+    if (Check) {
+        if (panels) panels->ShowMissionCompletePanel();
+        Total_Coins += kReward;
+        Prefs::set_int(Prefs::kGameScore, Total_Coins);
+    } else if (panels) {
+        panels->ShowMission_FAIL_Panel();
+    }
+}
+
+void Mission_Manager::place_vehicle_at(const engine::Ref<engine::GameObject>& pose) {
+    VehicleManager* vm = VeH_manager.get();
+    engine::Transform* car = vm ? vm->CurrentPlayer.get() : nullptr;
+    engine::GameObject* p = pose.get();
+    if (!car || !p) {
+        engine::log("Mission_Manager: no vehicle or start pose to place it at");
+        return;
+    }
+    car->set_position(p->transform().position());
+    car->set_euler_angles(p->transform().euler_angles());
+}
+
+void Mission_Manager::Mission1() {
+    start_run();
+    set_flag(MissionActive, 0, true);
+    release_vehicle();
+    if (!RestartPoints.empty()) place_vehicle_at(RestartPoints[0]);
+    TimeLeft = kMission1Seconds;
+    show_entry(MissionObjects, 0, true);
+    show(CashPanel, false);
+    show(miniMap, true);
+    minimap_points(true);
+}
+
+void Mission_Manager::Mission2() {
+    start_run();
+    set_flag(MissionActive, 1, true);
+    release_vehicle();
+    show_entry(MissionObjects, 1, true);
+    if (RestartPoints.size() > 1) place_vehicle_at(RestartPoints[1]);
+    show(CashPanel, false);
+    show(miniMap, true);
+    minimap_points(true);
+}
+
+void Mission_Manager::Mission3() {
+    start_run();
+    if (RestartPoints.size() > 2) place_vehicle_at(RestartPoints[2]);
+    VehicleManager* vm = VeH_manager.get();
+    engine::Transform* car = vm ? vm->CurrentPlayer.get() : nullptr;
+    if (engine::GameObject* first = entry(Misson1PickUpObj, 0); car && first) {
+        // Turned about the vertical only, so the vehicle stays on its wheels.
+        engine::Vec3 to = first->transform().position() - car->position();
+        to.y = 0.0f;
+        if (glm::length(to) > 1e-4f) car->set_euler_angles(engine::Vec3(0.0f, engine::yaw_of(to), 0.0f));
+    }
+    show_entry(MissionObjects, 2, true);
+    release_vehicle();
+    show(miniMap, false);
+    show(CashPanel, false);
+    minimap_points(true);
+}
+
+void Mission_Manager::Mission4() {
+    start_run();
+    if (RestartPoints.size() > 3) RestartPointInMission = RestartPoints[3];
+    place_vehicle_at(RestartPointInMission);
+    show_entry(MissionObjects, 3, true);
+    release_vehicle();
+    show(CashPanel, false);
+    show(miniMap, false);
+    minimap_points(true);
+}
+
+void Mission_Manager::Mission5() {
+    start_run();
+    if (RestartPoints.size() > 4) RestartPointInMission = RestartPoints[4];
+    place_vehicle_at(RestartPointInMission);
+    show_entry(MissionObjects, 4, true);
+    release_vehicle();
+    show(CashPanel, false);
+    show(miniMap, false);
+    minimap_points(true);
+}
+
+const Mission_Manager::Objects* Mission_Manager::drum_placements(int vehicle) const {
+    switch (vehicle) {
+    case 0:
+        return &Drum_positions;
+    case 1:
+        return &Drum_positon_Jeep02;
+    case 2:
+        return &Drum_positon_Jeep03;
+    case 3:
+        return &Drum_positon_Jeep04;
+    case 4:
+        return &Drum_positon_Jeep05;
+    default:
+        return nullptr;
+    }
+}
+
+void Mission_Manager::Mission6(bool Called) {
+    if (!Called) {
+        for (std::size_t i = 0; i < Drum_positions.size(); ++i)
+            show_entry(Mission6_drums, static_cast<int>(i), false);
+        return;
+    }
+    start_run();
+    const int vehicle = Prefs::get_int(Prefs::kCurrentVehicle);
+    const Objects* placements = drum_placements(vehicle);
+    if (!placements) engine::log("CurrentVehicle " + std::to_string(vehicle) + " has no drum placements");
+    if (placements) {
+        for (std::size_t i = 0; i < placements->size(); ++i) {
+            engine::GameObject* spot = (*placements)[i].get();
+            engine::GameObject* drum = entry(Mission6_drums, static_cast<int>(i));
+            if (!spot || !drum) continue;
+            drum->transform().set_position(spot->transform().position());
+            drum->set_active(true);
+        }
+    }
+    release_vehicle();
+    show(Directional_Arrow, true);
+}
+
+void Mission_Manager::Misison_Objects(bool Active, int index) {
+    show(MainParent_MissionPoints, !Active);
+    show(Main_Parent_MissionObjects, Active);
+    show_entry(MissionObjects, index, Active);
+}
+
+void Mission_Manager::DistanceFinder(engine::GameObject* ObjectChase) {
+    VehicleManager* vm = VeH_manager.get();
+    engine::Transform* car = vm ? vm->CurrentPlayer.get() : nullptr;
+    if (!car || !ObjectChase) return;
+    distance_Cal = engine::distance(car->position(), ObjectChase->transform().position());
+}
+
+void Mission_Manager::ResetPointButton() {
+    place_vehicle_at(RestartPointInMission);
+}
+
+void Mission_Manager::ResetPlayerCar() {
+    if (VehicleManager* vm = VeH_manager.get()) vm->ResetCar();
+}
+
+void Mission_Manager::Restart_Mission() {
+    if (flag(MissionComplete, 0)) {
+        if (!RestartPoints.empty()) place_vehicle_at(RestartPoints[0]);
+        set_flag(MissionComplete, 0, false);
+        set_flag(MissionTriggerBool, 0, false);
+    }
+    if (flag(MissionComplete, 1)) {
+        if (RestartPoints.size() > 1) place_vehicle_at(RestartPoints[1]);
+        set_flag(MissionComplete, 1, false);
+    }
+    if (Mission_Panel_system* panels = Mission_Panel_system::instance.get())
+        panels->MissionComplete();
+    else
+        engine::log("Mission_Manager: no mission panels to close");
+    Misison_Objects(false, 0);
+}
+
+void Mission_Manager::MissionCalling() {
+    if (flag(MissionActive, n)) {
+        for (auto& p : MissionPoints)
+            show(p, false);
+        show_entry(Misson1PickUpObj, 0, true);
+        show_entry(MissionObjects, n, true);
+    } else {
+        for (auto& p : MissionPoints)
+            show(p, true);
+        for (auto& o : MissionObjects)
+            show(o, false);
+    }
+}
+
+void Mission_Manager::HumanMethod() {
+    release_vehicle();
+    show(Mission2FinalPoint, true);
+    show(MissionPoint2Part1, false);
+    show(Drovik_Canvas, true);
+}
+
+void Mission_Manager::Mission2Com() {
+    show(Mission2FinalPoint, false);
+    show(MissionPoint2Part1, true);
+}
+
+} // namespace game

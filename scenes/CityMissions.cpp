@@ -1,0 +1,503 @@
+// The six story missions in the city: glowing start rings on the streets, each mission's objects (finish
+// rings, the helicopter, the checkpoint chain, the getaway car, the tow yard, the drums and the rain), the
+// cash pickups, and the mission panels, wired to the story controllers as a level designer would wire them.
+// Objects are named after the field that holds them and buttons after the operation they call.
+#include "engine/core/Runtime.h"
+#include "engine/looks/Light.h"
+#include "engine/looks/Shape.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ParticleSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/VehicleManager.h"
+#include "game/missions/Mission_Manager.h"
+#include "game/missions/Mission_Panel_system.h"
+#include "game/missions/Player_Behaviour.h"
+#include "kit/Minimap.h"
+#include "kit/TextAnimation.h"
+#include "scenes/CityParts.h"
+#include "scenes/StoryBehaviours.h"
+#include "scenes/StoryLayout.h"
+
+#include <functional>
+#include <string>
+
+namespace scenes {
+
+using namespace engine;
+
+namespace {
+
+constexpr float W = UiRect::kReferenceWidth;
+constexpr float H = UiRect::kReferenceHeight;
+const Color kPanel(0.05f, 0.07f, 0.12f, 0.9f);
+const Color kGo(0.15f, 0.6f, 0.25f, 0.95f);
+const Color kCancel(0.55f, 0.2f, 0.2f, 0.95f);
+
+// A surface that shines by itself, seen from afar and at night alike.
+std::shared_ptr<Material> glow(const std::string& name, Color c) {
+    auto m = Material::make(name, c);
+    m->surface = Material::Surface::Unlit;
+    m->set_color(Material::kEmissionColor, c);
+    return m;
+}
+
+struct Looks {
+    std::shared_ptr<Material> start, finish, chain, checkpoint, arrest, yard, beam, heli, heli_glass, rotor,
+        getaway, drum, rope, cash;
+};
+
+// A ring on the road with a light beam over it: what a player drives into. The trigger is the object itself.
+GameObject& ring(Scene& s, const std::string& name, const Vec3& at, float yaw, std::shared_ptr<Material> mat,
+                 Transform* parent, Vec3 size = Vec3(11.0f, 4.0f, 6.0f), bool beam = true) {
+    GameObject& g = make_trigger(s, name, at + Vec3(0, size.y * 0.5f, 0), size, parent);
+    if (parent) {
+        g.transform().set_position(at + Vec3(0, size.y * 0.5f, 0));
+    }
+    g.transform().set_euler_angles(Vec3(0, yaw, 0));
+    GameObject& disc = s.create("Ring", g);
+    disc.transform().set_local_position(Vec3(0, -size.y * 0.5f + 0.06f, 0));
+    disc.add_component<Shape>(Shape::Kind::Cylinder, Vec3(size.x * 0.8f, 0.04f, size.x * 0.8f), mat);
+    if (beam) {
+        GameObject& b = s.create("Beam", g);
+        b.transform().set_local_position(Vec3(0, 5.0f, 0));
+        b.add_component<Shape>(Shape::Kind::Cylinder, Vec3(0.5f, 14.0f, 0.5f), mat);
+        auto& light = b.add_component<Light>();
+        light.type = Light::Type::Point;
+        light.color = mat->color();
+        light.intensity = 2.5f;
+        light.range = 25.0f;
+    }
+    return g;
+}
+
+GameObject& pose(Scene& s, const std::string& name, const Vec3& at, float yaw, float height) {
+    GameObject& g = s.create(name);
+    g.transform().set_position(at + Vec3(0, height, 0));
+    g.transform().set_euler_angles(Vec3(0, yaw, 0));
+    return g;
+}
+
+// The helicopter: fuselage, cabin glass, tail boom, fin, skids, and turning main and tail rotors.
+GameObject& helicopter(Scene& s, const std::string& name, const Looks& k, Transform* parent,
+                       GameObject** rotor_out, GameObject** tail_out) {
+    GameObject& h = s.create(name, parent);
+    h.add_component<Shape>(Shape::Kind::Capsule, Vec3(2.4f, 2.6f, 5.5f), k.heli);
+    make_box(s, "Cabin", {0, 0.3f, 2.0f}, {2.0f, 1.4f, 1.6f}, k.heli_glass, false, &h.transform());
+    make_box(s, "TailBoom", {0, 0.4f, -4.6f}, {0.5f, 0.5f, 5.0f}, k.heli, false, &h.transform());
+    make_box(s, "Fin", {0, 1.3f, -6.9f}, {0.2f, 1.6f, 0.9f}, k.heli, false, &h.transform());
+    make_box(s, "SkidLeft", {-1.1f, -1.6f, 0}, {0.15f, 0.15f, 4.2f}, k.rotor, false, &h.transform());
+    make_box(s, "SkidRight", {1.1f, -1.6f, 0}, {0.15f, 0.15f, 4.2f}, k.rotor, false, &h.transform());
+    GameObject& mast = s.create("RotorMast", h);
+    mast.transform().set_local_position({0, 1.6f, 0.3f});
+    mast.add_component<Shape>(Shape::Kind::Cylinder, Vec3(0.3f, 0.5f, 0.3f), k.rotor);
+    GameObject& rotor = s.create("Rotor", mast);
+    rotor.transform().set_local_position({0, 0.3f, 0});
+    make_box(s, "BladeA", {0, 0, 0}, {10.0f, 0.06f, 0.35f}, k.rotor, false, &rotor.transform());
+    make_box(s, "BladeB", {0, 0, 0}, {0.35f, 0.06f, 10.0f}, k.rotor, false, &rotor.transform());
+    GameObject& tail = s.create("TailRotor", h);
+    tail.transform().set_local_position({0.35f, 1.3f, -6.9f});
+    make_box(s, "TailBlade", {0, 0, 0}, {0.05f, 1.8f, 0.2f}, k.rotor, false, &tail.transform());
+    if (rotor_out) *rotor_out = &rotor;
+    if (tail_out) *tail_out = &tail;
+    return h;
+}
+
+GameObject& intro_panel(Scene& s, int k, const StoryMission& m, Transform* canvas, std::function<void()> go,
+                        game::Mission_Panel_system& mps) {
+    GameObject& p =
+        make_panel(s, "MisisonPanels_" + std::to_string(k), W / 2 - 330, 150, 660, 360, kPanel, canvas);
+    p.set_active(false);
+    make_text(s, "IntroTitle", m.title, W / 2 - 330, 170, 660, 60, 36, &p.transform(),
+              Color(1.0f, 0.85f, 0.3f, 1.0f));
+    make_text(s, "IntroText", m.intro, W / 2 - 300, 240, 600, 140, 24, &p.transform());
+    make_button(s, "Misison" + std::to_string(k) + "GO", "GO", W / 2 - 250, 410, 220, 70, std::move(go),
+                &p.transform(), kGo);
+    make_button(
+        s, "Mission_cancel", "Not now", W / 2 + 30, 410, 220, 70, [&mps] { mps.Mission_cancel(); },
+        &p.transform(), kCancel);
+    return p;
+}
+
+} // namespace
+
+void build_story_missions(CityBuild& b) {
+    Scene& s = b.scene;
+    const StoryLayout& L = story_layout();
+    Looks k;
+    k.start = glow("MissionStart", Color(1.0f, 0.78f, 0.1f, 1.0f));
+    k.finish = glow("MissionFinish", Color(0.2f, 1.0f, 0.35f, 1.0f));
+    k.chain = glow("MissionPickup", Color(0.1f, 0.9f, 1.0f, 1.0f));
+    k.checkpoint = glow("MissionCheckpoint", Color(0.35f, 0.5f, 1.0f, 1.0f));
+    k.arrest = glow("MissionArrest", Color(1.0f, 0.15f, 0.15f, 1.0f));
+    k.yard = glow("MissionYard", Color(1.0f, 0.5f, 0.1f, 1.0f));
+    k.heli = Material::make("HeliBody", Color(0.15f, 0.2f, 0.25f, 1.0f));
+    k.heli_glass = Material::make("HeliGlass", Color(0.45f, 0.6f, 0.75f, 0.7f));
+    k.heli_glass->surface = Material::Surface::Glass;
+    k.rotor = Material::make("Rotor", Color(0.1f, 0.1f, 0.1f, 1.0f));
+    k.getaway = Material::make("GetawayCar", Color(0.1f, 0.1f, 0.1f, 1.0f));
+    k.drum = Material::make("Drum", Color(0.15f, 0.35f, 0.75f, 1.0f));
+    k.rope = Material::make("Rope", Color(0.55f, 0.45f, 0.3f, 1.0f));
+    k.cash = glow("Cash", Color(0.3f, 0.95f, 0.3f, 1.0f));
+
+    // Controllers.
+    GameObject& mm_obj = s.create("Mission_Manager");
+    auto& mm = mm_obj.add_component<game::Mission_Manager>();
+    GameObject& mps_obj = s.create("Mission_Panel_system");
+    auto& mps = mps_obj.add_component<game::Mission_Panel_system>();
+    mm.VeH_manager = b.vm;
+    mm.Drovik_Canvas = b.drive;
+    mps.Drovik_canVas = b.drive;
+    GameObject* minimap_obj = s.find_any("miniMap");
+    mm.miniMap = minimap_obj;
+
+    // The trigger handling rides on every garage vehicle; the towed car of mission 5 is each one's first
+    // child, hidden until the tow job starts.
+    for (GameObject* car : b.cars) {
+        auto& pb = car->add_component<game::Player_Behaviour>();
+        pb.PlayerCar = car;
+        std::vector<Transform*> before = car->transform().children();
+        float half_len = 2.2f;
+        if (auto* box = car->get_component<BoxCollider>()) half_len = box->size().z * 0.5f;
+        GameObject& towed = s.create("RopeCar", *car);
+        towed.transform().set_local_position(Vec3(0, -0.25f, -half_len - 6.6f));
+        towed.add_component<Shape>(Shape::Kind::Box, Vec3(1.9f, 1.3f, 4.2f), b.pal.white);
+        make_box(s, "RopeCarCabin", {0, 0.9f, -0.3f}, {1.7f, 0.6f, 2.0f}, b.pal.glass, false,
+                 &towed.transform());
+        towed.set_active(false);
+        for (Transform* c : before) { // first child: move the others behind it
+            c->set_parent(nullptr, true);
+            c->set_parent(&car->transform(), true);
+        }
+    }
+    GameObject& ropes = s.create("Rope_Cars");
+    for (int v = 0; v < 5; ++v) {
+        // One tow rope per showroom vehicle, from its hitch to the towed car.
+        GameObject& rope = make_box(s, "Rope_Car_" + std::to_string(v), {0, 0, -2.2f},
+                                    {0.08f + 0.02f * v, 0.08f, 4.4f}, k.rope, false, &ropes.transform());
+        rope.set_active(false);
+        mm.Rope_Cars.push_back(&rope);
+    }
+
+    // Start rings.
+    GameObject& points = s.create("MainParent_MissionPoints");
+    mm.MainParent_MissionPoints = &points;
+    for (const StoryMission& m : L.missions) {
+        GameObject& t = ring(s, "MissionTrigger_" + std::to_string(m.number), m.trigger, m.yaw, k.start,
+                             &points.transform(), Vec3(12.0f, 4.0f, 6.0f));
+        mm.MissionPoints.push_back(&t);
+        mm.RestartPoints.push_back(&pose(s, "RestartPoints_" + std::to_string(m.number), m.trigger, m.yaw,
+                                         b.layout.start_position.y));
+    }
+
+    // Mission object groups.
+    GameObject& groups = s.create("Main_Parent_MissionObjects");
+    groups.set_active(false);
+    mm.Main_Parent_MissionObjects = &groups;
+    std::vector<GameObject*> group;
+    for (int i = 1; i <= 6; ++i) {
+        GameObject& g = s.create("MissionObjects_" + std::to_string(i), groups);
+        g.set_active(false);
+        group.push_back(&g);
+        mm.MissionObjects.push_back(&g);
+    }
+    std::vector<Ref<GameObject>> targets;
+    // Finish rings lie across the street the mission arrives on.
+    auto end_yaw = [&](int mission) {
+        const auto& r = L.mission(mission).route;
+        return yaw_of(r.back() - r[r.size() - 2]);
+    };
+
+    // 1: the timed run's finish.
+    targets.push_back(
+        &ring(s, "Finsih_point_Mission_1", L.finish1, end_yaw(1), k.finish, &group[0]->transform()));
+
+    // 2: the helicopter, its beacon while chased, its pad and the finish ring beside it.
+    GameObject *rotor = nullptr, *tail = nullptr;
+    GameObject& heli = helicopter(s, "heliCopter", k, &group[1]->transform(), &rotor, &tail);
+    auto& flight = heli.add_component<HeliFlight>();
+    flight.route = L.heli_route;
+    flight.pad = L.heli_pad;
+    flight.rotor = rotor;
+    flight.tail_rotor = tail;
+    mm.heliCopter = &heli;
+    targets.push_back(&heli);
+    GameObject& beacon = s.create("MissionPoint2Part1", heli);
+    beacon.transform().set_local_position({0, -2.0f, 0});
+    beacon.add_component<Shape>(Shape::Kind::Sphere, Vec3(0.8f), k.arrest);
+    auto& beacon_light = beacon.add_component<Light>();
+    beacon_light.type = Light::Type::Point;
+    beacon_light.color = Color(1.0f, 0.2f, 0.1f, 1.0f);
+    beacon_light.range = 30.0f;
+    mm.MissionPoint2Part1 = &beacon;
+    make_box(s, "HeliPad", L.heli_pad + Vec3(0, 0.03f, 0), {12.0f, 0.06f, 12.0f}, k.finish, false,
+             &group[1]->transform());
+    GameObject& final2 =
+        ring(s, "Mission2FinalPoint", L.finish2, end_yaw(2), k.finish, &group[1]->transform());
+    final2.add_component<HeliFinish>();
+    final2.set_active(false);
+    mm.Mission2FinalPoint = &final2;
+    targets.push_back(&final2);
+    GameObject& parked = helicopter(s, "start_Heli", k, nullptr, nullptr, nullptr);
+    parked.transform().set_position(L.mission(2).trigger + Vec3(14.0f, 1.7f, 0));
+    parked.set_active(false);
+    mm.start_Heli = &parked;
+
+    // 3: the checkpoint chain, only its first entry lit.
+    for (std::size_t i = 0; i < L.chain.size(); ++i) {
+        std::string name =
+            i + 1 == L.chain.size() ? "FinalCheckPoint" : "CheckPoint_" + std::to_string(i + 1);
+        Vec3 h(0, 0, 1);
+        point_along(L.mission(3).route, 0, &h);
+        GameObject& c = ring(s, name, L.chain[i], 0, i + 1 == L.chain.size() ? k.finish : k.chain,
+                             &group[2]->transform(), Vec3(11.0f, 4.0f, 11.0f));
+        c.set_active(i == 0);
+        mm.Misson1PickUpObj.push_back(&c);
+        targets.push_back(&c);
+    }
+
+    // 4: the getaway car with its arrest zone, the checkpoints and the arrest ring.
+    GameObject& getaway = s.create("Mission4Getaway", *group[3]);
+    getaway.add_component<Shape>(Shape::Kind::Box, Vec3(1.9f, 1.3f, 4.4f), k.getaway);
+    getaway.add_component<BoxCollider>(Vec3(1.9f, 1.3f, 4.4f));
+    getaway.add_component<Rigidbody>(1300.0f).set_kinematic(true);
+    make_box(s, "GetawayCabin", {0, 0.9f, -0.3f}, {1.7f, 0.6f, 2.2f}, b.pal.dark, false,
+             &getaway.transform());
+    GameObject& zone = s.create("ArrestZone", getaway);
+    zone.set_tag("Mission4Gangstercollider");
+    zone.transform().set_local_position({0, 0.5f, -12.0f});
+    zone.add_component<BoxCollider>(Vec3(14.0f, 5.0f, 24.0f)).set_trigger(true);
+    auto& driver = getaway.add_component<GetawayDriver>();
+    driver.loop = L.getaway_loop;
+    driver.start_s = L.getaway_start;
+    driver.stop_s = L.getaway_stop;
+    targets.push_back(&getaway);
+    GameObject& final4 = ring(s, "Mission_4_FinalPoint", L.final4, L.final4_yaw, k.arrest,
+                              &group[3]->transform(), Vec3(12.0f, 4.0f, 12.0f));
+    final4.set_active(false);
+    driver.final_point = &final4;
+    targets.push_back(&final4);
+    std::vector<Ref<GameObject>> cps4, cps5;
+    for (int i = 0; i < 2; ++i) {
+        GameObject& cp = ring(s, "mission 4 check point " + std::to_string(i + 1), L.checkpoints4[i],
+                              L.checkpoints4_yaw[i], k.checkpoint, &group[3]->transform());
+        cps4.push_back(&cp);
+    }
+    const float ride = b.layout.start_position.y;
+    mm.Mission4PointsToResetBiker = {
+        &pose(s, "Mission4PointsToResetBiker_0", L.checkpoints4[0], L.checkpoints4_yaw[0], ride),
+        &pose(s, "Mission4PointsToResetBiker_1", {123, 0, 105}, 0, ride),
+        &pose(s, "Mission4PointsToResetBiker_2", L.checkpoints4[1], L.checkpoints4_yaw[1], ride)};
+
+    // 5: the tow job's checkpoints and the yard, where both finish triggers lie.
+    for (int i = 0; i < 2; ++i) {
+        GameObject& cp = ring(s, "mission 5 check point " + std::to_string(i + 1), L.checkpoints5[i],
+                              L.checkpoints5_yaw[i], k.checkpoint, &group[4]->transform());
+        cps5.push_back(&cp);
+        mm.Mission5PointsToResetBiker.push_back(&pose(s, "Mission5PointsToResetBiker_" + std::to_string(i),
+                                                      L.checkpoints5[i], L.checkpoints5_yaw[i], ride));
+    }
+    targets.push_back(&ring(s, "Mission 5 Finish point", L.delivery5, end_yaw(5), k.yard,
+                            &group[4]->transform(), Vec3(12.0f, 4.0f, 10.0f)));
+    ring(s, "Mission_5_FinalPoint", L.delivery5, end_yaw(5), k.yard, &group[4]->transform(),
+         Vec3(12.0f, 4.0f, 10.0f), false);
+
+    // 6: the drums, their placements per showroom vehicle, the rain, the arrow and the finish.
+    targets.push_back(
+        &ring(s, "Finish_point_mission_6", L.finish6, end_yaw(6), k.finish, &group[5]->transform()));
+    for (int i = 0; i < 4; ++i) {
+        GameObject& drum = s.create("Mission6_drums_" + std::to_string(i));
+        drum.add_component<Shape>(Shape::Kind::Cylinder, Vec3(0.7f, 0.9f, 0.7f), k.drum);
+        drum.set_active(false);
+        mm.Mission6_drums.push_back(&drum);
+    }
+    GameObject& racks = s.create("DrumRacks");
+    const char* rack_names[] = {"Drum_positions", "Drum_positon_Jeep02", "Drum_positon_Jeep03",
+                                "Drum_positon_Jeep04", "Drum_positon_Jeep05"};
+    game::Mission_Manager::Objects* rack_fields[] = {&mm.Drum_positions, &mm.Drum_positon_Jeep02,
+                                                     &mm.Drum_positon_Jeep03, &mm.Drum_positon_Jeep04,
+                                                     &mm.Drum_positon_Jeep05};
+    const int rack_sizes[] = {4, 3, 2, 3, 4};
+    for (int v = 0; v < 5; ++v) {
+        GameObject& rack = s.create(rack_names[v], racks);
+        for (int i = 0; i < rack_sizes[v]; ++i) {
+            GameObject& spot = s.create(std::string(rack_names[v]) + "_" + std::to_string(i), rack);
+            float x = rack_sizes[v] == 4 ? (i % 2 == 0 ? -0.45f : 0.45f)
+                                         : (float(i) - 0.5f * (rack_sizes[v] - 1)) * 0.8f;
+            float z = rack_sizes[v] == 4 ? (i < 2 ? 0.45f : -0.45f) : 0.0f;
+            spot.transform().set_local_position({x, 0, z});
+            rack_fields[v]->push_back(&spot);
+        }
+    }
+    GameObject& rain = s.create("RainObject");
+    rain.transform().set_euler_angles({90, 0, 0}); // emits downwards
+    auto& drops = rain.add_component<ParticleSystem>();
+    drops.set_max_particles(900);
+    drops.emission_rate = 700.0f;
+    drops.lifetime = 1.0f;
+    drops.start_speed = 18.0f;
+    drops.spread_degrees = 40.0f;
+    drops.gravity = 1.0f;
+    drops.start_size = 0.08f;
+    drops.start_color = Color(0.7f, 0.8f, 1.0f, 0.6f);
+    drops.end_color = Color(0.7f, 0.8f, 1.0f, 0.2f);
+    rain.set_active(false);
+    mm.RainObject = &rain;
+    GameObject& arrow = s.create("Directional_Arrow");
+    arrow.add_component<Shape>(Shape::Kind::Box, Vec3(0.5f, 0.25f, 2.2f), k.finish);
+    make_box(s, "ArrowHead", {0, 0, 1.3f}, {1.2f, 0.25f, 0.6f}, k.finish, false, &arrow.transform());
+    arrow.set_active(false);
+    mm.Directional_Arrow = &arrow;
+
+    // Cash along the roads.
+    for (std::size_t i = 0; i < L.cash.size(); ++i) {
+        GameObject& c = s.create("Cash_" + std::to_string(i));
+        c.set_tag("cash");
+        c.transform().set_position(L.cash[i]);
+        c.add_component<Shape>(Shape::Kind::Cylinder, Vec3(1.0f, 0.2f, 1.0f), k.cash);
+        c.add_component<BoxCollider>(Vec3(1.8f, 2.0f, 1.8f)).set_trigger(true);
+    }
+
+    // --- panels --------------------------------------------------------------------------------------------
+    GameObject& hud = make_panel(s, "MissionHUD", 0, 0, 0, 0, Color::clear());
+    Transform* ht = &hud.transform();
+    GameObject& cash_panel =
+        make_panel(s, "CashPanel", 20, 62, 200, 44, Color(0.05f, 0.07f, 0.12f, 0.7f), ht);
+    make_text(s, "ScoreLabel", "Score", 28, 62, 80, 44, 22, &cash_panel.transform());
+    GameObject& score = make_text(s, "CashShow", "0", 100, 62, 120, 44, 26, &cash_panel.transform(),
+                                  Color(1.0f, 0.85f, 0.3f, 1.0f));
+    mm.CashPanel = &cash_panel;
+    mm.CashShow = score.get_component<Text>();
+    for (const StoryMission& m : L.missions) {
+        GameObject& title = make_text(s, "MissionText_" + std::to_string(m.number), m.title, W / 2 - 400, 100,
+                                      800, 60, 40, ht, Color(1.0f, 0.85f, 0.3f, 0.0f));
+        mm.MissionText.push_back(&title.add_component<kit::TextAnimation>());
+    }
+    GameObject& time_panel = make_panel(s, "Mission1Time_Panel", W / 2 - 130, 70, 260, 56, kPanel, ht);
+    GameObject& countdown = make_text(s, "TimeTrailMission1Text", "Time Left:40", W / 2 - 130, 70, 260, 56,
+                                      30, &time_panel.transform());
+    time_panel.set_active(false);
+    mm.TimeTrailMission1Text = countdown.get_component<Text>();
+    GameObject& chase = make_panel(s, "ChasePanel", W / 2 - 210, 70, 420, 70, kPanel, ht);
+    make_text(s, "ChaseText", "Helicopter distance", W / 2 - 210, 72, 420, 30, 22, &chase.transform());
+    make_panel(s, "ChaseBarBack", W / 2 - 190, 106, 380, 22, Color(0.2f, 0.2f, 0.2f, 1.0f),
+               &chase.transform());
+    GameObject& bar =
+        make_panel(s, "HeliChase_SliderImage", W / 2 - 190, 106, 380, 22, Color::green(), &chase.transform());
+    bar.get_component<Image>()->fill_amount = 0.0f;
+    chase.set_active(false);
+    mm.HeliChase_SliderImage = bar.get_component<Image>();
+    GameObject& arrest =
+        make_panel(s, "ArrestBarPanel", W / 2 - 210, 70, 420, 70, kPanel, &group[3]->transform());
+    make_text(s, "ArrestText", "Arrest: stay close", W / 2 - 210, 72, 420, 30, 22, &arrest.transform());
+    GameObject& arrest_bar = make_panel(s, "ArrestBar_Value", W / 2 - 190, 106, 380, 22,
+                                        Color(0.2f, 0.5f, 1.0f, 1.0f), &arrest.transform());
+    arrest_bar.get_component<Image>()->fill_amount = 0.0f;
+    driver.arrest_bar = arrest_bar.get_component<Image>();
+    GameObject& m3 = make_panel(s, "misson3_Panel", 20, H - 240, 420, 44, Color(0, 0, 0, 0.55f), ht);
+    make_text(s, "Mission3Hint", "Drive into a glowing ring to start a mission", 20, H - 240, 420, 44, 20,
+              &m3.transform());
+    GameObject& speed = make_panel(s, "SpeedCheck_Panel", W / 2 - 150, 140, 300, 50, kPanel, ht);
+    make_text(s, "SpeedCheckText", "Speed check", W / 2 - 150, 140, 300, 50, 24, &speed.transform());
+    speed.set_active(false);
+    GameObject& m6 = make_panel(s, "Mission6Panel", W / 2 - 170, 70, 340, 56, kPanel, ht);
+    GameObject& drums_text = make_text(s, "Mission6DrumText", "Total Drums Fall: 0", W / 2 - 170, 70, 340, 56,
+                                       26, &m6.transform());
+    m6.set_active(false);
+    GameObject& fuel = make_panel(s, "FuelPanel", 20, 112, 200, 30, Color(0.05f, 0.07f, 0.12f, 0.7f), ht);
+    make_text(s, "FuelText", "Fuel", 20, 112, 60, 30, 18, &fuel.transform());
+    make_panel(s, "FuelBar", 80, 120, 130, 14, Color(1.0f, 0.7f, 0.1f, 1.0f), &fuel.transform());
+    GameObject& speed_capture = s.create("UI_SpeedCapture", hud);
+    speed_capture.set_active(false);
+    mm.UI_SpeedCapture = &speed_capture;
+
+    // Reset buttons over the driving controls.
+    Transform* dt = &b.drive->transform();
+    GameObject& reset_point = make_button(
+        s, "ResetPointButton", "Back to checkpoint", 160, H - 95, 200, 60, [&mm] { mm.ResetPointButton(); },
+        dt, Color(0.35f, 0.45f, 0.9f, 0.95f));
+    reset_point.set_active(false);
+    GameObject& reset_bike = make_button(
+        s, "ResetPlayerCar", "Upright", 160, H - 95, 140, 60, [&mm] { mm.ResetPlayerCar(); }, dt);
+    mm.MissionResetpointButton = &reset_point;
+    mm.ResetBikeButton = &reset_bike;
+    make_button(
+        s, "pausePanelCalled", "?", W / 2 + 40, 12, 50, 50, [&mps] { mps.pausePanelCalled(true); }, dt);
+    GameObject& help = make_panel(s, "PausePanel", W / 2 - 300, 160, 600, 330, kPanel);
+    make_text(s, "HelpTitle", "Story missions", W / 2 - 300, 175, 600, 50, 34, &help.transform());
+    make_text(s, "HelpText",
+              "Drive into a glowing yellow ring to start a mission. Rings are also on the minimap.",
+              W / 2 - 270, 230, 540, 140, 24, &help.transform());
+    make_button(
+        s, "pausePanelCalled", "Close", W / 2 - 110, 400, 220, 64, [&mps] { mps.pausePanelCalled(false); },
+        &help.transform());
+    help.set_active(false);
+
+    // The mission canvas: intro, complete and fail panels. It holds no picture of its own, so when it stays
+    // up empty (after cancel or a complete button) it blocks nothing.
+    GameObject& canvas = s.create("MissionPanel_canVas");
+    canvas.add_component<UiRect>(0.0f, 0.0f, 0.0f, 0.0f);
+    canvas.set_active(false);
+    Transform* ct = &canvas.transform();
+    std::function<void()> gos[] = {[&mps] { mps.Misison1GO(); }, [&mps] { mps.Misison2GO(); },
+                                   [&mps] { mps.Misison3GO(); }, [&mps] { mps.Misison4GO(); },
+                                   [&mps] { mps.Misison5GO(); }, [&mps] { mps.Misison6GO(); }};
+    for (const StoryMission& m : L.missions)
+        mps.MisisonPanels.push_back(&intro_panel(s, m.number, m, ct, gos[m.number - 1], mps));
+    GameObject& complete = make_panel(s, "Mission_completed_panel", W / 2 - 300, 170, 600, 330, kPanel, ct);
+    make_text(s, "CompleteTitle", "Mission complete!", W / 2 - 300, 190, 600, 60, 40, &complete.transform(),
+              Color(0.3f, 1.0f, 0.4f, 1.0f));
+    make_text(s, "CompleteText", "+1000 score", W / 2 - 300, 260, 600, 50, 28, &complete.transform());
+    make_button(
+        s, "MissionComplete", "Continue", W / 2 - 260, 400, 240, 70, [&mps] { mps.MissionComplete(); },
+        &complete.transform(), kGo);
+    make_button(
+        s, "Restart_Mission", "Play again", W / 2 + 20, 400, 240, 70, [&mm] { mm.Restart_Mission(); },
+        &complete.transform());
+    make_button(
+        s, "MissionCompleteNOLOADINGAD", "X", W / 2 + 240, 178, 50, 50,
+        [&mps] { mps.MissionCompleteNOLOADINGAD(); }, &complete.transform(), kCancel);
+    complete.set_active(false);
+    GameObject& fail = make_panel(s, "Mission_Fail_Panel", W / 2 - 300, 170, 600, 330, kPanel, ct);
+    make_text(s, "FailTitle", "Mission failed", W / 2 - 300, 190, 600, 60, 40, &fail.transform(),
+              Color(1.0f, 0.35f, 0.3f, 1.0f));
+    make_text(s, "FailText", "Drive back into the ring to try again.", W / 2 - 300, 260, 600, 50, 26,
+              &fail.transform());
+    make_button(
+        s, "MissionFail_Mathod", "Continue", W / 2 - 260, 400, 240, 70, [&mps] { mps.MissionFail_Mathod(); },
+        &fail.transform(), kGo);
+    // From the fail panel, a restart closes that panel first (the restart itself closes only the complete
+    // panel).
+    make_button(
+        s, "Restart_Mission", "Try again", W / 2 + 20, 400, 240, 70,
+        [&mps, &mm] {
+            mps.MissionFail_Mathod();
+            mm.Restart_Mission();
+        },
+        &fail.transform());
+    fail.set_active(false);
+
+    mps.MissionPanel_canVas = &canvas;
+    mps.Mission_completed_panel = &complete;
+    mps.Mission_Fail_Panel = &fail;
+    mps.ChasePanel = &chase;
+    mps.Mission1Time_Panel = &time_panel;
+    mps.misson3_Panel = &m3;
+    mps.SpeedCheck_Panel = &speed;
+    mps.Mission6Panel = &m6;
+    mps.Mission6DrumText = drums_text.get_component<Text>();
+    mps.FuelPanel = &fuel;
+    mps.PausePanel = &help;
+
+    GameObject& director_obj = s.create("StoryDirector");
+    auto& director = director_obj.add_component<StoryDirector>();
+    director.rope_holder = &ropes;
+    director.drum_holder = &racks;
+    director.checkpoints4 = cps4;
+    director.checkpoints5 = cps5;
+    director.arrow_target = L.finish6;
+    director.minimap = minimap_obj ? minimap_obj->get_component<kit::Minimap>() : nullptr;
+    director.map_targets = targets;
+}
+
+} // namespace scenes

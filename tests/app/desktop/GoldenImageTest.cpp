@@ -1,0 +1,121 @@
+// Golden images: fixed frames of the city drawn offscreen (world and UI) compared with committed PNGs. The
+// tolerance lets a few edge pixels differ between drivers, but a missing shape, panel or particle effect
+// changes far more. SIREN_UPDATE_GOLDEN=1 writes the current frames as the new golden images instead.
+#include "app/desktop/DesktopApp.h"
+#include "app/render/OffscreenContext.h"
+#include "app/runner/CommandLine.h"
+#include "app/runner/HeadlessRunner.h"
+#include "app/runner/KitHooks.h"
+#include "engine/core/MemoryStore.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/AppServices.h"
+#include "scenes/Scenes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 180;
+
+// Pixels whose largest channel difference is above `threshold`, as a share of all pixels.
+double differing_share(const engine::Picture& a, const engine::Picture& b, int threshold = 64) {
+    if (a.width != b.width || a.height != b.height || !a.valid() || !b.valid()) return 1.0;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+        if (worst > threshold) ++differ;
+    }
+    return static_cast<double>(differ) / static_cast<double>(a.width * a.height);
+}
+
+constexpr double kTolerance = 0.001; // 0.1 % of the pixels: about 58 at 320 x 180
+
+struct GoldenImageTest : ::testing::Test {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("siren-golden-" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Runs the script headless with the offscreen renderer and returns the frame its last line wrote.
+    engine::Picture render(const std::string& name, const std::string& script) {
+        auto previous = engine::set_app_services(std::make_shared<engine::AppServices>(true));
+        engine::Picture pic;
+        {
+            engine::Runtime rt(1);
+            scenes::register_all(rt);
+            rt.set_store(std::make_shared<engine::MemoryStore>());
+            std::ostringstream out, err;
+            app::HeadlessRunner runner(rt, app::kit_game_hooks(), out, err);
+            app::CommandLine cl;
+            cl.headless = cl.render = true;
+            cl.width = kWidth;
+            cl.height = kHeight;
+            std::string error;
+            auto off = app::desktop::attach_offscreen(runner, cl, error);
+            EXPECT_TRUE(off) << error;
+            if (!off) return pic;
+            const std::string file = (dir / (name + ".png")).string();
+            std::istringstream in(script + "screenshot " + file + "\n");
+            EXPECT_EQ(runner.run_script(in), 0) << out.str();
+            std::string read_error;
+            EXPECT_TRUE(app::render::read_png(file, pic, &read_error)) << read_error;
+            runner.set_frame_hook({});
+            runner.set_screenshot_hook({});
+        }
+        engine::set_app_services(previous);
+        return pic;
+    }
+
+    void compare(const std::string& name, const engine::Picture& frame) {
+        const std::filesystem::path golden = std::filesystem::path(SIREN_GOLDEN_DIR) / (name + ".png");
+        const char* update = std::getenv("SIREN_UPDATE_GOLDEN");
+        if (update && std::string(update) == "1") {
+            ASSERT_TRUE(app::render::write_png(golden.string(), frame));
+            return;
+        }
+        engine::Picture expected;
+        std::string error;
+        ASSERT_TRUE(app::render::read_png(golden.string(), expected, &error))
+            << error << " (SIREN_UPDATE_GOLDEN=1 writes it)";
+        const double share = differing_share(frame, expected);
+        if (share > kTolerance) {
+            const std::string seen =
+                (std::filesystem::temp_directory_path() / ("siren-golden-" + name + "-seen.png")).string();
+            app::render::write_png(seen, frame);
+            ADD_FAILURE() << name << ": " << share * 100.0 << " % of the pixels differ from " << golden
+                          << "; this run's frame is " << seen;
+        }
+    }
+};
+
+const std::string kPick = "scene 1\nframes 3\npress Car1\n";
+// With seed 1 the first call's site is FireMission_3.
+const std::string kAtTheFire = kPick +
+                               "drive 1 0 0\nwait 9\npress AcceptCall\nframes 2\ngoto FireMission_3 16\n"
+                               "drive 0 0 1\nwait 0.5\n";
+
+} // namespace
+
+TEST_F(GoldenImageTest, TheGaragePanel) {
+    compare("garage", render("garage", "scene 1\nframes 5\n"));
+}
+
+TEST_F(GoldenImageTest, DrivingInTraffic) {
+    compare("traffic", render("traffic", kPick + "drive 1 0 0\nwait 4\n"));
+}
+
+TEST_F(GoldenImageTest, ASiteBurningWithTheJetOn) {
+    const engine::Picture jet = render("fire", kAtTheFire + "spray on\nwait 1.5\n");
+    compare("fire", jet);
+    // The same moment without the jet must differ by more than the tolerance, so losing the particles
+    // fails the comparison above.
+    const engine::Picture dry = render("dry", kAtTheFire + "wait 1.5\n");
+    EXPECT_GT(differing_share(jet, dry), kTolerance * 3);
+}
