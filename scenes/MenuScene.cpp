@@ -16,6 +16,8 @@
 #include "game/menu/MainMenu.h"
 #include "scenes/Builders.h"
 #include "scenes/MenuBehaviours.h"
+#include "scenes/SoundBank.h"
+#include "scenes/VehicleLooks.h"
 
 #include <string>
 
@@ -70,7 +72,7 @@ const ShowroomModel kModels[] = {
      true,
      false,
      true},
-    {"Rescue Pickup",
+    {"Rapid Response Coupe",
      45000,
      Color(0.95f, 0.55f, 0.08f, 1),
      Color(0.15f, 0.15f, 0.15f, 1),
@@ -78,88 +80,50 @@ const ShowroomModel kModels[] = {
      false,
      false,
      true},
-    {"Chief's Coupe",
+    {"Rescue Van",
      80000,
-     Color(0.12f, 0.12f, 0.12f, 1),
+     Color(0.95f, 0.55f, 0.08f, 1),
      Color(0.85f, 0.1f, 0.1f, 1),
-     {1.9f, 0.8f, 4.4f},
+     {2.1f, 2.0f, 5.2f},
      false,
      false,
      false},
 };
 
-GameObject& part(Scene& s, const std::string& name, Transform& parent, Shape::Kind kind, Vec3 pos, Vec3 size,
-                 std::shared_ptr<Material> mat, Vec3 euler = Vec3(0)) {
-    GameObject& g = s.create(name, &parent);
-    g.transform().set_local_position(pos);
-    g.transform().set_local_euler_angles(euler);
-    g.add_component<Shape>(kind, size, std::move(mat));
-    return g;
+// Every part named `name` below `root` takes `mat`.
+void paint_parts(Transform& root, const std::string& name, const std::shared_ptr<Material>& mat) {
+    for (Transform* child : root.children()) {
+        if (child->game_object().name() == name)
+            if (auto* shape = child->game_object().get_component<Shape>()) shape->material = mat;
+        paint_parts(*child, name, mat);
+    }
 }
 
-// A showroom model built from several shapes: body, cab, glass, lights, wheels with painted rims.
-GameObject& build_model(Scene& s, int i, const ShowroomModel& m, game::VehicleSetting& v, Transform& stand) {
+// A showroom model, dressed like the city's vehicles (body, cab, glass, lights, rolling wheels), with rims of
+// its own that the paint controls colour.
+GameObject& build_model(Scene& s, int i, const ShowroomModel& m, game::VehicleSetting& v, Transform& stand,
+                        const CityLooks& looks) {
     GameObject& root = s.create("ShowroomVehicle" + std::to_string(i), &stand);
-    root.transform().set_local_position({0, 0.9f, 0});
     Transform& t = root.transform();
-    auto body = Material::make(std::string(m.name) + " Paint", m.body);
-    auto stripe = Material::make("Stripe", m.stripe);
-    auto glass = Material::make("ShowroomGlass", Color(0.35f, 0.5f, 0.65f, 0.55f));
-    glass->surface = Material::Surface::Glass;
-    auto tyre = Material::make("Tyre", Color(0.06f, 0.06f, 0.07f, 1));
-    auto chrome = Material::make("Chrome", Color(0.8f, 0.82f, 0.85f, 1));
-    auto lamp = Material::make("Headlamp", Color(1, 1, 0.9f, 1));
-    lamp->set_color(Material::kEmissionColor, Color(1, 0.95f, 0.8f, 1.5f));
-    auto tail = Material::make("Taillamp", Color(0.8f, 0.05f, 0.05f, 1));
-    tail->set_color(Material::kEmissionColor, Color(1, 0.1f, 0.05f, 1.0f));
     v.ringMat = Material::make(std::string(m.name) + " Rims", Color(0.85f, 0.85f, 0.88f, 1));
     v.smokeMat = Material::make(std::string(m.name) + " Smoke", Color(0.8f, 0.8f, 0.8f, 0.2f));
     v.smokeMat->set_color("_TintColor", Color(0.8f, 0.8f, 0.8f, 0.2f));
-
-    const Vec3 b = m.size;
-    part(s, "Body", t, Shape::Kind::Box, {0, b.y / 2, 0}, b, body);
-    part(s, "Stripe", t, Shape::Kind::Box, {0, b.y * 0.35f, 0}, {b.x + 0.02f, 0.18f, b.z + 0.02f}, stripe);
-    const float cab_h = m.tall_cab ? 1.1f : 0.7f;
-    const float cab_z = m.tall_cab ? b.z / 2 - 1.1f : -0.2f;
-    const float cab_len = m.tall_cab ? 2.0f : b.z * 0.5f;
-    part(s, "Cab", t, Shape::Kind::Box, {0, b.y + cab_h / 2, cab_z}, {b.x * 0.92f, cab_h, cab_len}, body);
-    part(s, "Windscreen", t, Shape::Kind::Box, {0, b.y + cab_h * 0.55f, cab_z + cab_len / 2 + 0.01f},
-         {b.x * 0.8f, cab_h * 0.7f, 0.05f}, glass);
-    for (float side : {-1.0f, 1.0f}) {
-        part(s, "SideWindow", t, Shape::Kind::Box, {side * (b.x * 0.46f + 0.01f), b.y + cab_h * 0.55f, cab_z},
-             {0.05f, cab_h * 0.6f, cab_len * 0.8f}, glass);
-        part(s, "Headlamp", t, Shape::Kind::Box, {side * b.x * 0.35f, b.y * 0.45f, b.z / 2 + 0.02f},
-             {0.4f, 0.22f, 0.05f}, lamp);
-        part(s, "Taillamp", t, Shape::Kind::Box, {side * b.x * 0.38f, b.y * 0.5f, -b.z / 2 - 0.02f},
-             {0.3f, 0.2f, 0.05f}, tail);
+    const float top = 0.3f; // the stand's top, above its centre
+    const GarageVehicle kinds[] = {GarageVehicle::FireEngine, GarageVehicle::Police, GarageVehicle::Ambulance,
+                                   GarageVehicle::Sports};
+    const kit::VehicleTuning tunings[] = {kit::VehicleTuning::fire_engine(), kit::VehicleTuning::police_car(),
+                                          kit::VehicleTuning::ambulance(), kit::VehicleTuning::sports_car()};
+    Vec3 size = m.size;
+    if (i < 4) {
+        t.set_local_position({0, top + tunings[i].ride_height(), 0});
+        size = tunings[i].body_size;
+        dress_garage_vehicle(s, root, kinds[i], tunings[i], looks);
+    } else {
+        t.set_local_position({0, top, 0});
+        dress_traffic_vehicle(s, root, TrafficKind::Van, m.size, make_look("Rescue Orange", m.body), looks);
     }
-    if (m.ladder) {
-        for (float side : {-0.45f, 0.45f})
-            part(s, "LadderRail", t, Shape::Kind::Box, {side, b.y + 0.25f, -0.8f}, {0.08f, 0.08f, 4.4f},
-                 chrome);
-        for (int r = 0; r < 9; ++r)
-            part(s, "LadderRung", t, Shape::Kind::Box, {0, b.y + 0.25f, -2.8f + r * 0.5f},
-                 {0.9f, 0.06f, 0.06f}, chrome);
-        part(s, "Nozzle", t, Shape::Kind::Cylinder, {0, b.y + 0.5f, 1.2f}, {0.25f, 0.6f, 0.25f}, chrome,
-             {60, 0, 0});
-    }
-    if (m.light_bar) {
-        auto red = Material::make("LightBarRed", Color(0.9f, 0.05f, 0.05f, 1));
-        red->set_color(Material::kEmissionColor, Color(1, 0.1f, 0.1f, 2.0f));
-        auto blue = Material::make("LightBarBlue", Color(0.1f, 0.2f, 0.95f, 1));
-        blue->set_color(Material::kEmissionColor, Color(0.2f, 0.35f, 1, 2.0f));
-        const float top = b.y + cab_h + 0.08f;
-        part(s, "LightBarLeft", t, Shape::Kind::Box, {-0.35f, top, cab_z}, {0.6f, 0.15f, 0.3f}, red);
-        part(s, "LightBarRight", t, Shape::Kind::Box, {0.35f, top, cab_z}, {0.6f, 0.15f, 0.3f}, blue);
-    }
-    const float wheel_r = m.tall_cab ? 0.5f : 0.38f;
-    for (float side : {-1.0f, 1.0f})
-        for (float axle : {b.z * 0.32f, -b.z * 0.32f}) {
-            GameObject& wheel = part(s, "Wheel", t, Shape::Kind::Cylinder, {side * (b.x / 2), 0.0f, axle},
-                                     {wheel_r * 2, 0.35f, wheel_r * 2}, tyre, {0, 0, 90});
-            part(s, "Rim", wheel.transform(), Shape::Kind::Cylinder, {0, side * 0.02f, 0},
-                 {wheel_r * 1.2f, 0.37f, wheel_r * 1.2f}, v.ringMat);
-        }
+    paint_parts(t, "Hub", v.ringMat);
+    const Vec3 b = size;
     // Tyre smoke shown while the smoke colour is being picked.
     GameObject& smoke = s.create("WheelSmoke", &t);
     smoke.transform().set_local_position({0, 0.1f, -b.z * 0.35f});
@@ -246,19 +210,21 @@ void build_menu_scene(Scene& s) {
     menu.vehicleRoot = &stand.transform();
     menu.BundleIDString = "com.Velbrook.SirenCity";
 
+    const CityLooks looks = CityLooks::make();
     for (int i = 0; i < 5; ++i) {
         menu.vehicleSetting.emplace_back();
         game::VehicleSetting& v = menu.vehicleSetting.back();
         v.name = kModels[i].name;
         v.price = kModels[i].price;
-        build_model(s, i, kModels[i], v, stand.transform());
+        build_model(s, i, kModels[i], v, stand.transform(), looks);
         menu.allRestMaterials.push_back(v.ringMat);
     }
 
     GameObject& music_obj = s.create("menuMusic");
-    auto& music = music_obj.add_component<AudioSource>(AudioClip::make("menu_music", 32.0f));
+    auto& music = music_obj.add_component<AudioSource>(sound_bank().music);
+    music.spatial = false; // heard the same wherever the camera orbits
     music.loop = true;
-    music.volume = 0.5f;
+    music.volume = 0.18f;
     music.ignore_listener_pause = true;
     menu.menuMusic = &music;
 
@@ -504,6 +470,28 @@ void build_menu_scene(Scene& s) {
     menu.AdmanagerObject = &holder;
 
     s.create("MenuKeys").add_component<MenuKeyboard>();
+
+    // Every button and toggle of the menu clicks.
+    GameObject& clicks = s.create("MenuClicks");
+    auto& click = clicks.add_component<AudioSource>(sound_bank().click);
+    click.spatial = false;
+    click.play_on_awake = false;
+    click.ignore_listener_pause = true;
+    click.volume = 0.5f;
+    Ref<AudioSource> ui(&click);
+    std::vector<GameObject*> objects;
+    for (auto& o : s.objects())
+        objects.push_back(o.get());
+    for (GameObject* g : objects) {
+        if (auto* b = g->get_component<Button>())
+            b->add_listener([ui] {
+                if (AudioSource* a = ui.get()) a->play_one_shot(sound_bank().click);
+            });
+        if (auto* t = g->get_component<Toggle>())
+            t->add_listener([ui](bool) {
+                if (AudioSource* a = ui.get()) a->play_one_shot(sound_bank().click);
+            });
+    }
 }
 
 } // namespace scenes
