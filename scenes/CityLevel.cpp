@@ -88,7 +88,6 @@ void build_city(Scene& s, const CityLayout& layout) {
 
     build_hud(b);
     build_controls(b);
-    build_garage_panel(b);
     build_call_panels(b);
     build_second_dispatcher(b);
     build_screens(b);
@@ -100,9 +99,10 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_city_adverts(s);
     build_story_missions(b);
 
-    // Drawn over everything before them: the HUD controller's elements, the pause and exit panels, then
-    // the fade and loading screen of leaving.
+    // Drawn over everything before them: the HUD controller's elements, the garage, the pause and exit
+    // panels, then the fade and loading screen of leaving.
     build_game_hud(b);
+    build_garage_panel(b);
     build_pause_and_exit(b);
     build_level_leaving(b);
 
