@@ -48,7 +48,8 @@ void GameUI::awake() {
 
     const float best = Prefs::get_float(Prefs::key(Prefs::kBestTime, runtime().scene_build_index()));
     if (best != 0.0f)
-        if (engine::Text* label = panels.gamePlay.bestTime.get()) label->text = "Best: " + FormatSeconds(best);
+        if (engine::Text* label = panels.gamePlay.bestTime.get())
+            label->text = "Best: " + FormatSeconds(best);
 
     if (engine::Toggle* t = panels.gamePuased.audioToggle.get())
         t->set_is_on_without_notify(Prefs::get_int(Prefs::kAudioActive) == 0);
@@ -56,7 +57,8 @@ void GameUI::awake() {
         t->set_is_on_without_notify(Prefs::get_int(Prefs::kMusicActive) == 0);
 
     apply_audio_switch();
-    if (engine::AudioSource* music = sounds.music.get()) music->mute = Prefs::get_int(Prefs::kMusicActive) != 0;
+    if (engine::AudioSource* music = sounds.music.get())
+        music->mute = Prefs::get_int(Prefs::kMusicActive) != 0;
 }
 
 void GameUI::update() {
@@ -74,7 +76,8 @@ void GameUI::update() {
     if (engine::Image* b = panels.gamePlay.brakeWarning.get())
         b->color = engine::Color(1.0f, 1.0f, 1.0f, carBrakeWarning ? 1.0f : 0.2f);
 
-    if (engine::Text* p = panels.gamePlay.penaltyText.get()) p->text = "Penalty: " + FormatSeconds(penaltyTime);
+    if (engine::Text* p = panels.gamePlay.penaltyText.get())
+        p->text = "Penalty: " + FormatSeconds(penaltyTime);
     if (engine::Text* c = panels.gamePlay.driftCoins.get())
         c->text = "Drift Coins: " + std::to_string(totalDriftCoins);
 

@@ -1,6 +1,7 @@
 // The HUD controller on a small level of its own: time formatting, the drift meter's bands and banking, the
 // best-time label, the countdown, the pause menu's switches, leaving the level once, and the sound-effect
 // player that survives scene loads.
+#include "game/gameplay/GameUI.h"
 #include "engine/audio/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/Ui.h"
 #include "game/core/Prefs.h"
 #include "game/gameplay/Audio_Manager.h"
-#include "game/gameplay/GameUI.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,8 @@ struct HudLevel : ::testing::Test {
                              dtext.get_component<Text>(),
                              xtext.get_component<Text>(),
                              penalty.get_component<Text>()};
-        g.panels.gamePuased = {&paused, &audio.add_component<Toggle>(), &music_toggle.add_component<Toggle>()};
+        g.panels.gamePuased = {&paused, &audio.add_component<Toggle>(),
+                               &music_toggle.add_component<Toggle>()};
         g.sounds.music = &music_src;
         g.sounds.countDown = AudioClip::make("count", 0.3f);
         g.sounds.countStart = AudioClip::make("start", 0.6f);
