@@ -126,6 +126,11 @@ void Speedometer::update() {
     text->text = std::to_string(kmh) + " km/h";
 }
 
+void HintUntil::update() {
+    GameObject* other = shown.get();
+    if (other && other->active_in_hierarchy()) game_object().set_active(false);
+}
+
 void SiteMarkers::update() {
     kit::Minimap* map = minimap.get();
     if (!map) return;

@@ -13,6 +13,7 @@
 #include "scenes/CityAds.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
+#include "scenes/CityRumble.h"
 #include "scenes/CitySound.h"
 #include "scenes/TiltSteering.h"
 
@@ -108,6 +109,7 @@ void build_city(Scene& s, const CityLayout& layout) {
 
     wire_city(b);
     add_city_sound(s);
+    add_city_rumble(s);
 }
 
 void build_city_level(Scene& s) {

@@ -292,6 +292,8 @@ void build_call_panels(CityBuild& b) {
         make_text(s, "MisionComplete_text", "", W / 2 - 290, 330, 580, 150, 46, &result.transform());
 
     calls.CallUI_Object = &call;
+    // The first game's hint goes once the first call rings.
+    if (GameObject* hint = b.gm->Tutorial_animatior.get()) hint->add_component<HintUntil>().shown = &call;
     calls.MissionComplete_panel = &result;
     calls.Smily_face = &smile;
     calls.sad_Face = &sad;
