@@ -40,7 +40,7 @@ float HudMeasures::slip_degrees(float forward_kmh, float ground_kmh) {
 
 int HudMeasures::drift_amount(float slip, float ground_kmh) {
     if (ground_kmh < kDriftMinSpeed) return 0;
-    return static_cast<int>(slip * ground_kmh / 4.0f);
+    return static_cast<int>(slip * ground_kmh / 2.0f);
 }
 
 bool HudMeasures::against_lane(const kit::LaneGraph& lanes, const Vec3& position, const Vec3& forward) {

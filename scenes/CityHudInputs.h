@@ -35,7 +35,8 @@ struct HudMeasures {
 
     // Degrees between where the vehicle points and where it goes (0 when still or reversing).
     static float slip_degrees(float forward_kmh, float ground_kmh);
-    // Above 100 counts as a drift: slip angle times speed over 4, so 20 degrees at 50 km/h is 250.
+    // Above 100 counts as a drift: slip angle times speed over 2, so 10 degrees at 50 km/h is 250 (a
+    // handbrake slide of the fire engine reaches the first band; faster slides pay double and triple).
     static int drift_amount(float slip_degrees, float ground_kmh);
     // The vehicle at `position`, pointing along `forward`, faces against the lane nearest it (within reach).
     static bool against_lane(const kit::LaneGraph& lanes, const engine::Vec3& position,

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -172,6 +173,18 @@ TEST_F(CityHudRun, RestartPressedTwiceReloadsTheLevelOnce) {
     EXPECT_TRUE(shown("Garage_Canvus")); // a fresh level starts in the garage
 }
 
+TEST_F(CityHudRun, MainMenuGoesBackToTheMenuBehindTheLoadingBar) {
+    run("press Car1");
+    run("press PauseGame");
+    run("press MainMenu");
+    run("press ResumeGame"); // leaving: the menu no longer answers
+    EXPECT_TRUE(shown("pausePanel"));
+    for (int i = 0; i < 8 * 60 && rt.scene_build_index() == 1; ++i)
+        ASSERT_TRUE(runner->advance());
+    EXPECT_EQ(rt.scene_build_index(), 0);
+    EXPECT_EQ(rt.time().time_scale, 1.0f);
+}
+
 TEST_F(CityHudRun, DrivingAgainstTheLaneShowsWrongWayAndHardBrakingLightsTheBrake) {
     run("press Car1");
     run("wait 5"); // past the countdown
@@ -197,6 +210,28 @@ TEST_F(CityHudRun, DrivingAgainstTheLaneShowsWrongWayAndHardBrakingLightsTheBrak
     run("frames 2");
     EXPECT_TRUE(hud().carBrakeWarning);
     EXPECT_EQ(hud().panels.gamePlay.brakeWarning->color.a, 1.0f);
+}
+
+TEST_F(CityHudRun, AHandbrakeSlideAtSpeedFillsTheMeterAndBanksCoins) {
+    run("press Car1");
+    run("wait 5");
+    place_on_lane(false, 16.0f);
+    controller().set_input(1.0f, 0.0f, 0.0f);
+    run("wait 0.5");
+    int peak = 0;
+    bool shown_multiplier = false;
+    for (int i = 0; i < 120; ++i) {
+        controller().set_input(0.6f, 1.0f, 0.0f, i < 90); // full lock with the handbrake, then let go
+        ASSERT_TRUE(runner->advance());
+        peak = std::max(peak, hud().driftAmount);
+        shown_multiplier = shown_multiplier || shown("driftXText");
+    }
+    EXPECT_GT(peak, 100);
+    EXPECT_TRUE(shown_multiplier);
+    EXPECT_GT(hud().totalDriftCoins, 0);
+    run("frames 1"); // the label shows what was banked by the frame before
+    EXPECT_EQ(hud().panels.gamePlay.driftCoins->text,
+              "Drift Coins: " + std::to_string(hud().totalDriftCoins));
 }
 
 } // namespace

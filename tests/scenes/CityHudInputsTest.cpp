@@ -13,12 +13,12 @@ TEST(HudMeasures, DriftStrengthFromSlipAndSpeed) {
         float forward, ground;
         int drift;
     };
-    for (const Case& c : {Case{50.0f, 50.0f, 0},       // straight on: no slip
-                          Case{-30.0f, 30.0f, 0},      // reversing never drifts
-                          Case{18.0f, 19.0f, 0},       // too slow to count
-                          Case{46.98f, 50.0f, 250},    // 20 degrees at 50 km/h
-                          Case{39.39f, 40.0f, 100},    // 10 degrees at 40: exactly 100, not yet drifting
-                          Case{49.15f, 60.0f, 525}}) { // 35 degrees at 60: the top band
+    for (const Case& c : {Case{50.0f, 50.0f, 0},        // straight on: no slip
+                          Case{-30.0f, 30.0f, 0},       // reversing never drifts
+                          Case{18.0f, 19.0f, 0},        // too slow to count
+                          Case{49.24f, 50.0f, 250},     // 10 degrees at 50 km/h
+                          Case{39.85f, 40.0f, 100},     // 5 degrees at 40: exactly 100, not yet drifting
+                          Case{49.15f, 60.0f, 1050}}) { // 35 degrees at 60: the top band
         const float slip = HudMeasures::slip_degrees(c.forward, c.ground);
         EXPECT_NEAR(HudMeasures::drift_amount(slip, c.ground), c.drift, 2) << c.forward << " of " << c.ground;
     }
