@@ -13,6 +13,7 @@
 #include "game/gameplay/GameUI.h"
 #include "kit/AdNetwork.h"
 #include "kit/VehicleController.h"
+#include "scenes/CityHudInputs.h"
 #include "scenes/CityLayout.h"
 #include "scenes/Scenes.h"
 
@@ -210,6 +211,30 @@ TEST_F(CityHudRun, DrivingAgainstTheLaneShowsWrongWayAndHardBrakingLightsTheBrak
     run("frames 2");
     EXPECT_TRUE(hud().carBrakeWarning);
     EXPECT_EQ(hud().panels.gamePlay.brakeWarning->color.a, 1.0f);
+}
+
+TEST_F(CityHudRun, ThePenaltyClockRunsWhileDrivingOffTheRoads) {
+    run("press Car1");
+    run("wait 5");
+    // The open ground beyond the northernmost road.
+    const scenes::CityLayout& city = scenes::city_layout();
+    const Vec3 at(city.grid_x[city.grid_x.size() / 2] + 20.0f, 0.0f, city.grid_z.back() + 30.0f);
+    ASSERT_FALSE(scenes::HudMeasures::on_road(city.road_segments, at));
+    truck().set_position(at + Vec3(0, controller().ride_height() + 0.2f, 0));
+    truck().set_rotation(quat_from_euler({0, 90, 0}));
+    truck().game_object().get_component<Rigidbody>()->set_velocity(Vec3(6, 0, 0));
+    controller().set_input(0.3f, 0.0f, 0.0f);
+    run("wait 2");
+    EXPECT_TRUE(hud().carPenalty);
+    EXPECT_GT(hud().penaltyTime, 1.5f);
+    EXPECT_EQ(hud().panels.gamePlay.penaltyText->color, Color::red());
+    // Stopped off the road, the clock stands.
+    controller().set_input(0.0f, 0.0f, 1.0f);
+    run("wait 2");
+    const float stopped_at = hud().penaltyTime;
+    run("wait 1");
+    EXPECT_FALSE(hud().carPenalty);
+    EXPECT_EQ(hud().penaltyTime, stopped_at);
 }
 
 TEST_F(CityHudRun, AHandbrakeSlideAtSpeedFillsTheMeterAndBanksCoins) {
