@@ -143,7 +143,7 @@ void build_second_dispatcher(CityBuild& b) {
     }
     d.TotalMissions = static_cast<int>(d.Missions_Array.size());
 
-    // Panels down the left side (x 20 .. 320, y 84 .. 520): clear of the first dispatcher's panels in the
+    // Panels down the left side (x 20 .. 320, y 84 .. 474): clear of the first dispatcher's panels in the
     // middle (from x 330), the diamond total and top buttons above (to y 74), the siren button below.
     GameObject& call = panel(s, "UI_call_Panel", 20, 84, 300, 190, Color(0.4f, 0.2f, 0.02f, 0.95f));
     make_text(s, "Call2Text", "Call! Fire in the streets.", 20, 94, 300, 80, 26, &call.transform());
@@ -156,13 +156,13 @@ void build_second_dispatcher(CityBuild& b) {
     GameObject& time_panel = panel(s, "time_Panel2", 20, 282, 300, 50);
     GameObject& time_text =
         make_text(s, "TimeTrailMission2Text", "Time Left:0", 20, 282, 300, 50, 28, &time_panel.transform());
-    GameObject& result = panel(s, "MissionComplete_panel2", 20, 340, 300, 180);
+    GameObject& result = panel(s, "MissionComplete_panel2", 20, 340, 300, 134);
     GameObject& smile =
-        make_panel(s, "Smily_face2", 120, 352, 100, 90, Color(1.0f, 0.85f, 0.1f, 1.0f), &result.transform());
+        make_panel(s, "Smily_face2", 130, 346, 80, 76, Color(1.0f, 0.85f, 0.1f, 1.0f), &result.transform());
     GameObject& sad =
-        make_panel(s, "sad_Face2", 120, 352, 100, 90, Color(0.4f, 0.5f, 0.9f, 1.0f), &result.transform());
+        make_panel(s, "sad_Face2", 130, 346, 80, 76, Color(0.4f, 0.5f, 0.9f, 1.0f), &result.transform());
     GameObject& result_text =
-        make_text(s, "MisionComplete_text2", "", 20, 450, 300, 60, 30, &result.transform());
+        make_text(s, "MisionComplete_text2", "", 20, 424, 300, 46, 28, &result.transform());
     d.UI_call_Panel = &call;
     d.time_Panel = &time_panel;
     d.MissionComplete_panel = &result;

@@ -395,8 +395,9 @@ void build_story_missions(CityBuild& b) {
                                         Color(0.2f, 0.5f, 1.0f, 1.0f), &arrest.transform());
     arrest_bar.get_component<Image>()->fill_amount = 0.0f;
     driver.arrest_bar = arrest_bar.get_component<Image>();
-    GameObject& m3 = make_panel(s, "misson3_Panel", 20, H - 240, 420, 44, Color(0, 0, 0, 0.55f), ht);
-    make_text(s, "Mission3Hint", "Drive into a glowing ring to start a mission", 20, H - 240, 420, 44, 20,
+    // Left, under the second dispatcher's panels and clear of the first dispatcher's in the middle.
+    GameObject& m3 = make_panel(s, "misson3_Panel", 20, H - 242, 310, 50, Color(0, 0, 0, 0.55f), ht);
+    make_text(s, "Mission3Hint", "Drive into a glowing ring\nto start a mission", 20, H - 242, 310, 50, 19,
               &m3.transform());
     GameObject& speed = make_panel(s, "SpeedCheck_Panel", W / 2 - 150, 140, 300, 50, kPanel, ht);
     make_text(s, "SpeedCheckText", "Speed check", W / 2 - 150, 140, 300, 50, 24, &speed.transform());

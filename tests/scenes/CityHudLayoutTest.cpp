@@ -63,6 +63,7 @@ const std::vector<std::vector<std::string>> kGroups = {
     {"UI_call_Panel"},
     {"time_Panel2"},
     {"MissionComplete_panel2"},
+    {"misson3_Panel"},
 };
 
 TEST_F(CityHud, PanelsThatCanShowTogetherDoNotOverlapAtEitherSize) {
