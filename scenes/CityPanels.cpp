@@ -224,7 +224,8 @@ void build_pause_and_exit(CityBuild& b) {
     Scene& s = b.scene;
     game::GameManager& gm = *b.gm;
     game::GameUI& ui = *b.ui;
-    const Color solid(0.06f, 0.08f, 0.13f, 1.0f); // nothing shows through a menu, nor one menu through another
+    const Color solid(0.06f, 0.08f, 0.13f,
+                      1.0f); // nothing shows through a menu, nor one menu through another
     // The pause menu dims the whole screen and takes every tap, so nothing behind it can be pressed.
     GameObject& pause = panel(s, "pausePanel", 0, 0, W, H, false, Color(0.0f, 0.0f, 0.0f, 0.55f));
     Transform* pt = &pause.transform();
