@@ -107,8 +107,11 @@ struct UiDrawer::Impl {
         ImFontConfig cfg;
         cfg.OversampleH = 2;
         cfg.OversampleV = 1;
-        small = io.Fonts->AddFontFromFileTTF(ui_font_path(), std::max(8.0f, 24.0f * scale), &cfg);
-        large = io.Fonts->AddFontFromFileTTF(ui_font_path(), std::max(12.0f, 56.0f * scale), &cfg);
+        // Latin with its accents, general punctuation (dashes, the ellipsis) and the arrows the HUD's
+        // direction arrow points with.
+        static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x206F, 0x2190, 0x21FF, 0};
+        small = io.Fonts->AddFontFromFileTTF(ui_font_path(), std::max(8.0f, 24.0f * scale), &cfg, kRanges);
+        large = io.Fonts->AddFontFromFileTTF(ui_font_path(), std::max(12.0f, 56.0f * scale), &cfg, kRanges);
         if (!small || !large) {
             io.Fonts->Clear();
             small = large = io.Fonts->AddFontDefault();
