@@ -344,7 +344,8 @@ void AdNetworkHost::build_ui() {
 
     // The interstitial: a full-screen house advert with a close button that appears after two seconds.
     GameObject& inter = ui_object(s, kInterstitialPanel, root, 0, 0, W, H);
-    inter.add_component<engine::Image>(Color(0.05f, 0.06f, 0.10f, 0.97f));
+    // Opaque: nothing of the game shows through a full-screen advert.
+    inter.add_component<engine::Image>(Color(0.05f, 0.06f, 0.10f, 1.0f));
     ui_text(s, "AdInterstitialTitle", "SIREN CITY", &inter.transform(), 0, 160, W, 100, 72.0f,
             Color(1.0f, 0.35f, 0.2f, 1));
     ui_text(s, "AdInterstitialBody",

@@ -27,6 +27,7 @@ class Minimap : public engine::Behaviour {
     float view_radius = 120.0f; // metres around the target
     std::vector<MapSegment> roads;
     std::vector<engine::Vec3> markers; // points of interest (job sites, missions)
+    std::vector<engine::Vec3> route;   // the way to the current target along the roads; empty: none
 
     void set_target(engine::GameObject* t) { target = t; }
     engine::GameObject* get_target() const { return target.get(); }

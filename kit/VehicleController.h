@@ -49,6 +49,7 @@ class VehicleController : public engine::Behaviour {
     float throttle() const { return throttle_; }
     float steer() const { return steer_; }
     float brake() const { return brake_; }
+    bool handbrake() const { return handbrake_; }
 
     void start_motor();
     void kill_motor(); // no drive force until started again; the vehicle coasts and brakes

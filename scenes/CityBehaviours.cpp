@@ -6,6 +6,7 @@
 #include "engine/looks/Camera.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/GameUI.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "kit/FollowCamera.h"
@@ -73,7 +74,13 @@ void CityControls::update() {
     }
     // The key is answered only where the get-in is offered: from inside, or on foot within reach.
     if (vm && in.get_key_down(Key::G) && vm->get_in_offered()) vm->GEtIn = true;
-    if (in.get_key_down(Key::P) && runtime().time().time_scale > 0.0f) gm->PauseActive();
+    // P (and leaving the window) opens the HUD's pause menu; a level without one uses the plain panel.
+    if (in.get_key_down(Key::P) && runtime().time().time_scale > 0.0f) {
+        if (game::GameUI* ui = game::GameUI::manage.get())
+            ui->PauseGame();
+        else
+            gm->PauseActive();
+    }
     // A ringing call can be answered from the keyboard, but not from behind a frozen panel.
     game::CALLSYSTEM* calls =
         runtime().time().time_scale > 0.0f ? game::CALLSYSTEM::Instance_CallingSystem.get() : nullptr;
@@ -117,6 +124,11 @@ void Speedometer::update() {
     if (kmh == shown_) return; // only rewrite the label when the number changes
     shown_ = kmh;
     text->text = std::to_string(kmh) + " km/h";
+}
+
+void HintUntil::update() {
+    GameObject* other = shown.get();
+    if (other && other->active_in_hierarchy()) game_object().set_active(false);
 }
 
 void SiteMarkers::update() {

@@ -54,6 +54,14 @@ class Speedometer : public engine::Behaviour {
     int shown_ = -1;
 };
 
+// A hint that has done its job once something else shows (the first call's panel for the first game's
+// hint): it hides its own object for the rest of the level.
+class HintUntil : public engine::Behaviour {
+  public:
+    engine::Ref<engine::GameObject> shown;
+    void update() override;
+};
+
 // Puts the centre of every active job site on the minimap.
 class SiteMarkers : public engine::Behaviour {
   public:

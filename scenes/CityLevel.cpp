@@ -13,6 +13,7 @@
 #include "scenes/CityAds.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
+#include "scenes/CityRumble.h"
 #include "scenes/CitySound.h"
 #include "scenes/TiltSteering.h"
 
@@ -84,21 +85,31 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_diamonds(b);
     build_job_sites(b);
     build_site_trees(b);
+    build_cube_fires(b);
 
     build_hud(b);
     build_controls(b);
-    build_garage_panel(b);
-    build_pause_and_exit(b);
     build_call_panels(b);
+    build_second_dispatcher(b);
     build_screens(b);
 
     build_direction_arrow(b);
+    build_arrow_hud(b);
+    build_fuel(b);
     build_deep_water(b);
     build_city_adverts(s);
     build_story_missions(b);
 
+    // Drawn over everything before them: the HUD controller's elements, the garage, the pause and exit
+    // panels, then the fade and loading screen of leaving.
+    build_game_hud(b);
+    build_garage_panel(b);
+    build_pause_and_exit(b);
+    build_level_leaving(b);
+
     wire_city(b);
     add_city_sound(s);
+    add_city_rumble(s);
 }
 
 void build_city_level(Scene& s) {

@@ -361,10 +361,11 @@ void build_story_missions(CityBuild& b) {
     // --- panels --------------------------------------------------------------------------------------------
     GameObject& hud = make_panel(s, "MissionHUD", 0, 0, 0, 0, Color::clear());
     Transform* ht = &hud.transform();
+    // The score in the top row, between the fuel gauge and the minimap.
     GameObject& cash_panel =
-        make_panel(s, "CashPanel", 20, 62, 200, 44, Color(0.05f, 0.07f, 0.12f, 0.7f), ht);
-    make_text(s, "ScoreLabel", "Score", 28, 62, 80, 44, 22, &cash_panel.transform());
-    GameObject& score = make_text(s, "CashShow", "0", 100, 62, 120, 44, 26, &cash_panel.transform(),
+        make_panel(s, "CashPanel", 916, 14, 124, 60, Color(0.05f, 0.07f, 0.12f, 0.8f), ht);
+    make_text(s, "ScoreLabel", "Score", 916, 14, 124, 22, 16, &cash_panel.transform());
+    GameObject& score = make_text(s, "CashShow", "0", 916, 34, 124, 38, 26, &cash_panel.transform(),
                                   Color(1.0f, 0.85f, 0.3f, 1.0f));
     mm.CashPanel = &cash_panel;
     mm.CashShow = score.get_component<Text>();
@@ -394,8 +395,9 @@ void build_story_missions(CityBuild& b) {
                                         Color(0.2f, 0.5f, 1.0f, 1.0f), &arrest.transform());
     arrest_bar.get_component<Image>()->fill_amount = 0.0f;
     driver.arrest_bar = arrest_bar.get_component<Image>();
-    GameObject& m3 = make_panel(s, "misson3_Panel", 20, H - 240, 420, 44, Color(0, 0, 0, 0.55f), ht);
-    make_text(s, "Mission3Hint", "Drive into a glowing ring to start a mission", 20, H - 240, 420, 44, 20,
+    // Left, under the second dispatcher's panels and clear of the first dispatcher's in the middle.
+    GameObject& m3 = make_panel(s, "misson3_Panel", 20, H - 242, 310, 50, Color(0, 0, 0, 0.55f), ht);
+    make_text(s, "Mission3Hint", "Drive into a glowing ring\nto start a mission", 20, H - 242, 310, 50, 19,
               &m3.transform());
     GameObject& speed = make_panel(s, "SpeedCheck_Panel", W / 2 - 150, 140, 300, 50, kPanel, ht);
     make_text(s, "SpeedCheckText", "Speed check", W / 2 - 150, 140, 300, 50, 24, &speed.transform());
@@ -404,9 +406,6 @@ void build_story_missions(CityBuild& b) {
     GameObject& drums_text = make_text(s, "Mission6DrumText", "Total Drums Fall: 0", W / 2 - 170, 70, 340, 56,
                                        26, &m6.transform());
     m6.set_active(false);
-    GameObject& fuel = make_panel(s, "FuelPanel", 20, 112, 200, 30, Color(0.05f, 0.07f, 0.12f, 0.7f), ht);
-    make_text(s, "FuelText", "Fuel", 20, 112, 60, 30, 18, &fuel.transform());
-    make_panel(s, "FuelBar", 80, 120, 130, 14, Color(1.0f, 0.7f, 0.1f, 1.0f), &fuel.transform());
     GameObject& speed_capture = s.create("UI_SpeedCapture", hud);
     speed_capture.set_active(false);
     mm.UI_SpeedCapture = &speed_capture;
@@ -414,15 +413,15 @@ void build_story_missions(CityBuild& b) {
     // Reset buttons over the driving controls.
     Transform* dt = &b.drive->transform();
     GameObject& reset_point = make_button(
-        s, "ResetPointButton", "Back to checkpoint", 160, H - 95, 200, 60, [&mm] { mm.ResetPointButton(); },
+        s, "ResetPointButton", "Back to checkpoint", 190, H - 95, 190, 60, [&mm] { mm.ResetPointButton(); },
         dt, Color(0.35f, 0.45f, 0.9f, 0.95f));
     reset_point.set_active(false);
     GameObject& reset_bike = make_button(
-        s, "ResetPlayerCar", "Upright", 160, H - 95, 140, 60, [&mm] { mm.ResetPlayerCar(); }, dt);
+        s, "ResetPlayerCar", "Upright", 190, H - 95, 140, 60, [&mm] { mm.ResetPlayerCar(); }, dt);
     mm.MissionResetpointButton = &reset_point;
     mm.ResetBikeButton = &reset_bike;
     make_button(
-        s, "pausePanelCalled", "?", W / 2 + 40, 12, 50, 50, [&mps] { mps.pausePanelCalled(true); }, dt);
+        s, "pausePanelCalled", "?", 492, 14, 54, 60, [&mps] { mps.pausePanelCalled(true); }, dt);
     GameObject& help = make_panel(s, "PausePanel", W / 2 - 300, 160, 600, 330, kPanel);
     make_text(s, "HelpTitle", "Story missions", W / 2 - 300, 175, 600, 50, 34, &help.transform());
     make_text(s, "HelpText",
@@ -486,7 +485,8 @@ void build_story_missions(CityBuild& b) {
     mps.SpeedCheck_Panel = &speed;
     mps.Mission6Panel = &m6;
     mps.Mission6DrumText = drums_text.get_component<Text>();
-    mps.FuelPanel = &fuel;
+    // The mission panels hide the HUD's fuel gauge while a mission runs.
+    mps.FuelPanel = s.find_any("FuelGauge");
     mps.PausePanel = &help;
 
     GameObject& director_obj = s.create("StoryDirector");

@@ -6,11 +6,15 @@
 // countdown, dark panels with one accent colour each, buttons large enough for a thumb, green for yes and
 // red for no.
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/GameUI.h"
+#include "game/gameplay/Panel_SoundsOFF.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
+#include "game/missions/SpeedPanelActive.h"
 #include "kit/Minimap.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
+#include "scenes/MenuBehaviours.h"
 
 #include <functional>
 #include <string>
@@ -126,8 +130,13 @@ void build_controls(CityBuild& b) {
         dt, Color(0.55f, 0.16f, 0.60f, 0.96f));
     button(
         s, "ResetCar", "Reset", 20, H - 106, 160, 72, [&vm] { vm.ResetCar(); }, dt, kGrey);
+    // The pause button reaches the HUD controller, which is made after these controls.
     button(
-        s, "PauseActive", "II", W / 2 - 34, 12, 68, 56, [&gm] { gm.PauseActive(); }, dt, kGrey, 30);
+        s, "PauseGame", "II", W / 2 - 34, 12, 68, 56,
+        [] {
+            if (game::GameUI* ui = game::GameUI::manage.get()) ui->PauseGame();
+        },
+        dt, kGrey, 30);
     button(
         s, "HomeActive", "Garage", 232, 14, 130, 60, [&gm] { gm.HomeActive(); }, dt, kGrey, 26);
     button(
@@ -187,26 +196,61 @@ void build_garage_panel(CityBuild& b) {
         panel(s, "Sorry_panel", W / 2 - 260, 614, 520, 76, false, Color(0.62f, 0.12f, 0.10f, 0.97f));
     sorry.transform().set_parent(gt);
     make_text(s, "SorryText", "Sorry, not enough score", W / 2 - 260, 614, 520, 76, 30, &sorry.transform());
+    // The garage stops the game while it is up.
+    garage.add_component<game::SpeedPanelActive>();
     b.gm->Garage_Canvus = &garage;
     vm.Sorry_panel = &sorry;
 }
 
+namespace {
+
+// A switch of the pause menu: a dark bar with a tick box and its label.
+Toggle& pause_switch(Scene& s, const std::string& name, const std::string& label, float x, float y,
+                     Transform* parent) {
+    GameObject& g = make_panel(s, name, x, y, 160, 56, kGrey, parent);
+    auto& t = g.add_component<Toggle>();
+    GameObject& box =
+        deco(s, name + "_Box", x + 12, y + 12, 32, 32, Color(0.08f, 0.1f, 0.14f, 1.0f), &g.transform());
+    GameObject& tick = deco(s, name + "_Check", x + 17, y + 17, 22, 22, kGreen, &box.transform());
+    tick.add_component<ToggleCheck>().toggle = &t;
+    GameObject& text = make_text(s, name + "_Label", label, x + 54, y, 100, 56, 26, &g.transform());
+    text.get_component<Text>()->align = Text::Align::Left;
+    return t;
+}
+
+} // namespace
+
 void build_pause_and_exit(CityBuild& b) {
     Scene& s = b.scene;
     game::GameManager& gm = *b.gm;
-    const Color solid(0.06f, 0.08f, 0.13f, 0.98f); // nothing shows through a menu
-    GameObject& pause = panel(s, "pausePanel", W / 2 - 240, 140, 480, 440, false, solid);
-    deco(s, "PauseBand", W / 2 - 240, 140, 480, 8, kBlue, &pause.transform());
-    make_text(s, "PauseTitle", "Paused", W / 2 - 240, 160, 480, 70, 52, &pause.transform());
+    game::GameUI& ui = *b.ui;
+    const Color solid(0.06f, 0.08f, 0.13f,
+                      1.0f); // nothing shows through a menu, nor one menu through another
+    // The pause menu dims the whole screen and takes every tap, so nothing behind it can be pressed.
+    GameObject& pause = panel(s, "pausePanel", 0, 0, W, H, false, Color(0.0f, 0.0f, 0.0f, 0.55f));
+    Transform* pt = &pause.transform();
+    deco(s, "PauseBox", W / 2 - 240, 100, 480, 520, solid, pt);
+    deco(s, "PauseBand", W / 2 - 240, 100, 480, 8, kBlue, pt);
+    make_text(s, "PauseTitle", "Paused", W / 2 - 240, 118, 480, 70, 52, pt);
     button(
-        s, "ResumeActive", "Resume", W / 2 - 170, 250, 340, 76, [&gm] { gm.ResumeActive(); },
-        &pause.transform(), kGreen, 32);
+        s, "ResumeGame", "Resume", W / 2 - 170, 200, 340, 76, [&ui] { ui.ResumeGame(); }, pt, kGreen, 32);
     button(
-        s, "Restart_garage", "Restart", W / 2 - 170, 346, 340, 76, [&gm] { gm.Restart_garage(); },
-        &pause.transform(), kBlue, 32);
+        s, "RestartGame", "Restart", W / 2 - 170, 292, 340, 76, [&ui] { ui.RestartGame(); }, pt, kBlue, 32);
     button(
-        s, "ReStartActive", "Main menu", W / 2 - 170, 442, 340, 76, [&gm] { gm.ReStartActive(); },
-        &pause.transform(), kGrey, 32);
+        s, "MainMenu", "Main menu", W / 2 - 170, 384, 340, 76, [&ui] { ui.MainMenu(); }, pt, kGrey, 32);
+    GameObject& sounds = make_panel(s, "Panel_SoundsOFF", W / 2 - 170, 488, 340, 104, Color::clear(), pt);
+    sounds.get_component<Image>()->raycast_target = false;
+    sounds.add_component<game::Panel_SoundsOFF>();
+    make_text(s, "SoundsTitle", "Sound switches", W / 2 - 170, 484, 340, 30, 20, &sounds.transform(),
+              Color(0.75f, 0.80f, 0.88f, 1.0f));
+    Toggle& audio = pause_switch(s, "audioToggle", "Sound", W / 2 - 170, 520, &sounds.transform());
+    Toggle& music = pause_switch(s, "musicToggle", "Music", W / 2 + 10, 520, &sounds.transform());
+    audio.add_listener([&ui, &audio](bool) { ui.DisableAudio(audio); });
+    music.add_listener([&ui, &music](bool) { ui.DisableMusic(music); });
+    ui.panels.gamePuased.root = &pause;
+    ui.panels.gamePuased.audioToggle = &audio;
+    ui.panels.gamePuased.musicToggle = &music;
+
     GameObject& exit = panel(s, "ExitPanel", W / 2 - 270, 210, 540, 280, false, solid);
     deco(s, "ExitBand", W / 2 - 270, 210, 540, 8, kRed, &exit.transform());
     make_text(s, "ExitText", "Quit the game?", W / 2 - 270, 236, 540, 80, 44, &exit.transform());
@@ -216,6 +260,7 @@ void build_pause_and_exit(CityBuild& b) {
     button(
         s, "Quit_Button", "Yes", W / 2 + 20, 370, 210, 84, [&gm] { gm.Quit_Button(); }, &exit.transform(),
         kRed, 34);
+    // The scene controller's pause panel is the HUD's pause menu: the back key leaves time frozen behind it.
     gm.pausePanel = &pause;
     gm.ExitPanel = &exit;
 }
@@ -248,6 +293,8 @@ void build_call_panels(CityBuild& b) {
         make_text(s, "MisionComplete_text", "", W / 2 - 290, 330, 580, 150, 46, &result.transform());
 
     calls.CallUI_Object = &call;
+    // The first game's hint goes once the first call rings.
+    if (GameObject* hint = b.gm->Tutorial_animatior.get()) hint->add_component<HintUntil>().shown = &call;
     calls.MissionComplete_panel = &result;
     calls.Smily_face = &smile;
     calls.sad_Face = &sad;

@@ -22,6 +22,7 @@ class Text;
 namespace game {
 class CALLSYSTEM;
 class GameManager;
+class GameUI;
 class VehicleManager;
 } // namespace game
 namespace kit {
@@ -44,6 +45,7 @@ struct CityBuild {
     game::GameManager* gm = nullptr;
     game::VehicleManager* vm = nullptr;
     game::CALLSYSTEM* calls = nullptr;
+    game::GameUI* ui = nullptr; // the HUD controller, made with the HUD's own elements
 
     // The world.
     engine::GameObject* map = nullptr; // "Map_City", parent of the static city
@@ -101,7 +103,7 @@ void build_site_trees(CityBuild& b); // the park's trees that burn on a call
 void build_hud(CityBuild& b); // with the minimap and its job-site markers
 void build_controls(CityBuild& b);
 void build_garage_panel(CityBuild& b);
-void build_pause_and_exit(CityBuild& b);
+void build_pause_and_exit(CityBuild& b); // after the HUD controller and every other panel, so it covers them
 void build_call_panels(CityBuild& b);
 void build_screens(CityBuild& b); // the black screen, the tutorial hint, the loading screen
 
@@ -110,7 +112,22 @@ void build_screens(CityBuild& b); // the black screen, the tutorial hint, the lo
 void build_direction_arrow(CityBuild& b);
 void build_deep_water(CityBuild& b);
 
+// CityDispatch2.cpp: the second call dispatcher with its sites and panels; the cube fires of the tanker lot.
+void build_second_dispatcher(CityBuild& b);
+void build_cube_fires(CityBuild& b);
+
+// CityHud.cpp: the direction arrow with its distance under the minimap, and the minimap's route.
+void build_arrow_hud(CityBuild& b);
+
+// CityFuel.cpp: the fuel gauge and the refuelling panel.
+void build_fuel(CityBuild& b);
+
 // CityMissions.cpp: the six story missions, their panels and the cash pickups.
 void build_story_missions(CityBuild& b);
+
+// CityGameHud.cpp: the HUD controller with its countdown, timers, warnings and drift meter, fed from the
+// player's vehicle; and, last of all, the fade and loading screen of leaving the level.
+void build_game_hud(CityBuild& b);
+void build_level_leaving(CityBuild& b);
 
 } // namespace scenes

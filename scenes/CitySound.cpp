@@ -9,6 +9,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/Prefs.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/GameUI.h"
 #include "game/gameplay/Water_behave.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "kit/RoadTraffic.h"
@@ -229,6 +230,8 @@ void add_city_sound(Scene& s) {
     music.loop = true;
     music.play_on_awake = true;
     music.mute = game::Prefs::get_int(game::Prefs::kMusicActive) != 0;
+    // The pause menu's music switch mutes this loop.
+    if (auto* hud = s.find_object_of_type<game::GameUI>(true)) hud->sounds.music = &music;
     auto& cues = cues_obj.add_component<CityCues>();
     cues.ui = &ui;
     cues.ring = &ring;

@@ -64,10 +64,11 @@ void MissionPilot::say(const std::string& line) {
 void MissionPilot::use_route(const std::vector<Vec3>& route) {
     route_ = route;
     next_ = 0;
-    stuck_time_ = reverse_time_ = 0.0f;
+    stuck_time_ = reverse_time_ = still_time_ = 0.0f;
 }
 
 void MissionPilot::hold() {
+    still_time_ = 0.0f;
     if (auto* vc = controller()) vc->set_input(0.0f, 0.0f, 1.0f, true);
 }
 
@@ -76,6 +77,23 @@ float MissionPilot::follow(float cruise_kmh, float speed_cap_kmh) {
     kit::VehicleController* vc = controller();
     if (!t || !vc || route_.empty()) return 0.0f;
     const float dt = runtime().time().delta_time;
+    // Knocked onto its side or roof, or beached where backing up does not help: a player would press the
+    // button that puts the vehicle back on its wheels.
+    upset_time_ = t->up().y < 0.5f ? upset_time_ + dt : 0.0f;
+    if (glm::length(t->position() - still_at_) > 1.0f || !wants_to_drive_) {
+        still_at_ = t->position();
+        still_time_ = 0.0f;
+    } else {
+        still_time_ += dt;
+    }
+    if (upset_time_ > 1.5f || still_time_ > 8.0f) {
+        // Missions with checkpoints swap the upright button for the way back to the last checkpoint.
+        if (press("ResetPlayerCar"))
+            say("upright pressed");
+        else if (press("ResetPointButton"))
+            say("back to the checkpoint");
+        upset_time_ = still_time_ = 0.0f;
+    }
     if (reverse_time_ > 0.0f) {
         reverse_time_ -= dt;
         vc->set_input(-0.8f, -vc->steer(), 0.0f);
@@ -131,6 +149,7 @@ float MissionPilot::follow(float cruise_kmh, float speed_cap_kmh) {
             if (hit->collider->attached_rigidbody())
                 target = std::min(target, hit->distance < 7.0f ? 0.0f : (hit->distance - 6.0f) * 2.5f);
     }
+    wants_to_drive_ = target > 4.0f;
     float v = vc->speed_kmh();
     float throttle = 0.0f, brake = 0.0f;
     if (v < target - 2.0f)

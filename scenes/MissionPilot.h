@@ -42,6 +42,10 @@ class MissionPilot : public engine::Behaviour {
     std::size_t next_ = 0;
     float phase_time_ = 0.0f;
     float stuck_time_ = 0.0f, reverse_time_ = 0.0f;
+    float upset_time_ = 0.0f; // seconds on its side or roof
+    float still_time_ = 0.0f; // seconds without getting anywhere while it means to drive
+    engine::Vec3 still_at_{0.0f};
+    bool wants_to_drive_ = false; // the last step asked for speed
 };
 
 } // namespace scenes

@@ -295,6 +295,8 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
             input.refresh_focus();
             ++frame;
 
+            if (auto shake = services.take_rumble(); shake.strength > 0.0f)
+                input.rumble(shake.strength, shake.seconds);
             // The screen saver stays off while the game asks for the screen to stay awake.
             const bool awake = services.screen_kept_awake();
             const bool saver_on = SDL_IsScreenSaverEnabled() == SDL_TRUE;

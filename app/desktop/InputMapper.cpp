@@ -294,6 +294,13 @@ void InputMapper::move_focus(engine::Vec2 dir) {
     if (best) focus_ = best;
 }
 
+void InputMapper::rumble(float strength, float seconds) {
+    const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+    const auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0f, 2.0f) * 1000.0f);
+    for (auto& [id, pad] : pads_)
+        SDL_GameControllerRumble(pad, level, level, ms); // pads without motors just say no
+}
+
 void InputMapper::pad_button(SDL_JoystickID pad, SDL_GameControllerButton b, bool down) {
     const auto slot = std::make_pair(pad, static_cast<int>(b));
     if (menu_keys && menu_keys()) {

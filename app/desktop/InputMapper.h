@@ -68,6 +68,8 @@ class InputMapper {
     void open_controllers();
     void close_controllers();
     int controller_count() const { return static_cast<int>(pads_.size()); }
+    // Shakes every connected pad (strength 0..1) for the given time.
+    void rumble(float strength, float seconds);
 
     bool pointer_inside() const { return pointer_inside_; }
     engine::Vec2 pointer() const { return pointer_; }

@@ -27,6 +27,18 @@ const char* ui_font_path() {
 }
 
 namespace {
+// Latin with its accents, general punctuation (dashes, the ellipsis) and the arrows the HUD's direction
+// arrow points with: pairs of first and last character, ended by 0.
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x206F, 0x2190, 0x21FF, 0};
+} // namespace
+
+bool ui_font_covers(char32_t c) {
+    for (const ImWchar* r = kGlyphRanges; r[0] != 0; r += 2)
+        if (c >= r[0] && c <= r[1]) return true;
+    return false;
+}
+
+namespace {
 
 using engine::Color;
 using engine::GameObject;
@@ -107,8 +119,10 @@ struct UiDrawer::Impl {
         ImFontConfig cfg;
         cfg.OversampleH = 2;
         cfg.OversampleV = 1;
-        small = io.Fonts->AddFontFromFileTTF(ui_font_path(), std::max(8.0f, 24.0f * scale), &cfg);
-        large = io.Fonts->AddFontFromFileTTF(ui_font_path(), std::max(12.0f, 56.0f * scale), &cfg);
+        small =
+            io.Fonts->AddFontFromFileTTF(ui_font_path(), std::max(8.0f, 24.0f * scale), &cfg, kGlyphRanges);
+        large =
+            io.Fonts->AddFontFromFileTTF(ui_font_path(), std::max(12.0f, 56.0f * scale), &cfg, kGlyphRanges);
         if (!small || !large) {
             io.Fonts->Clear();
             small = large = io.Fonts->AddFontDefault();

@@ -47,5 +47,7 @@ class UiDrawer {
 
 // The font file the drawer loads: DejaVu Sans from fonts-dejavu-core.
 const char* ui_font_path();
+// Whether the drawer's baked font holds this character; anything else draws as a question mark.
+bool ui_font_covers(char32_t c);
 
 } // namespace app::desktop

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -34,6 +35,19 @@ class AppServices {
     void keep_screen_awake(bool awake) { screen_awake_ = awake; }
     bool screen_kept_awake() const { return screen_awake_; }
 
+    // A short shake of the player's gamepad (strength 0..1): the desktop plays the strongest request since
+    // it last looked, on every connected pad; headless it is only counted.
+    struct Rumble {
+        float strength = 0.0f;
+        float seconds = 0.0f;
+    };
+    void rumble(float strength, float seconds) {
+        ++rumbles_;
+        if (strength > rumble_.strength) rumble_ = {strength, seconds};
+    }
+    Rumble take_rumble() { return std::exchange(rumble_, Rumble{}); }
+    int rumble_count() const { return rumbles_; }
+
     // Graphics quality, 0-based; out-of-range levels are clamped to 0..5.
     static constexpr int kQualityLevels = 6;
     static const std::vector<std::string>& quality_names();
@@ -57,6 +71,8 @@ class AppServices {
     std::vector<std::string> opened_urls_;
     bool quit_requested_ = false;
     bool screen_awake_ = false;
+    Rumble rumble_;
+    int rumbles_ = 0;
     int quality_ = 3;
     float dpi_ = 96.0f;
 };

@@ -123,6 +123,7 @@ void CALLSYSTEM::CallRandom() {
 
 void CALLSYSTEM::AcceptCall() {
     accepted = true;
+    ++Accepted_Count;
     set_active(CallUI_Object, false);
     engine::GameObject* job_site = site(RandomMission, "switch on");
     if (job_site) job_site->set_active(true);

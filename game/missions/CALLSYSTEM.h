@@ -55,6 +55,8 @@ class CALLSYSTEM : public engine::Behaviour {
     float TimeLeft = 0.0f;
     std::vector<engine::Ref<engine::ParticleSystem>> Reset_;
     bool Reset_mission_bool = false;
+    // Jobs accepted so far; the water jet's cube count starts again when this changes.
+    int Accepted_Count = 0;
 
     void awake() override;
     void start() override;

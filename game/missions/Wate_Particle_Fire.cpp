@@ -90,7 +90,10 @@ void Wate_Particle_Fire::on_particle_collision(engine::GameObject& other) {
         if (!fire) return;
         say("Cube");
         if (lower(*fire, 15)) {
-            if (counting) ++Check_Fire;
+            if (counting) {
+                start_count_for_current_job();
+                ++Check_Fire;
+            }
             fire->stop();
             if (counting) {
                 other.set_active(false);
@@ -180,10 +183,23 @@ void Wate_Particle_Fire::CHeck_mission() {
             engine::log("Wate_Particle_Fire: no call dispatcher to count the job's fires");
             return;
         }
+        start_count_for_current_job();
         CheckList = static_cast<int>(dispatcher->Reset_.size());
-        // Nothing here clears a flag, so every later check raises it again until the job is completed.
-        if (Check_Fire == CheckList) CALLSYSTEM::JobDone = true;
+        // The job is done once: its flag goes and the count starts again, so later hits pay nothing more.
+        if (Check_Fire == CheckList) {
+            clear(fma, gm->Current_Mission);
+            Check_Fire = 0;
+            CALLSYSTEM::JobDone = true;
+        }
     }
+}
+
+void Wate_Particle_Fire::start_count_for_current_job() {
+    const CALLSYSTEM* dispatcher = CALLSYSTEM::Instance_CallingSystem.get();
+    const int job = dispatcher ? dispatcher->Accepted_Count : -1;
+    // The first job this jet sees adopts whatever count it carries.
+    if (counted_job_ >= 0 && job != counted_job_) Check_Fire = 0;
+    counted_job_ = job;
 }
 
 } // namespace game

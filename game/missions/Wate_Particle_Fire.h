@@ -38,6 +38,9 @@ class Wate_Particle_Fire : public engine::Behaviour {
 
   private:
     bool warned_sizes_ = false;
+    // The dispatcher's accepted-job count that Check_Fire belongs to: a new job counts from 0.
+    int counted_job_ = -1;
+    void start_count_for_current_job();
     void check_sizes(const GameManager* gm);
 };
 

@@ -58,8 +58,11 @@ struct CityFixture : ::testing::Test {
         press("Car1");
         rt.frame(kDt);
         ASSERT_EQ(rt.time().time_scale, 1.0f);
+        ASSERT_TRUE(shown(gm().Tutorial_animatior)); // the first game's hint: drive and wait for a call
         controller().set_input(1.0f, 0.0f, 0.0f);
         ASSERT_TRUE(run_until([&] { return shown(calls().CallUI_Object); }, 20.0));
+        rt.frame(kDt);
+        EXPECT_FALSE(shown(gm().Tutorial_animatior)) << "the hint goes once the call rings";
         EXPECT_GE(rt.time().time, 5.0); // no call in the first 5 s
         EXPECT_GT(controller().speed_kmh(), 30.0f);
         controller().set_input(0.0f, 0.0f, 1.0f, true);

@@ -11,6 +11,7 @@
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
+#include "game/gameplay/GameUI.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 #include "scenes/Scenes.h"
@@ -236,7 +237,7 @@ TEST_F(WindowTest, LeavingTheWindowWhileDrivingOpensThePausePanel) {
     app::CommandLine cl = window_line(1.5);
     cl.record = (dir / "focus.txt").string();
     Game g(cl.dt, cl.max_seconds);
-    bool paused_before = true, paused_after = false;
+    bool paused_before = true, paused_after = false, hud_paused = false;
     float scale_after = 1.0f;
     auto paused = [&] {
         engine::GameObject* panel = g.rt.find_any("pausePanel");
@@ -257,6 +258,9 @@ TEST_F(WindowTest, LeavingTheWindowWhileDrivingOpensThePausePanel) {
          [&] {
              paused_after = paused();
              scale_after = g.rt.time().time_scale;
+             // The same pause menu as the pause button's: the HUD's.
+             game::GameUI* hud = game::GameUI::manage.get();
+             hud_paused = hud && hud->gamePaused;
          }},
     };
     app::desktop::WindowHooks hooks;
@@ -267,5 +271,6 @@ TEST_F(WindowTest, LeavingTheWindowWhileDrivingOpensThePausePanel) {
     ASSERT_EQ(app::desktop::run_window(*g.runner, cl, hooks), 0) << g.err.str();
     EXPECT_FALSE(paused_before);
     EXPECT_TRUE(paused_after);
+    EXPECT_TRUE(hud_paused);
     EXPECT_EQ(scale_after, 0.0f);
 }

@@ -320,18 +320,33 @@ TEST_F(FireRulesTest, CubesSwitchedOffByTheCountingRuleCompleteTheJob) {
     EXPECT_EQ(logs.count("Water collide with CubeCube"), 1);
 
     jet->on_particle_collision(second);
-    EXPECT_EQ(jet->Check_Fire, 2);
     EXPECT_TRUE(CALLSYSTEM::JobDone);
-
-    // The count check clears nothing: it raises the flag again until the job is completed.
-    CALLSYSTEM::JobDone = false;
-    jet->CHeck_mission();
-    EXPECT_TRUE(CALLSYSTEM::JobDone);
-    run_for(2.1f);
+    // The job completes once: its flag goes and the count starts again, so a further check pays nothing.
     EXPECT_FALSE(fma(2));
-    CALLSYSTEM::JobDone = false;
+    EXPECT_EQ(jet->Check_Fire, 0);
+    run_for(2.1f);
+    EXPECT_EQ(store->get_int("total_diamond_collected", 0), 100);
     jet->CHeck_mission();
     EXPECT_FALSE(CALLSYSTEM::JobDone);
+    run_for(2.1f);
+    EXPECT_EQ(store->get_int("total_diamond_collected", 0), 100);
+}
+
+TEST_F(FireRulesTest, TheCubeCountStartsAgainForTheNextJob) {
+    GameObject& cube_site = make_site(9, {"Cube", "Cube"}, 15);
+    calls->FireMission[2] = &cube_site;
+    accept(2);
+    jet->on_particle_collision(cube_site.transform().child(0)->game_object());
+    EXPECT_EQ(jet->Check_Fire, 1);
+    calls->job_failed(); // one of two cubes out when the time ran out
+    GameObject& next_site = make_site(10, {"Cube", "Cube"}, 15);
+    calls->FireMission[3] = &next_site;
+    accept(3);
+    jet->on_particle_collision(next_site.transform().child(0)->game_object());
+    EXPECT_EQ(jet->Check_Fire, 1); // the late job's cube does not count for this one
+    EXPECT_FALSE(CALLSYSTEM::JobDone);
+    jet->on_particle_collision(next_site.transform().child(1)->game_object());
+    EXPECT_TRUE(CALLSYSTEM::JobDone);
 }
 
 TEST_F(FireRulesTest, ACubePutOutByALaterRuleIsCountedOnTheNextHit) {

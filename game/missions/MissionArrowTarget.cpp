@@ -1,0 +1,69 @@
+// Target choice, pivot placement, glyph and minimap route for the direction arrow.
+#include "game/missions/MissionArrowTarget.h"
+
+#include "engine/core/Checked.h"
+#include "engine/core/Runtime.h"
+#include "engine/ui/Ui.h"
+#include "game/core/Handles.h"
+#include "game/gameplay/GameManager.h"
+#include "game/missions/CALLSYSTEM.h"
+#include "game/missions/MisisonCallSystem.h"
+#include "game/missions/Mission2DArrowDirection.h"
+#include "kit/LaneRoute.h"
+#include "kit/Minimap.h"
+
+#include <cmath>
+
+namespace game {
+
+engine::Transform* MissionArrowTarget::pick() {
+    if (CALLSYSTEM* calls = CALLSYSTEM::Instance_CallingSystem.get(); calls && calls->accepted)
+        if (engine::in_range(calls->FireMission, calls->RandomMission))
+            if (engine::GameObject* site = calls->FireMission[std::size_t(calls->RandomMission)].get())
+                return &site->transform();
+    if (MisisonCallSystem* second = MisisonCallSystem::Instance.get())
+        if (engine::GameObject* site = second->running_site()) return &site->transform();
+    if (story_target) return story_target();
+    return nullptr;
+}
+
+std::string MissionArrowTarget::glyph_for(float degrees) {
+    static const char* const kArrows[] = {"↑", "↗", "→", "↘", "↓", "↙", "←", "↖"};
+    const float d = degrees - std::floor(degrees / 360.0f) * 360.0f;
+    return kArrows[int(std::lround(d / 45.0f)) % 8];
+}
+
+void MissionArrowTarget::update() {
+    Mission2DArrowDirection* a = arrow.get();
+    if (!a) return;
+    engine::Transform* goal = pick();
+    a->target = goal;
+    set_active(panel, goal != nullptr);
+    kit::Minimap* map = minimap.get();
+    if (!goal) {
+        if (map) map->route.clear();
+        routed_to_ = nullptr;
+        return;
+    }
+    GameManager* gm = GameManager::Instance.get();
+    engine::Transform* player = gm ? gm->Current_Player.get() : nullptr;
+    // The pivot rides on the player's vehicle (or the walker), so its local heading is the bearing.
+    if (engine::Transform* pivot = a->CharacterCamPositionPoint.get(); pivot && player) {
+        if (pivot->parent() != player) pivot->set_parent(player);
+        pivot->set_local_position({0.0f, 1.0f, 0.0f});
+        pivot->set_local_euler_angles({0.0f, 0.0f, 0.0f});
+    }
+    if (engine::Text* g = glyph.get())
+        if (engine::Transform* shown = a->Arrow.get()) {
+            // The arrow's rotation is the last frame's if the arrow has not run yet this frame; close enough.
+            g->text = glyph_for(shown->local_euler_angles().z);
+        }
+    since_route_ += runtime().time().delta_time;
+    if (map && lanes && player && (since_route_ >= route_every || routed_to_.get() != goal)) {
+        since_route_ = 0.0f;
+        routed_to_ = goal;
+        map->route = kit::shortest_route(*lanes, player->position(), goal->position());
+    }
+}
+
+} // namespace game

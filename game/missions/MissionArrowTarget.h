@@ -1,0 +1,52 @@
+// Chooses what the HUD's direction arrow guides to: the site of the call job either dispatcher is running,
+// else the story mission's next point, else nothing (the arrow's panel hidden). It also keeps the arrow's
+// pivot on the player's vehicle, shows the bearing as an arrow glyph, and draws the way there on the
+// minimap along the traffic's lanes.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Text;
+}
+namespace kit {
+class Minimap;
+struct LaneGraph;
+} // namespace kit
+
+namespace game {
+
+class Mission2DArrowDirection;
+
+class MissionArrowTarget : public engine::Behaviour {
+  public:
+    // The running story mission's next point; set by the mission controller, empty while none runs.
+    static inline std::function<engine::Transform*()> story_target;
+
+    engine::Ref<Mission2DArrowDirection> arrow;
+    engine::Ref<engine::GameObject> panel; // the arrow and its distance label, shown only with a target
+    engine::Ref<engine::Text> glyph;       // the arrow drawn as a character turned to the bearing
+    engine::Ref<kit::Minimap> minimap;
+    std::shared_ptr<const kit::LaneGraph> lanes; // the city's lanes; no route without them
+    float route_every = 0.5f;                    // seconds between route updates
+
+    void update() override;
+
+    // The target as the rules above pick it; null for none.
+    static engine::Transform* pick();
+    // The arrow character for a screen rotation in degrees (0 = straight ahead, 90 = to the right).
+    static std::string glyph_for(float degrees);
+
+  private:
+    float since_route_ = 1e9f;
+    engine::Ref<engine::Transform> routed_to_;
+};
+
+} // namespace game

@@ -1,0 +1,188 @@
+// The second call dispatcher's content: its four job sites of "Fire"-tagged fires on pavements and open
+// ground away from the first dispatcher's sites, their job records, its call, countdown and result panels
+// down the left side of the screen, and the burning pallets ("Cube") in the tanker lot that the first
+// dispatcher's cube count uses.
+#include "engine/looks/Light.h"
+#include "engine/looks/Shape.h"
+#include "engine/physics/ParticleSystem.h"
+#include "engine/ui/Ui.h"
+#include "game/missions/CALLSYSTEM.h"
+#include "game/missions/MisisonCallSystem.h"
+#include "scenes/CityParts.h"
+#include "scenes/LookBehaviours.h"
+
+#include <string>
+
+namespace scenes {
+
+using namespace engine;
+
+namespace {
+
+const Color kPanel(0.05f, 0.07f, 0.12f, 0.88f);
+
+ParticleSystem& flames_on(Scene& s, GameObject& fire, float height, int budget, float size) {
+    GameObject& g = s.create("Flames", &fire.transform());
+    g.transform().set_local_position({0, height * 0.5f, 0});
+    g.transform().set_local_euler_angles({-90, 0, 0});
+    auto& p = g.add_component<ParticleSystem>();
+    p.set_max_particles(budget);
+    p.emission_rate = 1600.0f;
+    p.lifetime = 1.0f;
+    p.start_speed = 2.6f;
+    p.spread_degrees = 30.0f;
+    p.gravity = -0.15f;
+    p.start_size = size;
+    p.end_size_scale = 0.35f;
+    p.start_color = Color(1.0f, 0.55f, 0.1f, 1.0f);
+    p.end_color = Color(0.6f, 0.1f, 0.05f, 0.0f);
+    p.look = ParticleSystem::Look::Flame;
+    return p;
+}
+
+ParticleSystem& smoke_on(Scene& s, GameObject& fire, float height) {
+    GameObject& g = s.create("Smoke", &fire.transform());
+    g.transform().set_local_position({0, height * 0.5f + 1.2f, 0});
+    g.transform().set_local_euler_angles({-90, 0, 0});
+    auto& p = g.add_component<ParticleSystem>();
+    p.set_max_particles(60);
+    p.emission_rate = 10.0f;
+    p.lifetime = 4.0f;
+    p.start_speed = 2.0f;
+    p.spread_degrees = 18.0f;
+    p.gravity = -0.05f;
+    p.start_size = 1.2f;
+    p.end_size_scale = 3.5f;
+    p.start_color = Color(0.18f, 0.17f, 0.16f, 0.55f);
+    p.end_color = Color(0.45f, 0.45f, 0.46f, 0.0f);
+    p.look = ParticleSystem::Look::Smoke;
+    return p;
+}
+
+struct TaggedFire {
+    const char* name;
+    Vec3 position; // centre of the box, world
+    Vec3 size;
+};
+
+struct Dispatch2Site {
+    const char* name;
+    Vec3 centre;
+    int seconds;
+    std::vector<TaggedFire> fires;
+};
+
+GameObject& panel(Scene& s, const std::string& name, float x, float y, float w, float h, Color c = kPanel) {
+    GameObject& p = make_panel(s, name, x, y, w, h, c);
+    p.set_active(false);
+    return p;
+}
+
+// Places away from the first dispatcher's sites (harbour boat, offices, park, the two lots): pavements
+// beside the roads x = 120, z = 120 and z = -120, and the open ground north of the road z = 200.
+const std::vector<Dispatch2Site>& dispatch2_sites() {
+    static const std::vector<Dispatch2Site> sites = {
+        {"MissionSite_0",
+         {128, 0, 0},
+         90,
+         {{"Dumpster fire 1", {128, 0.8f, -4}, {2.0f, 1.6f, 3.0f}},
+          {"Dumpster fire 2", {128, 0.8f, 4}, {2.0f, 1.6f, 3.0f}}}},
+        {"MissionSite_1",
+         {-80, 0, 128},
+         75,
+         {{"Kiosk fire", {-85, 1.3f, 128}, {3.0f, 2.6f, 2.4f}},
+          {"Bin fire", {-76, 0.6f, 128}, {1.0f, 1.2f, 1.0f}}}},
+        {"MissionSite_2", {160, 0, -112}, 60, {{"Van fire", {160, 1.1f, -112}, {5.0f, 2.2f, 2.2f}}}},
+        {"MissionSite_3",
+         {-155, 0, 216},
+         80,
+         {{"Skip fire 1", {-162, 0.9f, 216}, {4.0f, 1.8f, 2.2f}},
+          {"Skip fire 2", {-155, 0.9f, 216}, {4.0f, 1.8f, 2.2f}},
+          {"Skip fire 3", {-148, 0.9f, 216}, {4.0f, 1.8f, 2.2f}}}},
+    };
+    return sites;
+}
+
+} // namespace
+
+void build_second_dispatcher(CityBuild& b) {
+    Scene& s = b.scene;
+    GameObject& obj = s.create("MisisonCallSystem");
+    auto& d = obj.add_component<game::MisisonCallSystem>();
+    const CityLooks& k = *b.looks;
+
+    for (const Dispatch2Site& site : dispatch2_sites()) {
+        GameObject& root = s.create(site.name);
+        root.transform().set_position(site.centre);
+        root.set_active(false);
+        game::Mission_Container record;
+        record.Mission_TimeLeft = site.seconds;
+        for (const TaggedFire& f : site.fires) {
+            GameObject& fire =
+                make_box(s, f.name, f.position - site.centre, f.size, k.charred, true, &root.transform());
+            fire.set_tag("Fire");
+            ParticleSystem& flames =
+                flames_on(s, fire, f.size.y, game::MisisonCallSystem::kRelightBudget, 0.9f);
+            auto& look = fire.add_component<FireLook>();
+            look.flames = &flames;
+            look.full_budget = game::MisisonCallSystem::kRelightBudget;
+            look.full_size = 0.9f;
+            look.smoke = &smoke_on(s, fire, f.size.y);
+            record.Fires_Particles.emplace_back(&flames);
+        }
+        record.total_FireIn_missions = static_cast<int>(site.fires.size());
+        GameObject& beacon = s.create("SiteLight", &root.transform());
+        beacon.transform().set_local_position({0, 8, 0});
+        auto& light = beacon.add_component<Light>();
+        light.type = Light::Type::Point;
+        light.color = Color(1.0f, 0.45f, 0.1f, 1.0f);
+        light.intensity = 2.5f;
+        light.range = 30.0f;
+        d.Missions_Array.emplace_back(&root);
+        d.mission_ContainersList.push_back(record);
+    }
+    d.TotalMissions = static_cast<int>(d.Missions_Array.size());
+
+    // Panels down the left side (x 20 .. 320, y 84 .. 474): clear of the first dispatcher's panels in the
+    // middle (from x 330), the diamond total and top buttons above (to y 74), the siren button below.
+    GameObject& call = panel(s, "UI_call_Panel", 20, 84, 300, 190, Color(0.4f, 0.2f, 0.02f, 0.95f));
+    make_text(s, "Call2Text", "Call! Fire in the streets.", 20, 94, 300, 80, 26, &call.transform());
+    make_button(
+        s, "AcceptCall2", "Accept", 30, 190, 135, 70, [&d] { d.AcceptCall(); }, &call.transform(),
+        Color(0.15f, 0.6f, 0.25f, 0.95f));
+    make_button(
+        s, "declineCall2", "Decline", 175, 190, 135, 70, [&d] { d.declineCall(); }, &call.transform(),
+        Color(0.6f, 0.15f, 0.15f, 0.95f));
+    GameObject& time_panel = panel(s, "time_Panel2", 20, 282, 300, 50);
+    GameObject& time_text =
+        make_text(s, "TimeTrailMission2Text", "Time Left:0", 20, 282, 300, 50, 28, &time_panel.transform());
+    GameObject& result = panel(s, "MissionComplete_panel2", 20, 340, 300, 134);
+    GameObject& smile =
+        make_panel(s, "Smily_face2", 130, 346, 80, 76, Color(1.0f, 0.85f, 0.1f, 1.0f), &result.transform());
+    GameObject& sad =
+        make_panel(s, "sad_Face2", 130, 346, 80, 76, Color(0.4f, 0.5f, 0.9f, 1.0f), &result.transform());
+    GameObject& result_text =
+        make_text(s, "MisionComplete_text2", "", 20, 424, 300, 46, 28, &result.transform());
+    d.UI_call_Panel = &call;
+    d.time_Panel = &time_panel;
+    d.MissionComplete_panel = &result;
+    d.Smily_face = &smile;
+    d.sad_Face = &sad;
+    d.TimeTrailMission1Text = time_text.get_component<Text>();
+    d.MisionComplete_text = result_text.get_component<Text>();
+}
+
+// Burning pallets in the tanker lot (job 3): the cube fires the water jet counts and switches off.
+void build_cube_fires(CityBuild& b) {
+    if (b.sites.size() < 4) return;
+    Scene& s = b.scene;
+    GameObject& site = *b.sites[3];
+    const Vec3 centre = site.transform().position();
+    for (Vec3 at : {Vec3(-128, 0.6f, -82), Vec3(-140, 0.6f, -82)}) {
+        GameObject& cube =
+            make_box(s, "Cube", at - centre, {1.4f, 1.2f, 1.4f}, b.looks->charred, true, &site.transform());
+        flames_on(s, cube, 1.2f, game::CALLSYSTEM::kRelightBudget, 0.8f);
+    }
+}
+
+} // namespace scenes
