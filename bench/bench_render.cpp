@@ -3,7 +3,10 @@
 // threads. Prints p50 and p99 of the drawing (GL work finished) and of the whole frame (game step + drawing)
 // at the default quality level and at the highest.
 //
-//   bench_render [--frames N] [--png DIR] [--size WxH] [--level L]
+//   bench_render [--frames N] [--png DIR] [--size WxH] [--level L] [--dump FILE]
+//
+// --dump appends a line a frame to FILE: phase, game step, submission, drawing, processor time, what was
+// drawn.
 #include "app/render/OffscreenContext.h"
 #include "app/render/Renderer.h"
 #include "engine/core/MemoryStore.h"
@@ -115,6 +118,7 @@ struct Options {
     int width = 1280, height = 720;
     int only_level = -1;
     std::string png_dir;
+    std::string dump_path; // one line a frame: phase, times and what was drawn
 };
 
 bool save(app::render::OffscreenContext& ctx, const std::string& dir, const std::string& name) {
@@ -138,10 +142,21 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
     }
     renderer.set_quality(level);
     City city;
+    double submit_ms = 0;
     auto draw = [&] {
         ctx.bind();
+        const double s0 = now_ms();
         renderer.draw_world(city.rt, opt.width, opt.height);
+        submit_ms = now_ms() - s0;
         glFinish();
+    };
+    FILE* dump = opt.dump_path.empty() ? nullptr : std::fopen(opt.dump_path.c_str(), "a");
+    auto record = [&](const char* phase, double step, double drawing, double cpu) {
+        if (!dump) return;
+        const app::render::RenderStats& s = renderer.stats();
+        std::fprintf(
+            dump, "%d %s step %.2f submit %.2f draw %.2f cpu %.2f sprites %d shapes %d calls %d lamps %d\n",
+            level, phase, step, submit_ms, drawing, cpu, s.particles, s.instances, s.draw_calls, s.lamps);
     };
 
     // Driving in traffic: the fill happens in the first two seconds.
@@ -160,6 +175,7 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
         draw_cpu.push_back(cpu_ms() - c1);
         draw_ms.push_back(t2 - t1);
         frame_ms.push_back(t2 - t0);
+        record("driving", t1 - t0, t2 - t1, draw_cpu.back());
     }
     const Figures driving = percentiles(draw_ms);
     const auto* traffic = city.rt.find_object_of_type<kit::RoadTraffic>();
@@ -184,6 +200,7 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
         draw_cpu.push_back(cpu_ms() - c1);
         draw_ms.push_back(t2 - t1);
         frame_ms.push_back(t2 - t0);
+        record("fire", t1 - t0, t2 - t1, draw_cpu.back());
         particles = std::max(particles, renderer.stats().particles);
     }
     const app::render::RenderStats& st = renderer.stats();
@@ -198,6 +215,7 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
     std::printf("  (driving alone p50 %.2f ms  p99 %.2f ms)\n", driving.p50, driving.p99);
     std::printf("  whole frame:   p50 %.2f ms  p99 %.2f ms\n", f.p50, f.p99);
     std::printf("  drawing, processor time of all threads: p50 %.2f ms  p99 %.2f ms\n", c.p50, c.p99);
+    if (dump) std::fclose(dump);
 }
 
 } // namespace
@@ -210,12 +228,16 @@ int main(int argc, char** argv) {
             opt.frames = std::max(2, std::atoi(argv[++i]));
         } else if (a == "--png" && i + 1 < argc) {
             opt.png_dir = argv[++i];
+        } else if (a == "--dump" && i + 1 < argc) {
+            opt.dump_path = argv[++i];
         } else if (a == "--level" && i + 1 < argc) {
             opt.only_level = std::atoi(argv[++i]);
         } else if (a == "--size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &opt.width, &opt.height) != 2) return 2;
         } else {
-            std::fprintf(stderr, "usage: bench_render [--frames N] [--png DIR] [--size WxH] [--level L]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_render [--frames N] [--png DIR] [--size WxH] [--level L] [--dump FILE]\n");
             return 2;
         }
     }

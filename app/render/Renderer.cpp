@@ -23,9 +23,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <typeinfo>
 #include <unordered_map>
+#include <vector>
+
+#ifdef __linux__
+#include <dirent.h>
+#include <sched.h>
+#endif
 
 namespace app::render {
 
@@ -122,6 +131,44 @@ struct Plane {
 
 // Height below which flat layers lie on the ground (the city's roads and pavements top out at 0.15 m).
 constexpr float kGroundLayers = 0.16f;
+
+// Mesa's software rasteriser shades each frame on its own threads ("llvmpipe-0", "llvmpipe-1", ...) while the
+// game's thread waits. When the game may use no more cores than there are such threads, the scheduler at
+// times leaves two of them on one core for many frames, and those frames take twice as long: then each
+// thread gets a core of its own. With cores to spare the scheduler is left alone. Returns the threads placed.
+int spread_rasteriser_threads() {
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed)) cores.push_back(c);
+    std::vector<pid_t> threads;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(dir)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+            std::string name;
+            if (std::getline(comm, name) && name.rfind("llvmpipe-", 0) == 0)
+                threads.push_back(static_cast<pid_t>(std::atoi(e->d_name)));
+        }
+        closedir(dir);
+    }
+    if (threads.size() < 2 || cores.empty() || threads.size() < cores.size()) return 0;
+    std::sort(threads.begin(), threads.end());
+    int placed = 0;
+    for (std::size_t i = 0; i < threads.size(); ++i) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cores[i % cores.size()], &one);
+        if (sched_setaffinity(threads[i], sizeof one, &one) == 0) ++placed;
+    }
+    return placed;
+#else
+    return 0;
+#endif
+}
 
 void to_floats(const Mat4& m, float* out) {
     std::memcpy(out, glm::value_ptr(m), sizeof(float) * 16);
@@ -280,6 +327,9 @@ bool Renderer::Impl::init(std::string& error) {
     const char* renderer_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     software =
         renderer_name && (std::strstr(renderer_name, "llvmpipe") || std::strstr(renderer_name, "softpipe"));
+    if (software && std::strstr(renderer_name, "llvmpipe"))
+        if (const int placed = spread_rasteriser_threads(); placed > 0)
+            engine::log("renderer: " + std::to_string(placed) + " rasteriser threads, one core each");
     for (int k = 0; k < kLooks; ++k)
         if (!program_for(static_cast<Look>(k), 0, false, 0, error)) return false;
     if (!program_for(Look::Opaque, 1, false, 3, error) || !program_for(Look::Opaque, 2, true, 3, error))
