@@ -11,7 +11,9 @@ namespace {
 // Every value a fragment shader needs from the frame block comes to it as a flat varying written by the
 // vertex shader: on Mesa's software rasteriser a read of a uniform costs about as much per pixel as several
 // instructions, a flat varying almost nothing. For the same reason there are no loops and few branches in
-// fragment code (both sides of a branch run under a mask); variants are chosen per frame instead.
+// fragment code (both sides of a branch run under a mask); variants are chosen per frame instead. Varyings
+// of shapes that lie flat in the screen's plane (the sky, sprites, the upscale: their corners share one
+// depth) are interpolated without the perspective divide, which gives the same values for less work.
 const char* kCommon = R"(
 layout(std140) uniform Frame {
     mat4 view_proj;
@@ -456,7 +458,7 @@ void main() {}
 )";
 
 const char* kSkyVertex = R"(
-out vec3 v_dir;
+noperspective out vec3 v_dir;
 flat out vec3 f_top;
 flat out vec3 f_horizon;
 flat out vec3 f_sun;
@@ -478,7 +480,7 @@ void main() {
 )";
 
 const char* kSkyFragment = R"(
-in vec3 v_dir;
+noperspective in vec3 v_dir;
 flat in vec3 f_top;
 flat in vec3 f_horizon;
 flat in vec3 f_sun;
@@ -510,7 +512,7 @@ layout(location = 1) in vec4 i_color;
 layout(location = 2) in vec4 i_vel_seed;
 // One program per kind (KIND is defined when it is built), so no pixel pays for the other kinds' branches.
 const int u_kind = KIND;
-out vec2 v_uv;
+noperspective out vec2 v_uv;
 flat out vec4 v_color;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
@@ -556,7 +558,7 @@ void main() {
 )";
 
 const char* kSpriteFragment = R"(
-in vec2 v_uv;
+noperspective in vec2 v_uv;
 flat in vec4 v_color;
 const int f_kind = KIND;
 out vec4 o_color;
@@ -587,7 +589,7 @@ void main() {
 )";
 
 const char* kUpscaleVertex = R"(
-out vec2 v_uv;
+noperspective out vec2 v_uv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     v_uv = p;
@@ -596,7 +598,7 @@ void main() {
 )";
 
 const char* kUpscaleFragment = R"(
-in vec2 v_uv;
+noperspective in vec2 v_uv;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() {
