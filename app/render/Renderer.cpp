@@ -223,7 +223,9 @@ struct Renderer::Impl {
     GpuMesh meshes[kMeshSlots];
     // [look][no shadow, one filtered tap, four taps][textured][lamps: 0, 1, 2, 4]
     GLuint lit[kLooks][3][2][4] = {};
-    std::string failed; // a program that would not build, said once
+    std::string failed;  // a program that would not build, said once
+    bool warmed[3] = {}; // every program of a shadow variant built and drawn once
+    GLuint warm_vbo = 0; // one instance that draws nothing
     GLuint shadow_prog = 0, sky_prog = 0, upscale_prog = 0;
     GLuint sprite_prog[kSpriteKinds] = {};
     GLuint frame_ubo = 0;
@@ -280,6 +282,7 @@ struct Renderer::Impl {
     void draw(engine::Runtime& rt, int width, int height);
 
     void walk(engine::GameObject& g, const Mat4& parent);
+    void warm_programs(int variant);
     void add_shape(const engine::Shape& s, const Mat4& world);
     void add_light(const engine::Light& l, const Mat4& world);
     void add_particles(const engine::ParticleSystem& ps);
@@ -425,6 +428,10 @@ void Renderer::Impl::release() {
         glDeleteBuffers(1, &m.ibo);
     }
     glDeleteBuffers(1, &instance_vbo);
+    if (warm_vbo) glDeleteBuffers(1, &warm_vbo);
+    warm_vbo = 0;
+    for (bool& w : warmed)
+        w = false;
     glDeleteBuffers(1, &sprite_vbo);
     glDeleteVertexArrays(1, &sprite_vao);
     glDeleteVertexArrays(1, &empty_vao);
@@ -697,6 +704,47 @@ void Renderer::Impl::add_particles(const engine::ParticleSystem& ps) {
         set4(sp.vel_seed, q.velocity.x, q.velocity.y, q.velocity.z, seed);
         out.push_back(sp);
     }
+}
+
+// Every program of a shadow variant is built and drawn once, in the state its batches are drawn in, the
+// first frame that variant is used: Mesa readies a program's code for the pixels only at its first draw in
+// a state, so a look or a lamp count showing up for the first time mid-drive stalled that frame by about
+// half a frame on the software rasteriser (with Mesa's shader cache filled). The instance drawn has no size.
+void Renderer::Impl::warm_programs(int variant) {
+    warmed[variant] = true;
+    if (!warm_vbo) {
+        glGenBuffers(1, &warm_vbo);
+        gl.array_buffer(warm_vbo);
+        const Instance nothing{};
+        glBufferData(GL_ARRAY_BUFFER, sizeof nothing, &nothing, GL_STATIC_DRAW);
+    }
+    gl.vertex_array(meshes[0].vao);
+    gl.array_buffer(warm_vbo);
+    for (GLuint loc = 3; loc <= 9; ++loc)
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(static_cast<GLintptr>((loc - 3) * 16)));
+    gl.texture(0, white_tex);
+    std::string error;
+    for (int k = 0; k < kLooks; ++k) {
+        const Look look = static_cast<Look>(k);
+        gl.blend(blended(look) ? Blend::Alpha : Blend::Off);
+        gl.depth(true, look != Look::Glass);
+        for (int textured = 0; textured < 2; ++textured)
+            for (int lamp_variant = 0; lamp_variant < 4; ++lamp_variant) {
+                const GLuint program = program_for(look, variant, textured != 0, lamp_variant, error);
+                if (!program) {
+                    if (failed.empty()) {
+                        failed = error;
+                        engine::log("renderer: " + error);
+                    }
+                    continue;
+                }
+                gl.program(program);
+                glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1);
+            }
+    }
+    gl.blend(Blend::Off);
+    gl.depth(true, true);
 }
 
 void Renderer::Impl::walk(engine::GameObject& g, const Mat4& parent) {
@@ -1094,6 +1142,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     gl.texture(1, shadows ? shadow_tex : 0);
     gl.blend(Blend::Off);
     gl.cull(true);
+    if (!warmed[variant]) warm_programs(variant);
     // Batch by batch, nearest first: each batch is sorted front to back, but one that holds far shapes
     // only would otherwise shade pixels that a later batch's near shapes cover (the ground still last).
     opaque_order.clear();
