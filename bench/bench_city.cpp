@@ -1,11 +1,11 @@
 // What the city costs as it grows: wall time per game second with N traffic vehicles, and one fixed step of
 // the water jet with N live particles playing on a burning job site. Each benchmark builds a fresh city per
 // repetition (one runtime at a time), so run them with --benchmark_repetitions and read the medians.
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/core/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"

@@ -233,8 +233,10 @@ void PhysicsWorld::Impl::gather(const Vec3& lo, const Vec3& hi, bool hit_trigger
 }
 
 namespace {
-constexpr float kBodyCell = 16.0f; // metres
-constexpr float kBodySlack = 1.0f; // how far a body's bounds may grow by requested moves before a rebuild
+constexpr float kBodyCell = 16.0f;  // metres
+constexpr float kBodySlack = 1.0f;  // how far a body's bounds may grow by requested moves before a rebuild
+constexpr float kStaticPad = 0.05f; // static bounds and short rays, a little widened for rounding
+constexpr float kShortRay = 64.0f;  // rays this long along the ground or shorter look in the grids
 int body_cell(float v) {
     float c = std::floor(v / kBodyCell);
     if (!(c > -1e9f)) return -(1 << 30);
@@ -313,37 +315,101 @@ std::optional<RaycastHit> PhysicsWorld::Impl::ray(const RayBatch& batch, const V
     return hit;
 }
 
+void PhysicsWorld::Impl::refresh_static_grid() {
+    if (!static_grid_stale) return;
+    static_grid_stale = false;
+    static_grid.clear();
+    const btVector3 pad(kStaticPad, kStaticPad, kStaticPad);
+    for (const auto& rp : records) {
+        ColliderRecord& rec = *rp;
+        if (!rec.placed || !rec.object || rec.object->getUserIndex() != kKindStatic) continue;
+        btVector3 lo, hi;
+        rec.object->getCollisionShape()->getAabb(rec.object->getWorldTransform(), lo, hi);
+        lo -= pad;
+        hi += pad;
+        for (int cz = body_cell(lo.z()); cz <= body_cell(hi.z()); ++cz)
+            for (int cx = body_cell(lo.x()); cx <= body_cell(hi.x()); ++cx)
+                static_grid.push_back({body_key(cx, cz), &rec});
+    }
+    std::sort(static_grid.begin(), static_grid.end(), [](const StaticCell& a, const StaticCell& b) {
+        return a.cell != b.cell ? a.cell < b.cell : a.rec->serial < b.rec->serial;
+    });
+}
+
 std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& to, bool hit_triggers,
-                                                  const Filter& accept) const {
+                                                  const Filter& accept) {
     const btVector3 a = to_bt(from), b = to_bt(to);
     if ((b - a).length2() < 1e-16f) return std::nullopt;
     RayCandidates cand(a, b);
-    world->getBroadphase()->rayTest(a, b, cand);
     ColliderRecord* best = nullptr;
     float best_t = 2.0f;
     btVector3 best_n(0, 0, 0);
+    // Of two surfaces at exactly the same distance, the older collider wins.
     auto consider = [&](ColliderRecord* rec, const btCollisionShape& shape, const btTransform& pose) {
         if (!rec || !rec->collider) return;
         if (!hit_triggers && rec->collider->is_trigger()) return;
         float t;
         btVector3 n;
-        if (!ray_shape(shape, pose, a, b, t, n) || t >= best_t) return;
+        if (!ray_shape(shape, pose, a, b, t, n) || t > best_t) return;
+        if (t == best_t && best && best->serial < rec->serial) return;
         if (accept && !accept(*rec->collider)) return;
         best = rec;
         best_t = t;
         best_n = n;
     };
-    for (const btCollisionObject* o : cand.objects) {
-        int kind = o->getUserIndex();
-        if (kind == kKindStatic || (kind == kKindTrigger && hit_triggers)) {
-            consider(static_cast<ColliderRecord*>(o->getUserPointer()), *o->getCollisionShape(),
-                     o->getWorldTransform());
-        } else if (kind == kKindBody) {
-            auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
-            for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                consider(static_cast<ColliderRecord*>(compound->getChildShape(i)->getUserPointer()),
-                         *compound->getChildShape(i),
-                         o->getWorldTransform() * compound->getChildTransform(i));
+    auto consider_body = [&](const btCollisionObject* o) {
+        auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            consider(static_cast<ColliderRecord*>(compound->getChildShape(i)->getUserPointer()),
+                     *compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i));
+    };
+    const Vec3 lo = glm::min(from, to) - Vec3(kStaticPad), hi = glm::max(from, to) + Vec3(kStaticPad);
+    if (!hit_triggers && hi.x - lo.x <= kShortRay && hi.z - lo.z <= kShortRay) {
+        // A short ray: the candidates are the static colliders and bodies of the ground cells it crosses,
+        // taken when the ray crosses their bounds in Bullet's broadphase, as Bullet's own ray walk would.
+        refresh_static_grid();
+        refresh_body_grid();
+        const std::uint64_t stamp = ++ray_stamp;
+        auto in_broadphase = [&](const btCollisionObject& o) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(o.getBroadphaseHandle());
+            if (!proxy || !proxy->leaf) return false;
+            const btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+            btScalar tmin = 1.0f;
+            return btRayAabb2(a, cand.m_rayDirectionInverse, cand.m_signs, bounds, tmin, 0.0f,
+                              cand.m_lambda_max);
+        };
+        for (int cz = body_cell(lo.z); cz <= body_cell(hi.z); ++cz) {
+            const std::int64_t first = body_key(body_cell(lo.x), cz), last = body_key(body_cell(hi.x), cz);
+            auto st = std::lower_bound(static_grid.begin(), static_grid.end(), first,
+                                       [](const StaticCell& c, std::int64_t k) { return c.cell < k; });
+            for (; st != static_grid.end() && st->cell <= last; ++st) {
+                ColliderRecord& rec = *st->rec;
+                if (rec.ray_stamp == stamp) continue;
+                rec.ray_stamp = stamp;
+                if (in_broadphase(*rec.object))
+                    consider(&rec, *rec.object->getCollisionShape(), rec.object->getWorldTransform());
+            }
+            auto bt = std::lower_bound(body_grid.begin(), body_grid.end(), first,
+                                       [](const BodyCell& c, std::int64_t k) { return c.cell < k; });
+            for (; bt != body_grid.end() && bt->cell <= last; ++bt) {
+                Rigidbody::Body& body = *bt->body;
+                if (body.ray_stamp == stamp) continue;
+                body.ray_stamp = stamp;
+                if (body.grid_lo.x() <= hi.x && body.grid_hi.x() >= lo.x && body.grid_lo.y() <= hi.y &&
+                    body.grid_hi.y() >= lo.y && body.grid_lo.z() <= hi.z && body.grid_hi.z() >= lo.z &&
+                    in_broadphase(*body.rb))
+                    consider_body(body.rb.get());
+            }
+        }
+    } else {
+        world->getBroadphase()->rayTest(a, b, cand);
+        for (const btCollisionObject* o : cand.objects) {
+            int kind = o->getUserIndex();
+            if (kind == kKindStatic || (kind == kKindTrigger && hit_triggers))
+                consider(static_cast<ColliderRecord*>(o->getUserPointer()), *o->getCollisionShape(),
+                         o->getWorldTransform());
+            else if (kind == kKindBody)
+                consider_body(o);
         }
     }
     if (!best) return std::nullopt;

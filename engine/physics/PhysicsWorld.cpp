@@ -198,6 +198,7 @@ void PhysicsWorld::Impl::unplace(ColliderRecord& r) {
         structure_dirty = true;
     }
     if (r.object) {
+        if (r.object->getUserIndex() == kKindStatic) static_grid_stale = true;
         world->removeCollisionObject(r.object.get());
         r.object.reset();
     }
@@ -236,6 +237,7 @@ void PhysicsWorld::Impl::place(ColliderRecord& r) {
             r.object->setUserIndex(kKindTrigger);
         } else {
             r.object->setUserIndex(kKindStatic);
+            static_grid_stale = true;
         }
         r.object->setCollisionFlags(flags);
         world->addCollisionObject(r.object.get(), group, mask);
@@ -330,6 +332,19 @@ void PhysicsWorld::Impl::teleport(Rigidbody::Body& b) {
     b.rb->activate(true);
     if (b.rb->isInWorld()) world->updateSingleAabb(b.rb.get());
     b.version = b.owner->transform().pose_version();
+    body_moved(b);
+}
+
+void PhysicsWorld::Impl::body_moved(Rigidbody::Body& b) {
+    if (body_grid_stale) return;
+    if (!b.in_grid) {
+        if (b.rb->isInWorld() && b.compound->getNumChildShapes() > 0) body_grid_stale = true;
+        return;
+    }
+    btVector3 lo, hi;
+    b.rb->getAabb(lo, hi);
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] < b.grid_lo[i] || hi[i] > b.grid_hi[i]) body_grid_stale = true;
 }
 
 void PhysicsWorld::Impl::sync_poses() {
@@ -352,6 +367,7 @@ void PhysicsWorld::Impl::sync_body_poses() {
             if (r.is_kinematic()) {
                 b.rb->setWorldTransform(target);
                 b.kinematic_moved = true;
+                body_moved(b);
             } else {
                 t.set_position_and_rotation(p, q);
                 teleport(b);
@@ -369,6 +385,7 @@ void PhysicsWorld::Impl::sync_body_poses() {
             b.rb->setWorldTransform(target);
             if (jump > 5.0f || turn > 0.8f) b.rb->setInterpolationWorldTransform(target);
             b.version = v;
+            body_moved(b);
         } else {
             teleport(b);
         }
@@ -377,7 +394,6 @@ void PhysicsWorld::Impl::sync_body_poses() {
         b->target_queued = false;
     targeted.clear();
     bodies_synced_epoch = Transform::pose_epoch();
-    body_grid_stale = true;
 }
 
 void PhysicsWorld::Impl::queue_target(Rigidbody::Body& b) {
@@ -408,12 +424,7 @@ void PhysicsWorld::Impl::sync_body_targets() {
         b.target_rotation.reset();
         b.rb->setWorldTransform(btTransform(to_bt(q), to_bt(p + q * r.center_of_mass())));
         b.kinematic_moved = true;
-        if (!body_grid_stale && b.in_grid) {
-            btVector3 lo, hi;
-            b.rb->getAabb(lo, hi);
-            for (int i = 0; i < 3; ++i)
-                if (lo[i] < b.grid_lo[i] || hi[i] > b.grid_hi[i]) body_grid_stale = true;
-        }
+        body_moved(b);
     }
     targeted.clear();
 }
@@ -437,6 +448,7 @@ void PhysicsWorld::Impl::sync_collider_poses() {
         }
         rec.object->setWorldTransform(world_pose(c));
         world->updateSingleAabb(rec.object.get());
+        if (rec.object->getUserIndex() == kKindStatic) static_grid_stale = true;
         rec.version = v;
     }
     sync_structure();
@@ -515,6 +527,7 @@ void PhysicsWorld::fixed_step(float dt) {
             continue;
         }
         if (!b.rb->isInWorld() || !b.rb->isActive()) continue;
+        m.body_moved(b); // by the step
         m.write_back(b);
     }
     m.gather_trigger_events();

@@ -66,6 +66,7 @@ struct ColliderRecord {
     bool placed = false;
     std::uint64_t version = ~std::uint64_t(0); // pose version last synced
     Vec3 scale{1.0f};                          // the scale the shape was built with
+    std::uint64_t ray_stamp = 0;               // the last short ray that looked at it
 };
 
 } // namespace engine::physics_detail
@@ -91,6 +92,7 @@ struct Rigidbody::Body {
     bool target_queued = false;   // in the world's list of bodies with a requested move
     btVector3 grid_lo, grid_hi;   // its bounds as the body grid holds them (widened by the grid's slack)
     bool in_grid = false;
+    std::uint64_t ray_stamp = 0; // the last short ray that looked at it
 };
 
 // The world's private state. Raw pointers to components are safe here: every record is removed when its
@@ -143,8 +145,8 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody::Body*> targeted;                // bodies with a requested move not yet applied
     std::uint64_t bodies_synced_epoch = ~std::uint64_t(0); // Transform::pose_epoch() after the last walk
 
-    // Bodies by the ground cells their widened bounds cover, rebuilt after each walk of every body (once
-    // a step) or when a requested move took a body outside what the grid holds.
+    // Bodies by the ground cells their widened bounds cover, rebuilt when a body came or went or a move
+    // took one outside the bounds the grid holds for it.
     struct BodyCell {
         std::int64_t cell;
         Rigidbody::Body* body;
@@ -152,6 +154,7 @@ struct PhysicsWorld::Impl {
     std::vector<BodyCell> body_grid;
     bool body_grid_stale = true;
     void refresh_body_grid();
+    void body_moved(Rigidbody::Body& b); // after its Bullet pose changed
     bool any_body_near(const Vec3& lo, const Vec3& hi, const Rigidbody* ignore);
 
     void place(physics_detail::ColliderRecord& r);
@@ -162,10 +165,21 @@ struct PhysicsWorld::Impl {
     void apply_drag(float dt);
     void gather_trigger_events();
 
+    // Static colliders (not triggers) by the ground cells their bounds cover, rebuilt after one was placed,
+    // moved or taken out. Short rays look there and in the body grid instead of walking Bullet's trees.
+    struct StaticCell {
+        std::int64_t cell;
+        physics_detail::ColliderRecord* rec;
+    };
+    std::vector<StaticCell> static_grid;
+    bool static_grid_stale = true;
+    std::uint64_t ray_stamp = 0;
+    void refresh_static_grid();
+
     physics_detail::ColliderRecord* record_of(const btCollisionObject* o, int child_index) const;
     using Filter = std::function<bool(const Collider&)>;
-    std::optional<RaycastHit> ray(const Vec3& from, const Vec3& to, bool hit_triggers,
-                                  const Filter& accept) const;
+    // The nearest hit of the segment (callers have synced the world for the query).
+    std::optional<RaycastHit> ray(const Vec3& from, const Vec3& to, bool hit_triggers, const Filter& accept);
 
     // Many short rays inside one box (a particle system's step): one broadphase pass gathers the accepted
     // shapes whose bounds meet the box, then each ray is tested against those candidates only.
