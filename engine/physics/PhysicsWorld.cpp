@@ -37,6 +37,22 @@ struct PairFilter final : btOverlapFilterCallback {
     }
 };
 
+// Kinematic bodies (the traffic) move a little every step and meet only the few dynamic bodies: their
+// broadphase bounds reach ahead of them, so they are re-sorted into the tree (and checked for new pairs)
+// every few steps instead of every step.
+struct Broadphase final : btDbvtBroadphase {
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi,
+                 btDispatcher* d) override {
+        const bool kinematic = proxy->m_collisionFilterGroup == kGroupKinematic;
+        const btScalar own = m_prediction;
+        if (kinematic) m_prediction = kKinematicPrediction;
+        btDbvtBroadphase::setAabb(proxy, lo, hi, d);
+        m_prediction = own;
+    }
+    // Of the half size, along each axis the body moves in.
+    static constexpr btScalar kKinematicPrediction = 1.0f;
+};
+
 btTransform body_frame(const Rigidbody& r) {
     const Transform& t = r.transform();
     Quat q = t.rotation();
@@ -77,7 +93,7 @@ btCollisionShape& Access::shape_of(Collider& c) {
 PhysicsWorld::Impl::Impl(PhysicsWorld& w) : self(w) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<Broadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     auto dragged =
         std::make_unique<DraggedWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
