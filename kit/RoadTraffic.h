@@ -61,7 +61,7 @@ struct TrafficTuning {
 
 // One AI vehicle in the traffic. It moves kinematically along its lane (its body is kinematic, so the
 // player's vehicle collides with it), takes a random next lane at a lane's end and is removed at a dead end.
-class TrafficVehicle : public engine::Behaviour {
+class TrafficVehicle final : public engine::Behaviour {
   public:
     TrafficTuning tuning;
 
