@@ -86,13 +86,14 @@ class TrafficVehicle final : public engine::Behaviour {
     float target_speed(const RoadTraffic& t, const engine::Vec3& fwd);
     void apply_pose();
     void set_yaw(float yaw);
-    void moved(); // tells the traffic's neighbour grid when it drifted out of its slack
+    void moved(); // tells the traffic's neighbour grid where it is now (and when it drifted out of its slack)
     void look_up_parts();
     bool placed_ = false;
     engine::Vec3 pos_{0.0f};
     float yaw_ = 0.0f;
-    engine::Vec3 heading_{0.0f, 0.0f, 1.0f}; // along yaw_, kept with it
-    engine::Vec3 grid_pos_{0.0f};            // where the neighbour grid last saw it
+    engine::Vec3 heading_{0.0f, 0.0f, 1.0f};  // along yaw_, kept with it
+    engine::Vec3 grid_pos_{0.0f};             // where the neighbour grid last saw it
+    std::size_t grid_slot_ = ~std::size_t(0); // its entry in the neighbour grid
     // Its own parts, found once.
     bool parts_found_ = false;
     engine::Ref<engine::Rigidbody> body_;
@@ -169,11 +170,19 @@ class RoadTraffic : public engine::Behaviour {
     bool candidates_valid_ = false;
     int failed_spawns_ = 0;
 
-    // The neighbour grid: live vehicles sorted by the ground cell they stood in when it was built.
+    // The neighbour grid: live vehicles sorted by the ground cell they stood in when it was built. Each
+    // entry keeps its vehicle's place and heading up to date as it drives, so neighbours are looked at
+    // without a visit to every vehicle nearby.
     struct GridEntry {
         std::int64_t cell;
         TrafficVehicle* vehicle;
+        engine::Vec3 pos;     // position() of a placed vehicle
+        engine::Vec3 heading; // its heading_
+        bool placed;          // false: ask the vehicle where it is
     };
+    // Calls f(entry) for the grid entries that may lie within `radius` of p, vehicles pending destruction
+    // included.
+    template <class F> void for_each_entry_near(const engine::Vec3& p, float radius, F&& f) const;
     static constexpr float kGridCell = 16.0f; // metres
     static constexpr float kGridSlack = 2.0f; // how far a vehicle may drift before the grid is rebuilt
     static std::int64_t grid_key(int cx, int cz) {
@@ -194,6 +203,12 @@ class RoadTraffic : public engine::Behaviour {
 };
 
 template <class F> void RoadTraffic::for_each_near(const engine::Vec3& p, float radius, F&& f) const {
+    for_each_entry_near(p, radius, [&](const GridEntry& e) {
+        if (!e.vehicle->is_pending_destroy()) f(*e.vehicle);
+    });
+}
+
+template <class F> void RoadTraffic::for_each_entry_near(const engine::Vec3& p, float radius, F&& f) const {
     refresh_grid();
     const float r = radius + kGridSlack;
     const int x0 = grid_coord(p.x - r), x1 = grid_coord(p.x + r);
@@ -203,7 +218,7 @@ template <class F> void RoadTraffic::for_each_near(const engine::Vec3& p, float 
         auto it = std::lower_bound(grid_.begin(), grid_.end(), lo,
                                    [](const GridEntry& e, std::int64_t k) { return e.cell < k; });
         for (; it != grid_.end() && it->cell <= hi; ++it)
-            if (!it->vehicle->is_pending_destroy()) f(*it->vehicle);
+            f(*it);
     }
 }
 

@@ -62,7 +62,7 @@ void PhysicsWorld::Impl::gather_trigger_events() {
     std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> current;
     for (auto& rp : records) {
         ColliderRecord& rec = *rp;
-        if (!rec.placed || !rec.object || !rec.collider->is_trigger()) continue;
+        if (!rec.placed || !rec.object || rec.object->getUserIndex() != kKindTrigger) continue;
         TriggerContacts cb(*this, rec.object.get());
         if (rec.body) {
             cb.m_collisionFilterGroup = kGroupTriggerBody;

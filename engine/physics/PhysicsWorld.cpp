@@ -159,6 +159,7 @@ void PhysicsWorld::Impl::add_body(Rigidbody& r) {
     Rigidbody::Body& b = Access::body(r);
     if (b.world == &self) return;
     b.world = &self;
+    b.transform = &r.transform();
     b.shape_dirty = true;
     b.version = ~std::uint64_t(0); // read the transform at the next sync
     bodies.push_back(&b);
@@ -219,6 +220,7 @@ void PhysicsWorld::Impl::unplace(ColliderRecord& r) {
         r.object.reset();
     }
     r.in_compound = false;
+    r.on_body_object = false;
     r.body = nullptr;
     r.placed = false;
     structure_dirty = true;
@@ -286,6 +288,7 @@ void PhysicsWorld::Impl::rebuild_body(Rigidbody::Body& b) {
         Quat local_rot = inv * ct.rotation();
         compound.addChildShape(btTransform(to_bt(local_rot), to_bt(local_pos)), &shape);
         rec->version = ct.pose_version() - bv;
+        rec->on_body_object = &ct == &bt;
     }
     compound.recalculateLocalAabb();
 
@@ -371,6 +374,8 @@ void PhysicsWorld::Impl::sync_poses() {
 void PhysicsWorld::Impl::sync_body_poses() {
     for (Rigidbody::Body* bp : bodies) {
         Rigidbody::Body& b = *bp;
+        // Most bodies neither asked to move nor were moved: that needs only their own transform.
+        if (!b.target_position && !b.target_rotation && b.transform->pose_version() == b.version) continue;
         Rigidbody& r = *b.owner;
         Transform& t = r.transform();
         if (b.target_position || b.target_rotation) {
@@ -452,6 +457,7 @@ void PhysicsWorld::Impl::sync_collider_poses() {
         Collider& c = *rec.collider;
         const Transform& ct = c.transform();
         if (rec.in_compound) {
+            if (rec.on_body_object) continue; // it always sits where its body is
             std::uint64_t rel = ct.pose_version() - rec.body->transform().pose_version();
             if (rel != rec.version) unplace(rec); // re-placed (and the body rebuilt) below
             continue;

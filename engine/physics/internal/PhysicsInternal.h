@@ -63,6 +63,7 @@ struct ColliderRecord {
     Rigidbody* body = nullptr;                 // the body it moves with, or null when static
     std::unique_ptr<btCollisionObject> object; // own object when static or a trigger
     bool in_compound = false;                  // part of body's compound shape
+    bool on_body_object = false;               // in the compound, on the body's own object
     bool placed = false;
     std::uint64_t version = ~std::uint64_t(0); // pose version last synced
     Vec3 scale{1.0f};                          // the scale the shape was built with
@@ -80,6 +81,7 @@ struct Collider::Shape {
 
 struct Rigidbody::Body {
     Rigidbody* owner = nullptr;
+    const Transform* transform = nullptr; // the owner's, while in a world
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rb;
     PhysicsWorld* world = nullptr;                          // the world it is in, while live
