@@ -288,6 +288,7 @@ void RoadTraffic::refresh_grid() const {
     });
     for (std::size_t i = 0; i < grid_.size(); ++i)
         grid_[i].vehicle->grid_slot_ = i;
+    grid_index_.build(grid_.size(), [&](std::size_t i) { return grid_[i].cell; });
 }
 
 bool RoadTraffic::spot_is_free(const Vec3& p) const {

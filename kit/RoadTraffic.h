@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/CellIndex.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
@@ -192,6 +193,7 @@ class RoadTraffic : public engine::Behaviour {
     static int grid_coord(float v);
     void refresh_grid() const;
     mutable std::vector<GridEntry> grid_;
+    mutable engine::CellIndex grid_index_;
     mutable std::uint64_t grid_frame_ = ~std::uint64_t(0);
     mutable double grid_step_ = -1.0;
     mutable bool grid_stale_ = true;
@@ -214,6 +216,12 @@ template <class F> void RoadTraffic::for_each_entry_near(const engine::Vec3& p, 
     const int x0 = grid_coord(p.x - r), x1 = grid_coord(p.x + r);
     const int z0 = grid_coord(p.z - r), z1 = grid_coord(p.z + r);
     for (int cz = z0; cz <= z1; ++cz) {
+        if (grid_index_.built()) {
+            const auto [first, last] = grid_index_.row(cz, x0, x1);
+            for (std::size_t i = first; i < last; ++i)
+                f(grid_[i]);
+            continue;
+        }
         const std::int64_t lo = grid_key(x0, cz), hi = grid_key(x1, cz);
         auto it = std::lower_bound(grid_.begin(), grid_.end(), lo,
                                    [](const GridEntry& e, std::int64_t k) { return e.cell < k; });

@@ -243,7 +243,19 @@ int body_cell(float v) {
     return static_cast<int>(std::min(c, 1e9f));
 }
 std::int64_t body_key(int cx, int cz) {
-    return (static_cast<std::int64_t>(cz) << 32) + static_cast<std::int64_t>(cx) + (std::int64_t(1) << 31);
+    return CellIndex::key(cx, cz);
+}
+// The entries [first, last) of a sorted cell list that lie in cells x0..x1 of row z.
+template <class Cell>
+std::pair<std::size_t, std::size_t> cell_row(const std::vector<Cell>& cells, const CellIndex& index, int z,
+                                             int x0, int x1) {
+    if (index.built()) return index.row(z, x0, x1);
+    const std::int64_t first = body_key(x0, z), last = body_key(x1, z);
+    auto lo = std::lower_bound(cells.begin(), cells.end(), first,
+                               [](const Cell& c, std::int64_t k) { return c.cell < k; });
+    auto hi =
+        std::upper_bound(lo, cells.end(), last, [](std::int64_t k, const Cell& c) { return k < c.cell; });
+    return {static_cast<std::size_t>(lo - cells.begin()), static_cast<std::size_t>(hi - cells.begin())};
 }
 } // namespace
 
@@ -267,17 +279,16 @@ void PhysicsWorld::Impl::refresh_body_grid() {
         return a.cell != b.cell ? a.cell < b.cell
                                 : a.body->owner->instance_id() < b.body->owner->instance_id();
     });
+    body_index.build(body_grid.size(), [&](std::size_t i) { return body_grid[i].cell; });
 }
 
 bool PhysicsWorld::Impl::any_body_near(const Vec3& lo, const Vec3& hi, const Rigidbody* ignore) {
     sync_for_query();
     refresh_body_grid();
     for (int cz = body_cell(lo.z); cz <= body_cell(hi.z); ++cz) {
-        const std::int64_t first = body_key(body_cell(lo.x), cz), last = body_key(body_cell(hi.x), cz);
-        auto it = std::lower_bound(body_grid.begin(), body_grid.end(), first,
-                                   [](const BodyCell& c, std::int64_t k) { return c.cell < k; });
-        for (; it != body_grid.end() && it->cell <= last; ++it) {
-            const Rigidbody::Body& b = *it->body;
+        const auto [first, last] = cell_row(body_grid, body_index, cz, body_cell(lo.x), body_cell(hi.x));
+        for (std::size_t i = first; i < last; ++i) {
+            const Rigidbody::Body& b = *body_grid[i].body;
             if (b.owner == ignore) continue;
             if (b.grid_lo.x() <= hi.x && b.grid_hi.x() >= lo.x && b.grid_lo.y() <= hi.y &&
                 b.grid_hi.y() >= lo.y && b.grid_lo.z() <= hi.z && b.grid_hi.z() >= lo.z)
@@ -334,6 +345,7 @@ void PhysicsWorld::Impl::refresh_static_grid() {
     std::sort(static_grid.begin(), static_grid.end(), [](const StaticCell& a, const StaticCell& b) {
         return a.cell != b.cell ? a.cell < b.cell : a.rec->serial < b.rec->serial;
     });
+    static_index.build(static_grid.size(), [&](std::size_t i) { return static_grid[i].cell; });
 }
 
 std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& to, bool hit_triggers,
@@ -378,21 +390,19 @@ std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& 
             return btRayAabb2(a, cand.m_rayDirectionInverse, cand.m_signs, bounds, tmin, 0.0f,
                               cand.m_lambda_max);
         };
+        const int x0 = body_cell(lo.x), x1 = body_cell(hi.x);
         for (int cz = body_cell(lo.z); cz <= body_cell(hi.z); ++cz) {
-            const std::int64_t first = body_key(body_cell(lo.x), cz), last = body_key(body_cell(hi.x), cz);
-            auto st = std::lower_bound(static_grid.begin(), static_grid.end(), first,
-                                       [](const StaticCell& c, std::int64_t k) { return c.cell < k; });
-            for (; st != static_grid.end() && st->cell <= last; ++st) {
-                ColliderRecord& rec = *st->rec;
+            const auto [s_first, s_last] = cell_row(static_grid, static_index, cz, x0, x1);
+            for (std::size_t i = s_first; i < s_last; ++i) {
+                ColliderRecord& rec = *static_grid[i].rec;
                 if (rec.ray_stamp == stamp) continue;
                 rec.ray_stamp = stamp;
                 if (in_broadphase(*rec.object))
                     consider(&rec, *rec.object->getCollisionShape(), rec.object->getWorldTransform());
             }
-            auto bt = std::lower_bound(body_grid.begin(), body_grid.end(), first,
-                                       [](const BodyCell& c, std::int64_t k) { return c.cell < k; });
-            for (; bt != body_grid.end() && bt->cell <= last; ++bt) {
-                Rigidbody::Body& body = *bt->body;
+            const auto [b_first, b_last] = cell_row(body_grid, body_index, cz, x0, x1);
+            for (std::size_t i = b_first; i < b_last; ++i) {
+                Rigidbody::Body& body = *body_grid[i].body;
                 if (body.ray_stamp == stamp) continue;
                 body.ray_stamp = stamp;
                 if (body.grid_lo.x() <= hi.x && body.grid_hi.x() >= lo.x && body.grid_lo.y() <= hi.y &&

@@ -6,6 +6,7 @@
 #error "engine/physics/internal/PhysicsInternal.h is private to engine/physics: use its public headers"
 #endif
 
+#include "engine/core/CellIndex.h"
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -154,6 +155,7 @@ struct PhysicsWorld::Impl {
         Rigidbody::Body* body;
     };
     std::vector<BodyCell> body_grid;
+    CellIndex body_index;
     bool body_grid_stale = true;
     void refresh_body_grid();
     void body_moved(Rigidbody::Body& b); // after its Bullet pose changed
@@ -174,6 +176,7 @@ struct PhysicsWorld::Impl {
         physics_detail::ColliderRecord* rec;
     };
     std::vector<StaticCell> static_grid;
+    CellIndex static_index;
     bool static_grid_stale = true;
     std::uint64_t ray_stamp = 0;
     void refresh_static_grid();
