@@ -53,6 +53,11 @@ void WheelTurner::update() {
         steer_ = move_towards(steer_, std::clamp(target, -35.0f, 35.0f), 120.0f * dt);
     }
     spin_ = repeat(spin_ + glm::degrees(speed * dt / std::max(radius, 0.05f)), 360.0f);
+    // A vehicle at rest: its wheels already stand as these angles turn them.
+    if (posed_wheels_ == wheels.size() && posed_spin_ == spin_ && posed_steer_ == steer_) return;
+    posed_wheels_ = wheels.size();
+    posed_spin_ = spin_;
+    posed_steer_ = steer_;
     // Roll the cylinder onto its side (axle along x), spin it about the axle, then steer it.
     const Quat roll[2] = {quat_from_euler({spin_, 0.0f, -90.0f}), quat_from_euler({spin_, 0.0f, 90.0f})};
     const Quat steer = angle_axis(steer_, kUp);

@@ -340,7 +340,7 @@ void PhysicsWorld::Impl::refresh_static_grid() {
         hi += pad;
         for (int cz = body_cell(lo.z()); cz <= body_cell(hi.z()); ++cz)
             for (int cx = body_cell(lo.x()); cx <= body_cell(hi.x()); ++cx)
-                static_grid.push_back({body_key(cx, cz), &rec});
+                static_grid.push_back({body_key(cx, cz), &rec, lo, hi});
     }
     std::sort(static_grid.begin(), static_grid.end(), [](const StaticCell& a, const StaticCell& b) {
         return a.cell != b.cell ? a.cell < b.cell : a.rec->serial < b.rec->serial;
@@ -394,7 +394,10 @@ std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& 
         for (int cz = body_cell(lo.z); cz <= body_cell(hi.z); ++cz) {
             const auto [s_first, s_last] = cell_row(static_grid, static_index, cz, x0, x1);
             for (std::size_t i = s_first; i < s_last; ++i) {
-                ColliderRecord& rec = *static_grid[i].rec;
+                const StaticCell& cell = static_grid[i];
+                // A ray that misses the bounds cannot hit the shape.
+                if (!segment_crosses_box(a, b - a, cell.lo, cell.hi)) continue;
+                ColliderRecord& rec = *cell.rec;
                 if (rec.ray_stamp == stamp) continue;
                 rec.ray_stamp = stamp;
                 if (in_broadphase(*rec.object))

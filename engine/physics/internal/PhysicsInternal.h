@@ -174,6 +174,7 @@ struct PhysicsWorld::Impl {
     struct StaticCell {
         std::int64_t cell;
         physics_detail::ColliderRecord* rec;
+        btVector3 lo, hi; // its bounds, a little widened
     };
     std::vector<StaticCell> static_grid;
     CellIndex static_index;
