@@ -273,7 +273,7 @@ void PhysicsWorld::Impl::refresh_body_grid() {
         b->in_grid = true;
         for (int cz = body_cell(b->grid_lo.z()); cz <= body_cell(b->grid_hi.z()); ++cz)
             for (int cx = body_cell(b->grid_lo.x()); cx <= body_cell(b->grid_hi.x()); ++cx)
-                body_grid.push_back({body_key(cx, cz), b});
+                body_grid.push_back({body_key(cx, cz), b, b->grid_lo, b->grid_hi});
     }
     std::sort(body_grid.begin(), body_grid.end(), [](const BodyCell& a, const BodyCell& b) {
         return a.cell != b.cell ? a.cell < b.cell
@@ -285,13 +285,14 @@ void PhysicsWorld::Impl::refresh_body_grid() {
 bool PhysicsWorld::Impl::any_body_near(const Vec3& lo, const Vec3& hi, const Rigidbody* ignore) {
     sync_for_query();
     refresh_body_grid();
+    const Rigidbody::Body* skip = ignore ? &Access::body(*ignore) : nullptr;
     for (int cz = body_cell(lo.z); cz <= body_cell(hi.z); ++cz) {
         const auto [first, last] = cell_row(body_grid, body_index, cz, body_cell(lo.x), body_cell(hi.x));
         for (std::size_t i = first; i < last; ++i) {
-            const Rigidbody::Body& b = *body_grid[i].body;
-            if (b.owner == ignore) continue;
-            if (b.grid_lo.x() <= hi.x && b.grid_hi.x() >= lo.x && b.grid_lo.y() <= hi.y &&
-                b.grid_hi.y() >= lo.y && b.grid_lo.z() <= hi.z && b.grid_hi.z() >= lo.z)
+            const BodyCell& c = body_grid[i];
+            if (c.body == skip) continue;
+            if (c.lo.x() <= hi.x && c.hi.x() >= lo.x && c.lo.y() <= hi.y && c.hi.y() >= lo.y &&
+                c.lo.z() <= hi.z && c.hi.z() >= lo.z)
                 return true;
         }
     }
@@ -405,13 +406,14 @@ std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& 
             }
             const auto [b_first, b_last] = cell_row(body_grid, body_index, cz, x0, x1);
             for (std::size_t i = b_first; i < b_last; ++i) {
-                Rigidbody::Body& body = *body_grid[i].body;
+                const BodyCell& c = body_grid[i];
+                if (!(c.lo.x() <= hi.x && c.hi.x() >= lo.x && c.lo.y() <= hi.y && c.hi.y() >= lo.y &&
+                      c.lo.z() <= hi.z && c.hi.z() >= lo.z))
+                    continue;
+                Rigidbody::Body& body = *c.body;
                 if (body.ray_stamp == stamp) continue;
                 body.ray_stamp = stamp;
-                if (body.grid_lo.x() <= hi.x && body.grid_hi.x() >= lo.x && body.grid_lo.y() <= hi.y &&
-                    body.grid_hi.y() >= lo.y && body.grid_lo.z() <= hi.z && body.grid_hi.z() >= lo.z &&
-                    in_broadphase(*body.rb))
-                    consider_body(body.rb.get());
+                if (in_broadphase(*body.rb)) consider_body(body.rb.get());
             }
         }
     } else {

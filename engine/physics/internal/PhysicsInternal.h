@@ -153,6 +153,7 @@ struct PhysicsWorld::Impl {
     struct BodyCell {
         std::int64_t cell;
         Rigidbody::Body* body;
+        btVector3 lo, hi; // the body's grid_lo and grid_hi, kept here so a look needs no visit to the body
     };
     std::vector<BodyCell> body_grid;
     CellIndex body_index;
