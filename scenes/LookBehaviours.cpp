@@ -35,6 +35,8 @@ void WheelTurner::start() {
 void WheelTurner::update() {
     const float dt = runtime().time().delta_time;
     if (dt <= 0.0f) return;
+    for (const Wheel& w : wheels)
+        w.transform.prefetch(); // the wheels are turned below, after the driver is asked for its speed
     // The traffic adds its driver after the prefab is made, so look again until one is found.
     if (!controller_ && !traffic_) traffic_ = game_object().get_component<kit::TrafficVehicle>();
     float speed = 0.0f; // m/s along the vehicle's forward

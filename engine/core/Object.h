@@ -78,6 +78,8 @@ template <class T> class Ref {
         return s;
     }
     explicit operator bool() const { return get() != nullptr; }
+    // A hint that the target is about to be used: its memory is asked for now, nothing is read.
+    void prefetch() const { __builtin_prefetch(raw_); }
     // Dereferencing an empty handle throws EmptyRefError (or aborts, see EmptyRefPolicy).
     T* operator->() const { return &**this; }
     T& operator*() const {
