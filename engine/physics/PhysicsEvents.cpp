@@ -51,7 +51,7 @@ void PhysicsWorld::Impl::gather_trigger_events() {
     for (auto& rp : records) {
         ColliderRecord& rec = *rp;
         if (!rec.placed || !rec.object || !rec.body) continue;
-        std::uint64_t v = rec.collider->transform().pose_version();
+        std::uint64_t v = rec.transform->pose_version();
         if (v == rec.version) continue;
         rec.object->setWorldTransform(world_pose(*rec.collider));
         world->updateSingleAabb(rec.object.get());

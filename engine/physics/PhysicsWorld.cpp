@@ -130,6 +130,7 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
     if (Access::record(c)) return;
     auto rec = std::make_unique<ColliderRecord>();
     rec->collider = &c;
+    rec->transform = &c.transform();
     rec->world = &self;
     rec->serial = next_serial++;
     Access::set_record(c, rec.get());
@@ -454,16 +455,16 @@ void PhysicsWorld::Impl::sync_collider_poses() {
     for (std::size_t i = 0; i < records.size(); ++i) {
         ColliderRecord& rec = *records[i];
         if (!rec.placed) continue;
-        Collider& c = *rec.collider;
-        const Transform& ct = c.transform();
+        if (rec.in_compound && rec.on_body_object) continue; // it always sits where its body is
+        const Transform& ct = *rec.transform;
         if (rec.in_compound) {
-            if (rec.on_body_object) continue; // it always sits where its body is
             std::uint64_t rel = ct.pose_version() - rec.body->transform().pose_version();
             if (rel != rec.version) unplace(rec); // re-placed (and the body rebuilt) below
             continue;
         }
         std::uint64_t v = ct.pose_version();
         if (v == rec.version) continue;
+        Collider& c = *rec.collider;
         if (find_owner(c) != rec.body || ct.lossy_scale() != rec.scale) {
             unplace(rec);
             continue;

@@ -59,6 +59,7 @@ enum ObjectKind : int { kKindNone = 0, kKindStatic = 1, kKindBody = 2, kKindTrig
 // The world-side record of one live collider (Collider::handle_).
 struct ColliderRecord {
     Collider* collider = nullptr;
+    const Transform* transform = nullptr; // the collider's
     PhysicsWorld* world = nullptr;
     std::uint64_t serial = 0;
     Rigidbody* body = nullptr;                 // the body it moves with, or null when static
