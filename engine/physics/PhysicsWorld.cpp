@@ -549,8 +549,9 @@ void PhysicsWorld::fixed_step(float dt) {
             }
             continue;
         }
-        if (!b.rb->isInWorld() || !b.rb->isActive()) continue;
-        m.body_moved(b); // by the step
+        if (!b.rb->isInWorld()) continue;
+        m.body_moved(b); // by the step (also one that fell asleep at its end)
+        if (!b.rb->isActive()) continue;
         m.write_back(b);
     }
     m.gather_trigger_events();
