@@ -4,10 +4,10 @@
 #pragma once
 
 #include "engine/core/Log.h"
+#include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/core/MemoryStore.h"
 #include "engine/ui/Ui.h"
 #include "game/core/PromoRefreshHook.h"
 #include "game/gameplay/GameManager.h"
