@@ -48,7 +48,8 @@ template <class F> void call_behaviours(GameObject& g, const char* what, F&& f) 
 
 void PhysicsWorld::Impl::gather_trigger_events() {
     // Triggers that ride on bodies moved with the step.
-    for (auto& rp : records) {
+    refresh_walks();
+    for (ColliderRecord* rp : trigger_walk) {
         ColliderRecord& rec = *rp;
         if (!rec.placed || !rec.object || !rec.body) continue;
         std::uint64_t v = rec.transform->pose_version();
@@ -60,7 +61,7 @@ void PhysicsWorld::Impl::gather_trigger_events() {
     world->updateAabbs(); // bodies moved by the step
 
     std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> current;
-    for (auto& rp : records) {
+    for (ColliderRecord* rp : trigger_walk) {
         ColliderRecord& rec = *rp;
         if (!rec.placed || !rec.object || rec.object->getUserIndex() != kKindTrigger) continue;
         TriggerContacts cb(*this, rec.object.get());

@@ -136,6 +136,19 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
     Access::set_record(c, rec.get());
     records.push_back(std::move(rec));
     structure_dirty = true;
+    walks_dirty = true;
+}
+
+void PhysicsWorld::Impl::refresh_walks() {
+    if (!walks_dirty) return;
+    walks_dirty = false;
+    pose_walk.clear();
+    trigger_walk.clear();
+    for (const auto& rp : records) {
+        ColliderRecord& r = *rp;
+        if (!(r.in_compound && r.on_body_object)) pose_walk.push_back(&r);
+        if (r.placed && r.object && r.object->getUserIndex() == kKindTrigger) trigger_walk.push_back(&r);
+    }
 }
 
 void PhysicsWorld::Impl::remove_collider(Collider& c) {
@@ -147,6 +160,7 @@ void PhysicsWorld::Impl::remove_collider(Collider& c) {
     std::erase_if(pairs, [s](const auto& p) { return p.first.first == s || p.first.second == s; });
     Access::set_record(c, nullptr);
     std::erase_if(records, [rec](const auto& r) { return r.get() == rec; });
+    walks_dirty = true;
 }
 
 void PhysicsWorld::Impl::collider_changed(Collider& c) {
@@ -225,6 +239,7 @@ void PhysicsWorld::Impl::unplace(ColliderRecord& r) {
     r.body = nullptr;
     r.placed = false;
     structure_dirty = true;
+    walks_dirty = true;
 }
 
 void PhysicsWorld::Impl::place(ColliderRecord& r) {
@@ -264,6 +279,7 @@ void PhysicsWorld::Impl::place(ColliderRecord& r) {
         r.version = c.transform().pose_version();
     }
     r.placed = true;
+    walks_dirty = true;
 }
 
 void PhysicsWorld::Impl::rebuild_body(Rigidbody::Body& b) {
@@ -290,6 +306,7 @@ void PhysicsWorld::Impl::rebuild_body(Rigidbody::Body& b) {
         compound.addChildShape(btTransform(to_bt(local_rot), to_bt(local_pos)), &shape);
         rec->version = ct.pose_version() - bv;
         rec->on_body_object = &ct == &bt;
+        walks_dirty = true;
     }
     compound.recalculateLocalAabb();
 
@@ -452,8 +469,9 @@ void PhysicsWorld::Impl::sync_body_targets() {
 }
 
 void PhysicsWorld::Impl::sync_collider_poses() {
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        ColliderRecord& rec = *records[i];
+    refresh_walks();
+    for (ColliderRecord* rp : pose_walk) {
+        ColliderRecord& rec = *rp;
         if (!rec.placed) continue;
         if (rec.in_compound && rec.on_body_object) continue; // it always sits where its body is
         const Transform& ct = *rec.transform;

@@ -114,7 +114,13 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     std::vector<std::unique_ptr<physics_detail::ColliderRecord>> records; // creation order
-    std::vector<Rigidbody::Body*> bodies;                                 // live bodies
+    // The records the once-a-step walks look at, in creation order, made again after records came, went or
+    // were placed anew: those that can move apart from their body (all but colliders on a body's own
+    // object), and the placed triggers.
+    std::vector<physics_detail::ColliderRecord*> pose_walk, trigger_walk;
+    bool walks_dirty = true;
+    void refresh_walks();
+    std::vector<Rigidbody::Body*> bodies;    // live bodies
     std::vector<btActionInterface*> actions; // updated by us right before each step, not inside it
     bool structure_dirty = false;
     std::uint64_t next_serial = 1;
