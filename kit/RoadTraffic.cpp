@@ -127,12 +127,16 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
             other_heading ? std::max(0.0f, other_speed * glm::dot(*other_heading, fwd)) : 0.0f;
         goal = std::min(goal, safe_speed(along - tuning.stop_distance, ahead_speed));
     };
-    // keep_behind only looks look_ahead along its heading and a lane and a bit to the side.
-    const float reach_around = look_ahead + kLaneHalfWidth + look_ahead * 0.1f;
-    t.for_each_entry_near(pos_, reach_around, [&](const RoadTraffic::GridEntry& e) {
-        if (e.vehicle == this) return;
-        keep_behind(e.placed ? e.pos : e.vehicle->position(), &e.heading, e.vehicle);
-    });
+    // keep_behind only looks look_ahead along fwd and a lane and a bit to the side: the ground box around
+    // that stretch holds everything it can see.
+    const float side = kLaneHalfWidth + look_ahead * 0.1f;
+    const Vec3 tip = pos_ + fwd * look_ahead;
+    t.for_each_entry_in(std::min(pos_.x, tip.x) - side, std::min(pos_.z, tip.z) - side,
+                        std::max(pos_.x, tip.x) + side, std::max(pos_.z, tip.z) + side,
+                        [&](const RoadTraffic::GridEntry& e) {
+                            if (e.vehicle == this) return;
+                            keep_behind(e.placed ? e.pos : e.vehicle->position(), &e.heading, e.vehicle);
+                        });
     Transform* player = t.monitored_transform();
     if (player) keep_behind(player->position(), nullptr, nullptr);
 

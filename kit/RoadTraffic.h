@@ -184,6 +184,8 @@ class RoadTraffic : public engine::Behaviour {
     // Calls f(entry) for the grid entries that may lie within `radius` of p, vehicles pending destruction
     // included.
     template <class F> void for_each_entry_near(const engine::Vec3& p, float radius, F&& f) const;
+    // The same for the entries that may lie in the ground box x0..x1, z0..z1.
+    template <class F> void for_each_entry_in(float x0, float z0, float x1, float z1, F&& f) const;
     static constexpr float kGridCell = 16.0f; // metres
     static constexpr float kGridSlack = 2.0f; // how far a vehicle may drift before the grid is rebuilt
     static std::int64_t grid_key(int cx, int cz) {
@@ -211,10 +213,14 @@ template <class F> void RoadTraffic::for_each_near(const engine::Vec3& p, float 
 }
 
 template <class F> void RoadTraffic::for_each_entry_near(const engine::Vec3& p, float radius, F&& f) const {
+    for_each_entry_in(p.x - radius, p.z - radius, p.x + radius, p.z + radius, f);
+}
+
+template <class F>
+void RoadTraffic::for_each_entry_in(float bx0, float bz0, float bx1, float bz1, F&& f) const {
     refresh_grid();
-    const float r = radius + kGridSlack;
-    const int x0 = grid_coord(p.x - r), x1 = grid_coord(p.x + r);
-    const int z0 = grid_coord(p.z - r), z1 = grid_coord(p.z + r);
+    const int x0 = grid_coord(bx0 - kGridSlack), x1 = grid_coord(bx1 + kGridSlack);
+    const int z0 = grid_coord(bz0 - kGridSlack), z1 = grid_coord(bz1 + kGridSlack);
     for (int cz = z0; cz <= z1; ++cz) {
         if (grid_index_.built()) {
             const auto [first, last] = grid_index_.row(cz, x0, x1);

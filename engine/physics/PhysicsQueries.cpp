@@ -397,7 +397,10 @@ std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& 
             for (std::size_t i = s_first; i < s_last; ++i) {
                 const StaticCell& cell = static_grid[i];
                 // A ray that misses the bounds cannot hit the shape.
-                if (!segment_crosses_box(a, b - a, cell.lo, cell.hi)) continue;
+                if (cell.lo.x() > hi.x || cell.hi.x() < lo.x || cell.lo.y() > hi.y || cell.hi.y() < lo.y ||
+                    cell.lo.z() > hi.z || cell.hi.z() < lo.z ||
+                    !segment_crosses_box(a, b - a, cell.lo, cell.hi))
+                    continue;
                 ColliderRecord& rec = *cell.rec;
                 if (rec.ray_stamp == stamp) continue;
                 rec.ray_stamp = stamp;
