@@ -387,6 +387,7 @@ void PhysicsWorld::Impl::body_moved(Rigidbody::Body& b) {
 void PhysicsWorld::Impl::sync_poses() {
     sync_body_poses();
     sync_collider_poses();
+    poses_synced_epoch = Transform::pose_epoch();
 }
 
 void PhysicsWorld::Impl::sync_body_poses() {
@@ -547,7 +548,15 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::fixed_step(float dt) {
     Impl& m = *impl_;
-    m.sync();
+    // A look at every body and collider, unless no transform moved since the last one (the step's first
+    // query made it): then only requested moves and new or changed colliders are left to bring in.
+    m.sync_structure();
+    if (Transform::pose_epoch() != m.poses_synced_epoch) {
+        m.sync_poses();
+    } else {
+        m.sync_body_targets();
+        m.sync_structure();
+    }
     if (dt <= 0.0f) return;
     // Actions (vehicle suspensions) push before the step, together with gravity, so that the game's drag
     // after the step damps their sum: a held vehicle stays on its springs instead of sinking.
