@@ -131,6 +131,7 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
     auto rec = std::make_unique<ColliderRecord>();
     rec->collider = &c;
     rec->transform = &c.transform();
+    c.transform().watch();
     rec->world = &self;
     rec->serial = next_serial++;
     Access::set_record(c, rec.get());
@@ -175,6 +176,7 @@ void PhysicsWorld::Impl::add_body(Rigidbody& r) {
     if (b.world == &self) return;
     b.world = &self;
     b.transform = &r.transform();
+    r.transform().watch();
     b.shape_dirty = true;
     b.version = ~std::uint64_t(0); // read the transform at the next sync
     bodies.push_back(&b);
@@ -387,7 +389,7 @@ void PhysicsWorld::Impl::body_moved(Rigidbody::Body& b) {
 void PhysicsWorld::Impl::sync_poses() {
     sync_body_poses();
     sync_collider_poses();
-    poses_synced_epoch = Transform::pose_epoch();
+    poses_synced_epoch = Transform::watched_epoch();
 }
 
 void PhysicsWorld::Impl::sync_body_poses() {
@@ -433,7 +435,7 @@ void PhysicsWorld::Impl::sync_body_poses() {
     for (Rigidbody::Body* b : targeted)
         b->target_queued = false;
     targeted.clear();
-    bodies_synced_epoch = Transform::pose_epoch();
+    bodies_synced_epoch = Transform::watched_epoch();
 }
 
 void PhysicsWorld::Impl::queue_target(Rigidbody::Body& b) {
@@ -445,7 +447,7 @@ void PhysicsWorld::Impl::queue_target(Rigidbody::Body& b) {
 void PhysicsWorld::Impl::sync_body_targets() {
     // After a walk of every body, and while no transform moved since, only requested moves of kinematic
     // bodies remain to apply: the many obstacle rays of a step stay cheap however many bodies there are.
-    bool walk = Transform::pose_epoch() != bodies_synced_epoch;
+    bool walk = Transform::watched_epoch() != bodies_synced_epoch;
     for (Rigidbody::Body* b : targeted)
         walk = walk || !b->owner->is_kinematic();
     if (walk) {
@@ -551,7 +553,7 @@ void PhysicsWorld::fixed_step(float dt) {
     // A look at every body and collider, unless no transform moved since the last one (the step's first
     // query made it): then only requested moves and new or changed colliders are left to bring in.
     m.sync_structure();
-    if (Transform::pose_epoch() != m.poses_synced_epoch) {
+    if (Transform::watched_epoch() != m.poses_synced_epoch) {
         m.sync_poses();
     } else {
         m.sync_body_targets();

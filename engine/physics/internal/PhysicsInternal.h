@@ -153,7 +153,7 @@ struct PhysicsWorld::Impl {
     void queue_target(Rigidbody::Body& b);
     std::uint64_t steps = 0, synced_frame = ~std::uint64_t(0), synced_steps = 0;
     std::vector<Rigidbody::Body*> targeted;                // bodies with a requested move not yet applied
-    std::uint64_t bodies_synced_epoch = ~std::uint64_t(0); // Transform::pose_epoch() after the last walk
+    std::uint64_t bodies_synced_epoch = ~std::uint64_t(0); // Transform::watched_epoch() after the last walk
     std::uint64_t poses_synced_epoch = ~std::uint64_t(0);  // and after the last walk of bodies and colliders
 
     // Bodies by the ground cells their widened bounds cover, rebuilt when a body came or went or a move
