@@ -226,6 +226,12 @@ bool LaneDriver::unstick(const Transform& car, kit::VehicleController& vc, float
     return false;
 }
 
+Pedals pedals_for(float kmh, float target_kmh) {
+    if (kmh < target_kmh - 2.0f) return {kmh < 10.0f ? 1.0f : 0.7f, 0.0f};
+    if (kmh > target_kmh + 3.0f) return {0.0f, clamp((kmh - target_kmh) / 15.0f, 0.2f, 1.0f)};
+    return {0.25f, 0.0f};
+}
+
 RouteAim aim_along(const std::vector<Vec3>& route, std::size_t& next, const Vec3& p, const Vec3& forward,
                    float budget, bool from_leg) {
     auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
@@ -299,13 +305,7 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
     }
 
     float v = vc->speed_kmh();
-    float throttle = 0.0f, brake = 0.0f;
-    if (v < target - 2.0f)
-        throttle = v < 10.0f ? 1.0f : 0.7f;
-    else if (v > target + 3.0f)
-        brake = clamp((v - target) / 15.0f, 0.2f, 1.0f);
-    else
-        throttle = 0.25f;
+    auto [throttle, brake] = pedals_for(v, target);
     vc->set_input(throttle, steer, brake);
 
     // Stuck against something while wanting to move: back out for a moment.

@@ -33,6 +33,14 @@ struct RouteAim {
 RouteAim aim_along(const std::vector<engine::Vec3>& route, std::size_t& next, const engine::Vec3& p,
                    const engine::Vec3& forward, float budget, bool from_leg);
 
+// The pedals a bot presses to hold a target speed (km/h): full throttle from standing, easing near the
+// target, braking harder the further above it.
+struct Pedals {
+    float throttle = 0.0f;
+    float brake = 0.0f;
+};
+Pedals pedals_for(float kmh, float target_kmh);
+
 class LaneDriver {
   public:
     // A point on a lane: between points[segment] and points[segment + 1], at fraction t.

@@ -128,13 +128,7 @@ float MissionPilot::follow(float cruise_kmh, float speed_cap_kmh) {
     }
     wants_to_drive_ = target > 4.0f;
     float v = vc->speed_kmh();
-    float throttle = 0.0f, brake = 0.0f;
-    if (v < target - 2.0f)
-        throttle = v < 10.0f ? 1.0f : 0.7f;
-    else if (v > target + 3.0f)
-        brake = clamp((v - target) / 15.0f, 0.2f, 1.0f);
-    else
-        throttle = 0.25f;
+    auto [throttle, brake] = pedals_for(v, target);
     if (target <= 0.5f) {
         throttle = 0.0f;
         brake = 1.0f;
