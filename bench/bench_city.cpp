@@ -25,6 +25,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f; // the headless runner's frame time
 constexpr int kFramesPerSecond = 60;
+constexpr int kLargeGridLines = 10; // the smallest grid of roads that holds 1,000 traffic vehicles
 
 // The city level on a grid of `grid_lines` roads, with the fire engine out of the garage and the traffic
 // asked to hold `traffic` vehicles. A larger grid than the game's spawns all over itself, so it fills up.
@@ -61,7 +62,8 @@ struct City {
 };
 
 // Wall time per game second of the whole city (frames of 1/60 s, fixed steps of 0.02 s). Arguments: traffic
-// vehicles, grid lines.
+// vehicles, grid lines. The game's own grid holds some 575 vehicles; the ten-line grid is the smallest that
+// holds 1,000, so the cost per vehicle, (time at N - time at 0) / N, is read there from 10 up to 1,000.
 void BM_CityGameSecond(benchmark::State& state) {
     City city(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state)
@@ -73,10 +75,11 @@ BENCHMARK(BM_CityGameSecond)
     ->Args({10, scenes::kStandardGridLines})
     ->Args({50, scenes::kStandardGridLines})
     ->Args({200, scenes::kStandardGridLines})
-    ->Args({1000, scenes::kStandardGridLines})
-    ->Args({0, 24})
-    ->Args({50, 24})
-    ->Args({1000, 24})
+    ->Args({0, kLargeGridLines})
+    ->Args({10, kLargeGridLines})
+    ->Args({50, kLargeGridLines})
+    ->Args({200, kLargeGridLines})
+    ->Args({1000, kLargeGridLines})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->UseRealTime();

@@ -77,6 +77,12 @@ void TrafficVehicle::set_yaw(float yaw) {
 void TrafficVehicle::moved() {
     RoadTraffic* t = traffic.get();
     if (!t) return;
+    if (grid_slot_ < t->grid_.size() && t->grid_[grid_slot_].vehicle == this) {
+        RoadTraffic::GridEntry& e = t->grid_[grid_slot_];
+        e.pos = pos_;
+        e.heading = heading_;
+        e.placed = placed_;
+    }
     Vec3 d = flat(pos_ - grid_pos_);
     if (glm::dot(d, d) > RoadTraffic::kGridSlack * RoadTraffic::kGridSlack) t->grid_stale_ = true;
 }
@@ -102,14 +108,18 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
         std::max(tuning.follow_distance, tuning.stop_distance + speed * speed / (2.0f * brake) + 2.0f);
 
     // Whatever drives ahead in this lane: slow down from tuning.follow_distance and stand at
-    // tuning.stop_distance.
-    auto keep_behind = [&](const Vec3& other, const Vec3* other_heading) {
+    // tuning.stop_distance. `vehicle` is the traffic vehicle at `other`, if it is one.
+    auto keep_behind = [&](const Vec3& other, const Vec3* other_heading, const TrafficVehicle* vehicle) {
         Vec3 o = flat(other - pos_);
         float along = glm::dot(o, fwd);
         if (along <= 0.0f || along > look_ahead) return;
         float lateral = glm::length(o - fwd * along);
         if (lateral > kLaneHalfWidth + along * 0.1f) return;
         if (other_heading && glm::dot(*other_heading, fwd) < -0.2f) return; // oncoming: another lane
+        if (vehicle) {
+            if (vehicle->is_pending_destroy()) return;
+            other_speed = vehicle->speed;
+        }
         goal = std::min(goal, cruise * clamp01((along - tuning.stop_distance) / slow_range));
         // Never faster than it can brake to stand at tuning.stop_distance behind (or to match a leader's
         // speed).
@@ -117,15 +127,18 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
             other_heading ? std::max(0.0f, other_speed * glm::dot(*other_heading, fwd)) : 0.0f;
         goal = std::min(goal, safe_speed(along - tuning.stop_distance, ahead_speed));
     };
-    // keep_behind only looks look_ahead along its heading and a lane and a bit to the side.
-    const float reach_around = look_ahead + kLaneHalfWidth + look_ahead * 0.1f;
-    t.for_each_near(pos_, reach_around, [&](TrafficVehicle& v) {
-        if (&v == this) return;
-        other_speed = v.speed;
-        keep_behind(v.position(), &v.heading_);
-    });
+    // keep_behind only looks look_ahead along fwd and a lane and a bit to the side: the ground box around
+    // that stretch holds everything it can see.
+    const float side = kLaneHalfWidth + look_ahead * 0.1f;
+    const Vec3 tip = pos_ + fwd * look_ahead;
+    t.for_each_entry_in(std::min(pos_.x, tip.x) - side, std::min(pos_.z, tip.z) - side,
+                        std::max(pos_.x, tip.x) + side, std::max(pos_.z, tip.z) + side,
+                        [&](const RoadTraffic::GridEntry& e) {
+                            if (e.vehicle == this) return;
+                            keep_behind(e.placed ? e.pos : e.vehicle->position(), &e.heading, e.vehicle);
+                        });
     Transform* player = t.monitored_transform();
-    if (player) keep_behind(player->position(), nullptr);
+    if (player) keep_behind(player->position(), nullptr, nullptr);
 
     // Bodies in the way (the player's vehicle, the walker, anything that moves) stop it; buildings and
     // the road itself are static and never do.
@@ -272,17 +285,22 @@ void RoadTraffic::refresh_grid() const {
         if (!v || v->is_pending_destroy()) continue;
         const Vec3 p = v->position();
         v->grid_pos_ = p;
-        grid_.push_back({grid_key(grid_coord(p.x), grid_coord(p.z)), v});
+        grid_.push_back({grid_key(grid_coord(p.x), grid_coord(p.z)), v, p, v->heading_, v->placed_});
     }
     std::sort(grid_.begin(), grid_.end(), [](const GridEntry& a, const GridEntry& b) {
         return a.cell != b.cell ? a.cell < b.cell : a.vehicle->instance_id() < b.vehicle->instance_id();
     });
+    for (std::size_t i = 0; i < grid_.size(); ++i)
+        grid_[i].vehicle->grid_slot_ = i;
+    grid_index_.build(grid_.size(), [&](std::size_t i) { return grid_[i].cell; });
 }
 
 bool RoadTraffic::spot_is_free(const Vec3& p) const {
     bool free = true;
-    for_each_near(p, min_gap, [&](TrafficVehicle& v) {
-        if (free && distance(v.position(), p) < min_gap) free = false;
+    for_each_entry_near(p, min_gap, [&](const GridEntry& e) {
+        if (free && distance(e.placed ? e.pos : e.vehicle->position(), p) < min_gap &&
+            !e.vehicle->is_pending_destroy())
+            free = false;
     });
     if (!free) return false;
     if (Transform* m = monitored_.get(); m && distance(m->position(), p) < min_gap) return false;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/CellIndex.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
@@ -61,7 +62,7 @@ struct TrafficTuning {
 
 // One AI vehicle in the traffic. It moves kinematically along its lane (its body is kinematic, so the
 // player's vehicle collides with it), takes a random next lane at a lane's end and is removed at a dead end.
-class TrafficVehicle : public engine::Behaviour {
+class TrafficVehicle final : public engine::Behaviour {
   public:
     TrafficTuning tuning;
 
@@ -86,13 +87,14 @@ class TrafficVehicle : public engine::Behaviour {
     float target_speed(const RoadTraffic& t, const engine::Vec3& fwd);
     void apply_pose();
     void set_yaw(float yaw);
-    void moved(); // tells the traffic's neighbour grid when it drifted out of its slack
+    void moved(); // tells the traffic's neighbour grid where it is now (and when it drifted out of its slack)
     void look_up_parts();
     bool placed_ = false;
     engine::Vec3 pos_{0.0f};
     float yaw_ = 0.0f;
-    engine::Vec3 heading_{0.0f, 0.0f, 1.0f}; // along yaw_, kept with it
-    engine::Vec3 grid_pos_{0.0f};            // where the neighbour grid last saw it
+    engine::Vec3 heading_{0.0f, 0.0f, 1.0f};  // along yaw_, kept with it
+    engine::Vec3 grid_pos_{0.0f};             // where the neighbour grid last saw it
+    std::size_t grid_slot_ = ~std::size_t(0); // its entry in the neighbour grid
     // Its own parts, found once.
     bool parts_found_ = false;
     engine::Ref<engine::Rigidbody> body_;
@@ -169,11 +171,21 @@ class RoadTraffic : public engine::Behaviour {
     bool candidates_valid_ = false;
     int failed_spawns_ = 0;
 
-    // The neighbour grid: live vehicles sorted by the ground cell they stood in when it was built.
+    // The neighbour grid: live vehicles sorted by the ground cell they stood in when it was built. Each
+    // entry keeps its vehicle's place and heading up to date as it drives, so neighbours are looked at
+    // without a visit to every vehicle nearby.
     struct GridEntry {
         std::int64_t cell;
         TrafficVehicle* vehicle;
+        engine::Vec3 pos;     // position() of a placed vehicle
+        engine::Vec3 heading; // its heading_
+        bool placed;          // false: ask the vehicle where it is
     };
+    // Calls f(entry) for the grid entries that may lie within `radius` of p, vehicles pending destruction
+    // included.
+    template <class F> void for_each_entry_near(const engine::Vec3& p, float radius, F&& f) const;
+    // The same for the entries that may lie in the ground box x0..x1, z0..z1.
+    template <class F> void for_each_entry_in(float x0, float z0, float x1, float z1, F&& f) const;
     static constexpr float kGridCell = 16.0f; // metres
     static constexpr float kGridSlack = 2.0f; // how far a vehicle may drift before the grid is rebuilt
     static std::int64_t grid_key(int cx, int cz) {
@@ -183,6 +195,7 @@ class RoadTraffic : public engine::Behaviour {
     static int grid_coord(float v);
     void refresh_grid() const;
     mutable std::vector<GridEntry> grid_;
+    mutable engine::CellIndex grid_index_;
     mutable std::uint64_t grid_frame_ = ~std::uint64_t(0);
     mutable double grid_step_ = -1.0;
     mutable bool grid_stale_ = true;
@@ -194,16 +207,32 @@ class RoadTraffic : public engine::Behaviour {
 };
 
 template <class F> void RoadTraffic::for_each_near(const engine::Vec3& p, float radius, F&& f) const {
+    for_each_entry_near(p, radius, [&](const GridEntry& e) {
+        if (!e.vehicle->is_pending_destroy()) f(*e.vehicle);
+    });
+}
+
+template <class F> void RoadTraffic::for_each_entry_near(const engine::Vec3& p, float radius, F&& f) const {
+    for_each_entry_in(p.x - radius, p.z - radius, p.x + radius, p.z + radius, f);
+}
+
+template <class F>
+void RoadTraffic::for_each_entry_in(float bx0, float bz0, float bx1, float bz1, F&& f) const {
     refresh_grid();
-    const float r = radius + kGridSlack;
-    const int x0 = grid_coord(p.x - r), x1 = grid_coord(p.x + r);
-    const int z0 = grid_coord(p.z - r), z1 = grid_coord(p.z + r);
+    const int x0 = grid_coord(bx0 - kGridSlack), x1 = grid_coord(bx1 + kGridSlack);
+    const int z0 = grid_coord(bz0 - kGridSlack), z1 = grid_coord(bz1 + kGridSlack);
     for (int cz = z0; cz <= z1; ++cz) {
+        if (grid_index_.built()) {
+            const auto [first, last] = grid_index_.row(cz, x0, x1);
+            for (std::size_t i = first; i < last; ++i)
+                f(grid_[i]);
+            continue;
+        }
         const std::int64_t lo = grid_key(x0, cz), hi = grid_key(x1, cz);
         auto it = std::lower_bound(grid_.begin(), grid_.end(), lo,
                                    [](const GridEntry& e, std::int64_t k) { return e.cell < k; });
         for (; it != grid_.end() && it->cell <= hi; ++it)
-            if (!it->vehicle->is_pending_destroy()) f(*it->vehicle);
+            f(*it);
     }
 }
 

@@ -37,7 +37,7 @@ struct VehicleTuning {
     static VehicleTuning sports_car();
 };
 
-class VehicleController : public engine::Behaviour {
+class VehicleController final : public engine::Behaviour {
   public:
     explicit VehicleController(VehicleTuning tuning = {});
     ~VehicleController() override;

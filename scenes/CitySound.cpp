@@ -111,11 +111,16 @@ void EngineSound::update() {
     if (!src) return;
     float speed = 0.0f, throttle = 0.0f;
     bool running = true;
-    if (auto* vc = game_object().get_component<kit::VehicleController>()) {
+    // The traffic adds its driver after the prefab is made, so look again until one is found.
+    if (!controller_ && !traffic_) {
+        controller_ = game_object().get_component<kit::VehicleController>();
+        if (!controller_) traffic_ = game_object().get_component<kit::TrafficVehicle>();
+    }
+    if (auto* vc = controller_.get()) {
         running = vc->motor_running();
         speed = vc->speed_kmh();
         throttle = std::fabs(vc->throttle());
-    } else if (auto* tv = game_object().get_component<kit::TrafficVehicle>()) {
+    } else if (auto* tv = traffic_.get()) {
         speed = tv->speed * 3.6f;
         throttle = tv->speed < tv->cruise - 0.5f ? 0.6f : 0.2f;
     }

@@ -15,6 +15,11 @@ namespace engine {
 class Scene;
 }
 
+namespace kit {
+class TrafficVehicle;
+class VehicleController;
+} // namespace kit
+
 namespace scenes {
 
 // Hooks the sounds onto the built city level; call it last in the level's builder.
@@ -33,6 +38,8 @@ class EngineSound final : public engine::Behaviour {
 
   private:
     float pitch_ = 0.0f;
+    engine::Ref<kit::VehicleController> controller_;
+    engine::Ref<kit::TrafficVehicle> traffic_;
 };
 
 // Hiss while the jet on this object plays, and a spatter where its water lands.

@@ -226,6 +226,45 @@ bool LaneDriver::unstick(const Transform& car, kit::VehicleController& vc, float
     return false;
 }
 
+Pedals pedals_for(float kmh, float target_kmh) {
+    if (kmh < target_kmh - 2.0f) return {kmh < 10.0f ? 1.0f : 0.7f, 0.0f};
+    if (kmh > target_kmh + 3.0f) return {0.0f, clamp((kmh - target_kmh) / 15.0f, 0.2f, 1.0f)};
+    return {0.25f, 0.0f};
+}
+
+RouteAim aim_along(const std::vector<Vec3>& route, std::size_t& next, const Vec3& p, const Vec3& forward,
+                   float budget, bool from_leg) {
+    auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
+    while (next + 1 < route.size()) {
+        Vec3 to = flat(route[next] - p);
+        if (glm::length(to) < 5.0f || (glm::dot(to, forward) < 0 && glm::length(to) < 14.0f))
+            ++next;
+        else
+            break;
+    }
+    Vec3 look = route[next];
+    float left = glm::length(flat(route[next] - p));
+    if (from_leg && next > 0) {
+        const Vec3 a = route[next - 1], leg = flat(route[next] - a);
+        const float len = glm::length(leg);
+        if (len > 0.1f) {
+            const float along = clamp(glm::dot(flat(p - a), leg / len), 0.0f, len);
+            left = len - along;
+            look = along + budget < len ? a + (route[next] - a) * ((along + budget) / len) : route[next];
+        }
+    }
+    for (std::size_t i = next; i + 1 < route.size() && left < budget; ++i) {
+        float seg = glm::length(flat(route[i + 1] - route[i]));
+        float need = budget - left;
+        look = seg > need ? route[i] + (route[i + 1] - route[i]) * (need / seg) : route[i + 1];
+        left += seg;
+    }
+    float remaining = glm::length(flat(route[next] - p));
+    for (std::size_t i = next; i + 1 < route.size(); ++i)
+        remaining += glm::length(flat(route[i + 1] - route[i]));
+    return {look, remaining};
+}
+
 float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& scene, float dt,
                          float cruise_kmh, Random& rng) {
     if (route_.empty()) return 0.0f;
@@ -236,25 +275,9 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
     Vec3 p = t->position();
     Vec3 f = ground_heading(*t);
     auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
-    while (next_ + 1 < route_.size()) {
-        Vec3 to = flat(route_[next_] - p);
-        if (glm::length(to) < 5.0f || (glm::dot(to, f) < 0 && glm::length(to) < 14.0f))
-            ++next_;
-        else
-            break;
-    }
-    // Look ahead along the route.
-    Vec3 look = route_[next_];
-    float budget = 9.0f, left = glm::length(flat(route_[next_] - p));
-    for (std::size_t i = next_; i + 1 < route_.size() && left < budget; ++i) {
-        float seg = glm::length(flat(route_[i + 1] - route_[i]));
-        float need = budget - left;
-        look = seg > need ? route_[i] + (route_[i + 1] - route_[i]) * (need / seg) : route_[i + 1];
-        left += seg;
-    }
-    float remaining = glm::length(flat(route_[next_] - p));
-    for (std::size_t i = next_; i + 1 < route_.size(); ++i)
-        remaining += glm::length(flat(route_[i + 1] - route_[i]));
+    const RouteAim aim = aim_along(route_, next_, p, f, 9.0f, false);
+    const Vec3 look = aim.look;
+    const float remaining = aim.remaining;
 
     float angle = delta_angle(yaw_of(f), yaw_of(flat(look - p)));
     float steer = clamp(angle / 28.0f, -1.0f, 1.0f);
@@ -282,13 +305,7 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
     }
 
     float v = vc->speed_kmh();
-    float throttle = 0.0f, brake = 0.0f;
-    if (v < target - 2.0f)
-        throttle = v < 10.0f ? 1.0f : 0.7f;
-    else if (v > target + 3.0f)
-        brake = clamp((v - target) / 15.0f, 0.2f, 1.0f);
-    else
-        throttle = 0.25f;
+    auto [throttle, brake] = pedals_for(v, target);
     vc->set_input(throttle, steer, brake);
 
     // Stuck against something while wanting to move: back out for a moment.

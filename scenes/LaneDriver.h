@@ -6,6 +6,7 @@
 
 #include "engine/core/Math.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {
@@ -19,6 +20,26 @@ struct LaneGraph;
 } // namespace kit
 
 namespace scenes {
+
+// Where a bot following a route of corners steers from p, heading along `forward` (both on the ground):
+// corners passed or close by are skipped (`next` moves on), then the point `budget` metres ahead along the
+// route is the aim. With `from_leg` the metres are counted from the vehicle's nearest point on its current
+// leg, so after a wide corner a long straight pulls it back onto its lane instead of aiming at the far end;
+// otherwise from the next corner. `remaining` is the way left to the route's end.
+struct RouteAim {
+    engine::Vec3 look;
+    float remaining = 0.0f;
+};
+RouteAim aim_along(const std::vector<engine::Vec3>& route, std::size_t& next, const engine::Vec3& p,
+                   const engine::Vec3& forward, float budget, bool from_leg);
+
+// The pedals a bot presses to hold a target speed (km/h): full throttle from standing, easing near the
+// target, braking harder the further above it.
+struct Pedals {
+    float throttle = 0.0f;
+    float brake = 0.0f;
+};
+Pedals pedals_for(float kmh, float target_kmh);
 
 class LaneDriver {
   public:

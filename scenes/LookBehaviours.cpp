@@ -35,6 +35,8 @@ void WheelTurner::start() {
 void WheelTurner::update() {
     const float dt = runtime().time().delta_time;
     if (dt <= 0.0f) return;
+    for (const Wheel& w : wheels)
+        w.transform.prefetch(); // the wheels are turned below, after the driver is asked for its speed
     // The traffic adds its driver after the prefab is made, so look again until one is found.
     if (!controller_ && !traffic_) traffic_ = game_object().get_component<kit::TrafficVehicle>();
     float speed = 0.0f; // m/s along the vehicle's forward
@@ -53,6 +55,11 @@ void WheelTurner::update() {
         steer_ = move_towards(steer_, std::clamp(target, -35.0f, 35.0f), 120.0f * dt);
     }
     spin_ = repeat(spin_ + glm::degrees(speed * dt / std::max(radius, 0.05f)), 360.0f);
+    // A vehicle at rest: its wheels already stand as these angles turn them.
+    if (posed_wheels_ == wheels.size() && posed_spin_ == spin_ && posed_steer_ == steer_) return;
+    posed_wheels_ = wheels.size();
+    posed_spin_ = spin_;
+    posed_steer_ = steer_;
     // Roll the cylinder onto its side (axle along x), spin it about the axle, then steer it.
     const Quat roll[2] = {quat_from_euler({spin_, 0.0f, -90.0f}), quat_from_euler({spin_, 0.0f, 90.0f})};
     const Quat steer = angle_axis(steer_, kUp);

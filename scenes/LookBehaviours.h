@@ -52,6 +52,9 @@ class WheelTurner : public engine::Behaviour {
     float spin_ = 0.0f, steer_ = 0.0f;
     float last_yaw_ = 0.0f;
     bool has_yaw_ = false;
+    // The angles the wheels were last turned to, and for how many wheels.
+    std::size_t posed_wheels_ = ~std::size_t(0);
+    float posed_spin_ = 0.0f, posed_steer_ = 0.0f;
 };
 
 // Flashes a vehicle's siren lamps while the siren is on (GameManager's Start_Seiran): the lamps of group A

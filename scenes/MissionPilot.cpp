@@ -11,6 +11,7 @@
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/Mission_Panel_system.h"
 #include "kit/VehicleController.h"
+#include "scenes/LaneDriver.h"
 #include "scenes/StoryBehaviours.h"
 #include "scenes/StoryLayout.h"
 
@@ -101,35 +102,11 @@ float MissionPilot::follow(float cruise_kmh, float speed_cap_kmh) {
     }
     Vec3 p = t->position();
     Vec3 f = heading(*t);
-    while (next_ + 1 < route_.size()) {
-        Vec3 to = flat(route_[next_] - p);
-        if (glm::length(to) < 5.0f || (glm::dot(to, f) < 0 && glm::length(to) < 14.0f))
-            ++next_;
-        else
-            break;
-    }
-    // On a long leg the look-ahead point lies 9 m along it from the point nearest the vehicle, so
-    // a long straight after a corner pulls the vehicle back onto its lane instead of aiming at its far end.
-    Vec3 look = route_[next_];
-    float budget = 9.0f, left = glm::length(flat(route_[next_] - p));
-    if (next_ > 0) {
-        const Vec3 a = route_[next_ - 1], leg = flat(route_[next_] - a);
-        const float len = glm::length(leg);
-        if (len > 0.1f) {
-            const float along = clamp(glm::dot(flat(p - a), leg / len), 0.0f, len);
-            left = len - along;
-            look = along + budget < len ? a + (route_[next_] - a) * ((along + budget) / len) : route_[next_];
-        }
-    }
-    for (std::size_t i = next_; i + 1 < route_.size() && left < budget; ++i) {
-        float seg = glm::length(flat(route_[i + 1] - route_[i]));
-        float need = budget - left;
-        look = seg > need ? route_[i] + (route_[i + 1] - route_[i]) * (need / seg) : route_[i + 1];
-        left += seg;
-    }
-    float remaining = glm::length(flat(route_[next_] - p));
-    for (std::size_t i = next_; i + 1 < route_.size(); ++i)
-        remaining += glm::length(flat(route_[i + 1] - route_[i]));
+    // On a long leg the look-ahead point lies 9 m along it from the point nearest the vehicle, so a long
+    // straight after a corner pulls the vehicle back onto its lane instead of aiming at its far end.
+    const RouteAim aim = aim_along(route_, next_, p, f, 9.0f, true);
+    const Vec3 look = aim.look;
+    const float remaining = aim.remaining;
 
     float angle = delta_angle(yaw_of(f), yaw_of(flat(look - p)));
     float steer = clamp(angle / 28.0f, -1.0f, 1.0f);
@@ -151,13 +128,7 @@ float MissionPilot::follow(float cruise_kmh, float speed_cap_kmh) {
     }
     wants_to_drive_ = target > 4.0f;
     float v = vc->speed_kmh();
-    float throttle = 0.0f, brake = 0.0f;
-    if (v < target - 2.0f)
-        throttle = v < 10.0f ? 1.0f : 0.7f;
-    else if (v > target + 3.0f)
-        brake = clamp((v - target) / 15.0f, 0.2f, 1.0f);
-    else
-        throttle = 0.25f;
+    auto [throttle, brake] = pedals_for(v, target);
     if (target <= 0.5f) {
         throttle = 0.0f;
         brake = 1.0f;

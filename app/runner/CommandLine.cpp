@@ -50,11 +50,10 @@ std::string demo_mode_words() {
 } // namespace
 
 std::string usage() {
-    return "usage: siren-city --headless [--script FILE | --script - | --demo [call|loop|mission N]] [--seed "
-           "N]\n"
+    return "usage: siren-city --headless [--script FILE | --script - | --demo [call|loop|mission N]] "
+           "[--seed N]\n"
            "                  [--data-dir DIR] [--dt SECONDS] [--max-seconds S] [--traffic N] [--ads off | "
-           "--ads "
-           "fill=F,delay=S,message=TEXT] [--audio-out FILE.wav]\n"
+           "--ads fill=F,delay=S,message=TEXT] [--audio-out FILE.wav]\n"
            "                  [--render [--size WxH]]\n"
            "       siren-city [--window WxH | --fullscreen] [--record FILE] [--seed N] [--data-dir DIR] "
            "[--dt S]\n";

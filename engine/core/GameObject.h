@@ -9,11 +9,24 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
 
 class Scene;
+
+namespace detail {
+// A component as T, or null. dynamic_cast walks the class tree and compares type names; a final class
+// needs only a look at the component's own type.
+template <class T> T* component_as(Component* c) {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+} // namespace detail
 
 class GameObject final : public Object {
   public:
@@ -50,14 +63,14 @@ class GameObject final : public Object {
     template <class T> T* get_component() const {
         for (auto& c : components_)
             if (!c->is_pending_destroy())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = detail::component_as<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> get_components() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->is_pending_destroy())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = detail::component_as<T>(c.get())) out.push_back(t);
         return out;
     }
     // Depth-first, this object first. Inactive objects are skipped unless include_inactive.

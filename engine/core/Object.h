@@ -51,22 +51,26 @@ class Object : public std::enable_shared_from_this<Object> {
 };
 
 // A weak reference: empty when unset, when its target was destroyed, or when the target no longer exists.
+// Scene objects live and die on the game's thread, so a handle only looks whether its target still exists
+// (no lock, no atomic write to the shared count) and then hands out the pointer it keeps.
 template <class T> class Ref {
   public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* raw) {
-        if (raw) ptr_ = std::static_pointer_cast<T>(static_cast<Object*>(raw)->shared_from_this());
+        if (raw) {
+            ptr_ = std::static_pointer_cast<T>(static_cast<Object*>(raw)->shared_from_this());
+            raw_ = raw;
+        }
     }
     Ref(T& raw) : Ref(&raw) {}
-    Ref(const std::shared_ptr<T>& p) : ptr_(p) {}
+    Ref(const std::shared_ptr<T>& p) : ptr_(p), raw_(p.get()) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) : ptr_(std::static_pointer_cast<T>(other.lock())) {}
+    Ref(const Ref<U>& other) : Ref(std::static_pointer_cast<T>(other.lock())) {}
 
     T* get() const {
-        auto s = ptr_.lock();
-        if (!s || static_cast<const Object*>(s.get())->is_destroyed()) return nullptr;
-        return s.get(); // the scene keeps the target alive for the rest of the frame
+        if (!raw_ || ptr_.expired() || static_cast<const Object*>(raw_)->is_destroyed()) return nullptr;
+        return raw_; // the scene keeps the target alive for the rest of the frame
     }
     std::shared_ptr<T> lock() const {
         auto s = ptr_.lock();
@@ -74,6 +78,8 @@ template <class T> class Ref {
         return s;
     }
     explicit operator bool() const { return get() != nullptr; }
+    // A hint that the target is about to be used: its memory is asked for now, nothing is read.
+    void prefetch() const { __builtin_prefetch(raw_); }
     // Dereferencing an empty handle throws EmptyRefError (or aborts, see EmptyRefPolicy).
     T* operator->() const { return &**this; }
     T& operator*() const {
@@ -81,12 +87,16 @@ template <class T> class Ref {
         if (!p) empty_ref_dereferenced(typeid(T));
         return *p;
     }
-    void reset() { ptr_.reset(); }
+    void reset() {
+        ptr_.reset();
+        raw_ = nullptr;
+    }
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
   private:
     std::weak_ptr<T> ptr_;
+    T* raw_ = nullptr;
 };
 
 } // namespace engine

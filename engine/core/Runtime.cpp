@@ -362,6 +362,8 @@ void Runtime::run_hook(HookList& list, const char* what, void (Behaviour::*hook)
     // gap, so the walk is never disturbed.
     const std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // Behaviours lie all over the heap: ask for one a few places ahead while this one runs.
+        if (i + 4 < list.items.size()) __builtin_prefetch(list.items[i + 4]);
         Behaviour* b = list.items[i];
         if (b && b->started_) guarded(what, [&] { (b->*hook)(); });
     }

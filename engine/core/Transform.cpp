@@ -9,10 +9,17 @@
 namespace engine {
 
 thread_local std::uint64_t Transform::epoch_ = 0;
+thread_local std::uint64_t Transform::watched_epoch_ = 0;
 
 void Transform::touch() {
     ++version_;
     ++epoch_;
+    if (watched_) ++watched_epoch_;
+}
+
+void Transform::watch() {
+    for (Transform* t = this; t && !t->watched_; t = t->parent_)
+        t->watched_ = true;
 }
 
 void Transform::set_local_position(const Vec3& p) {
@@ -93,6 +100,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     detach_from_parent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    if (watched_ && parent_) parent_->watch();
     if (keep_world) {
         set_position(wp);
         set_rotation(wr);

@@ -60,6 +60,11 @@ class Transform final : public Component {
     std::uint64_t pose_version() const;
     // Bumped whenever any transform of this thread moves: while it holds still, no pose changed anywhere.
     static std::uint64_t pose_epoch() { return epoch_; }
+    // Bumped whenever a watched transform moves: while it holds still, no watched pose changed.
+    static std::uint64_t watched_epoch() { return watched_epoch_; }
+    // Watches this transform and those above it from now on (physics watches where its bodies and colliders
+    // sit). A watched transform stays watched, also below a new parent.
+    void watch();
 
   private:
     friend class GameObject;
@@ -72,7 +77,9 @@ class Transform final : public Component {
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     std::uint64_t version_ = 0;
+    bool watched_ = false; // so are all above it
     static thread_local std::uint64_t epoch_;
+    static thread_local std::uint64_t watched_epoch_;
 };
 
 } // namespace engine

@@ -48,10 +48,11 @@ template <class F> void call_behaviours(GameObject& g, const char* what, F&& f) 
 
 void PhysicsWorld::Impl::gather_trigger_events() {
     // Triggers that ride on bodies moved with the step.
-    for (auto& rp : records) {
+    refresh_walks();
+    for (ColliderRecord* rp : trigger_walk) {
         ColliderRecord& rec = *rp;
         if (!rec.placed || !rec.object || !rec.body) continue;
-        std::uint64_t v = rec.collider->transform().pose_version();
+        std::uint64_t v = rec.transform->pose_version();
         if (v == rec.version) continue;
         rec.object->setWorldTransform(world_pose(*rec.collider));
         world->updateSingleAabb(rec.object.get());
@@ -60,9 +61,9 @@ void PhysicsWorld::Impl::gather_trigger_events() {
     world->updateAabbs(); // bodies moved by the step
 
     std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> current;
-    for (auto& rp : records) {
+    for (ColliderRecord* rp : trigger_walk) {
         ColliderRecord& rec = *rp;
-        if (!rec.placed || !rec.object || !rec.collider->is_trigger()) continue;
+        if (!rec.placed || !rec.object || rec.object->getUserIndex() != kKindTrigger) continue;
         TriggerContacts cb(*this, rec.object.get());
         if (rec.body) {
             cb.m_collisionFilterGroup = kGroupTriggerBody;

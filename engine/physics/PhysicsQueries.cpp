@@ -233,15 +233,29 @@ void PhysicsWorld::Impl::gather(const Vec3& lo, const Vec3& hi, bool hit_trigger
 }
 
 namespace {
-constexpr float kBodyCell = 16.0f; // metres
-constexpr float kBodySlack = 1.0f; // how far a body's bounds may grow by requested moves before a rebuild
+constexpr float kBodyCell = 16.0f;  // metres
+constexpr float kBodySlack = 1.0f;  // how far a body's bounds may grow by requested moves before a rebuild
+constexpr float kStaticPad = 0.05f; // static bounds and short rays, a little widened for rounding
+constexpr float kShortRay = 64.0f;  // rays this long along the ground or shorter look in the grids
 int body_cell(float v) {
     float c = std::floor(v / kBodyCell);
     if (!(c > -1e9f)) return -(1 << 30);
     return static_cast<int>(std::min(c, 1e9f));
 }
 std::int64_t body_key(int cx, int cz) {
-    return (static_cast<std::int64_t>(cz) << 32) + static_cast<std::int64_t>(cx) + (std::int64_t(1) << 31);
+    return CellIndex::key(cx, cz);
+}
+// The entries [first, last) of a sorted cell list that lie in cells x0..x1 of row z.
+template <class Cell>
+std::pair<std::size_t, std::size_t> cell_row(const std::vector<Cell>& cells, const CellIndex& index, int z,
+                                             int x0, int x1) {
+    if (index.built()) return index.row(z, x0, x1);
+    const std::int64_t first = body_key(x0, z), last = body_key(x1, z);
+    auto lo = std::lower_bound(cells.begin(), cells.end(), first,
+                               [](const Cell& c, std::int64_t k) { return c.cell < k; });
+    auto hi =
+        std::upper_bound(lo, cells.end(), last, [](std::int64_t k, const Cell& c) { return k < c.cell; });
+    return {static_cast<std::size_t>(lo - cells.begin()), static_cast<std::size_t>(hi - cells.begin())};
 }
 } // namespace
 
@@ -259,26 +273,26 @@ void PhysicsWorld::Impl::refresh_body_grid() {
         b->in_grid = true;
         for (int cz = body_cell(b->grid_lo.z()); cz <= body_cell(b->grid_hi.z()); ++cz)
             for (int cx = body_cell(b->grid_lo.x()); cx <= body_cell(b->grid_hi.x()); ++cx)
-                body_grid.push_back({body_key(cx, cz), b});
+                body_grid.push_back({body_key(cx, cz), b, b->grid_lo, b->grid_hi});
     }
     std::sort(body_grid.begin(), body_grid.end(), [](const BodyCell& a, const BodyCell& b) {
         return a.cell != b.cell ? a.cell < b.cell
                                 : a.body->owner->instance_id() < b.body->owner->instance_id();
     });
+    body_index.build(body_grid.size(), [&](std::size_t i) { return body_grid[i].cell; });
 }
 
 bool PhysicsWorld::Impl::any_body_near(const Vec3& lo, const Vec3& hi, const Rigidbody* ignore) {
     sync_for_query();
     refresh_body_grid();
+    const Rigidbody::Body* skip = ignore ? &Access::body(*ignore) : nullptr;
     for (int cz = body_cell(lo.z); cz <= body_cell(hi.z); ++cz) {
-        const std::int64_t first = body_key(body_cell(lo.x), cz), last = body_key(body_cell(hi.x), cz);
-        auto it = std::lower_bound(body_grid.begin(), body_grid.end(), first,
-                                   [](const BodyCell& c, std::int64_t k) { return c.cell < k; });
-        for (; it != body_grid.end() && it->cell <= last; ++it) {
-            const Rigidbody::Body& b = *it->body;
-            if (b.owner == ignore) continue;
-            if (b.grid_lo.x() <= hi.x && b.grid_hi.x() >= lo.x && b.grid_lo.y() <= hi.y &&
-                b.grid_hi.y() >= lo.y && b.grid_lo.z() <= hi.z && b.grid_hi.z() >= lo.z)
+        const auto [first, last] = cell_row(body_grid, body_index, cz, body_cell(lo.x), body_cell(hi.x));
+        for (std::size_t i = first; i < last; ++i) {
+            const BodyCell& c = body_grid[i];
+            if (c.body == skip) continue;
+            if (c.lo.x() <= hi.x && c.hi.x() >= lo.x && c.lo.y() <= hi.y && c.hi.y() >= lo.y &&
+                c.lo.z() <= hi.z && c.hi.z() >= lo.z)
                 return true;
         }
     }
@@ -313,37 +327,107 @@ std::optional<RaycastHit> PhysicsWorld::Impl::ray(const RayBatch& batch, const V
     return hit;
 }
 
+void PhysicsWorld::Impl::refresh_static_grid() {
+    if (!static_grid_stale) return;
+    static_grid_stale = false;
+    static_grid.clear();
+    const btVector3 pad(kStaticPad, kStaticPad, kStaticPad);
+    for (const auto& rp : records) {
+        ColliderRecord& rec = *rp;
+        if (!rec.placed || !rec.object || rec.object->getUserIndex() != kKindStatic) continue;
+        btVector3 lo, hi;
+        rec.object->getCollisionShape()->getAabb(rec.object->getWorldTransform(), lo, hi);
+        lo -= pad;
+        hi += pad;
+        for (int cz = body_cell(lo.z()); cz <= body_cell(hi.z()); ++cz)
+            for (int cx = body_cell(lo.x()); cx <= body_cell(hi.x()); ++cx)
+                static_grid.push_back({body_key(cx, cz), &rec, lo, hi});
+    }
+    std::sort(static_grid.begin(), static_grid.end(), [](const StaticCell& a, const StaticCell& b) {
+        return a.cell != b.cell ? a.cell < b.cell : a.rec->serial < b.rec->serial;
+    });
+    static_index.build(static_grid.size(), [&](std::size_t i) { return static_grid[i].cell; });
+}
+
 std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& to, bool hit_triggers,
-                                                  const Filter& accept) const {
+                                                  const Filter& accept) {
     const btVector3 a = to_bt(from), b = to_bt(to);
     if ((b - a).length2() < 1e-16f) return std::nullopt;
     RayCandidates cand(a, b);
-    world->getBroadphase()->rayTest(a, b, cand);
     ColliderRecord* best = nullptr;
     float best_t = 2.0f;
     btVector3 best_n(0, 0, 0);
+    // Of two surfaces at exactly the same distance, the older collider wins.
     auto consider = [&](ColliderRecord* rec, const btCollisionShape& shape, const btTransform& pose) {
         if (!rec || !rec->collider) return;
         if (!hit_triggers && rec->collider->is_trigger()) return;
         float t;
         btVector3 n;
-        if (!ray_shape(shape, pose, a, b, t, n) || t >= best_t) return;
+        if (!ray_shape(shape, pose, a, b, t, n) || t > best_t) return;
+        if (t == best_t && best && best->serial < rec->serial) return;
         if (accept && !accept(*rec->collider)) return;
         best = rec;
         best_t = t;
         best_n = n;
     };
-    for (const btCollisionObject* o : cand.objects) {
-        int kind = o->getUserIndex();
-        if (kind == kKindStatic || (kind == kKindTrigger && hit_triggers)) {
-            consider(static_cast<ColliderRecord*>(o->getUserPointer()), *o->getCollisionShape(),
-                     o->getWorldTransform());
-        } else if (kind == kKindBody) {
-            auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
-            for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                consider(static_cast<ColliderRecord*>(compound->getChildShape(i)->getUserPointer()),
-                         *compound->getChildShape(i),
-                         o->getWorldTransform() * compound->getChildTransform(i));
+    auto consider_body = [&](const btCollisionObject* o) {
+        auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            consider(static_cast<ColliderRecord*>(compound->getChildShape(i)->getUserPointer()),
+                     *compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i));
+    };
+    const Vec3 lo = glm::min(from, to) - Vec3(kStaticPad), hi = glm::max(from, to) + Vec3(kStaticPad);
+    if (!hit_triggers && hi.x - lo.x <= kShortRay && hi.z - lo.z <= kShortRay) {
+        // A short ray: the candidates are the static colliders and bodies of the ground cells it crosses,
+        // taken when the ray crosses their bounds in Bullet's broadphase, as Bullet's own ray walk would.
+        refresh_static_grid();
+        refresh_body_grid();
+        const std::uint64_t stamp = ++ray_stamp;
+        auto in_broadphase = [&](const btCollisionObject& o) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(o.getBroadphaseHandle());
+            if (!proxy || !proxy->leaf) return false;
+            const btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+            btScalar tmin = 1.0f;
+            return btRayAabb2(a, cand.m_rayDirectionInverse, cand.m_signs, bounds, tmin, 0.0f,
+                              cand.m_lambda_max);
+        };
+        const int x0 = body_cell(lo.x), x1 = body_cell(hi.x);
+        for (int cz = body_cell(lo.z); cz <= body_cell(hi.z); ++cz) {
+            const auto [s_first, s_last] = cell_row(static_grid, static_index, cz, x0, x1);
+            for (std::size_t i = s_first; i < s_last; ++i) {
+                const StaticCell& cell = static_grid[i];
+                // A ray that misses the bounds cannot hit the shape.
+                if (cell.lo.x() > hi.x || cell.hi.x() < lo.x || cell.lo.y() > hi.y || cell.hi.y() < lo.y ||
+                    cell.lo.z() > hi.z || cell.hi.z() < lo.z ||
+                    !segment_crosses_box(a, b - a, cell.lo, cell.hi))
+                    continue;
+                ColliderRecord& rec = *cell.rec;
+                if (rec.ray_stamp == stamp) continue;
+                rec.ray_stamp = stamp;
+                if (in_broadphase(*rec.object))
+                    consider(&rec, *rec.object->getCollisionShape(), rec.object->getWorldTransform());
+            }
+            const auto [b_first, b_last] = cell_row(body_grid, body_index, cz, x0, x1);
+            for (std::size_t i = b_first; i < b_last; ++i) {
+                const BodyCell& c = body_grid[i];
+                if (!(c.lo.x() <= hi.x && c.hi.x() >= lo.x && c.lo.y() <= hi.y && c.hi.y() >= lo.y &&
+                      c.lo.z() <= hi.z && c.hi.z() >= lo.z))
+                    continue;
+                Rigidbody::Body& body = *c.body;
+                if (body.ray_stamp == stamp) continue;
+                body.ray_stamp = stamp;
+                if (in_broadphase(*body.rb)) consider_body(body.rb.get());
+            }
+        }
+    } else {
+        world->getBroadphase()->rayTest(a, b, cand);
+        for (const btCollisionObject* o : cand.objects) {
+            int kind = o->getUserIndex();
+            if (kind == kKindStatic || (kind == kKindTrigger && hit_triggers))
+                consider(static_cast<ColliderRecord*>(o->getUserPointer()), *o->getCollisionShape(),
+                         o->getWorldTransform());
+            else if (kind == kKindBody)
+                consider_body(o);
         }
     }
     if (!best) return std::nullopt;

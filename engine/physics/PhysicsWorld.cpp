@@ -37,6 +37,22 @@ struct PairFilter final : btOverlapFilterCallback {
     }
 };
 
+// Kinematic bodies (the traffic) move a little every step and meet only the few dynamic bodies: their
+// broadphase bounds reach ahead of them, so they are re-sorted into the tree (and checked for new pairs)
+// every few steps instead of every step.
+struct Broadphase final : btDbvtBroadphase {
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi,
+                 btDispatcher* d) override {
+        const bool kinematic = proxy->m_collisionFilterGroup == kGroupKinematic;
+        const btScalar own = m_prediction;
+        if (kinematic) m_prediction = kKinematicPrediction;
+        btDbvtBroadphase::setAabb(proxy, lo, hi, d);
+        m_prediction = own;
+    }
+    // Of the half size, along each axis the body moves in.
+    static constexpr btScalar kKinematicPrediction = 1.0f;
+};
+
 btTransform body_frame(const Rigidbody& r) {
     const Transform& t = r.transform();
     Quat q = t.rotation();
@@ -77,7 +93,7 @@ btCollisionShape& Access::shape_of(Collider& c) {
 PhysicsWorld::Impl::Impl(PhysicsWorld& w) : self(w) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<Broadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     auto dragged =
         std::make_unique<DraggedWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -114,11 +130,26 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
     if (Access::record(c)) return;
     auto rec = std::make_unique<ColliderRecord>();
     rec->collider = &c;
+    rec->transform = &c.transform();
+    c.transform().watch();
     rec->world = &self;
     rec->serial = next_serial++;
     Access::set_record(c, rec.get());
     records.push_back(std::move(rec));
     structure_dirty = true;
+    walks_dirty = true;
+}
+
+void PhysicsWorld::Impl::refresh_walks() {
+    if (!walks_dirty) return;
+    walks_dirty = false;
+    pose_walk.clear();
+    trigger_walk.clear();
+    for (const auto& rp : records) {
+        ColliderRecord& r = *rp;
+        if (!(r.in_compound && r.on_body_object)) pose_walk.push_back(&r);
+        if (r.placed && r.object && r.object->getUserIndex() == kKindTrigger) trigger_walk.push_back(&r);
+    }
 }
 
 void PhysicsWorld::Impl::remove_collider(Collider& c) {
@@ -130,6 +161,7 @@ void PhysicsWorld::Impl::remove_collider(Collider& c) {
     std::erase_if(pairs, [s](const auto& p) { return p.first.first == s || p.first.second == s; });
     Access::set_record(c, nullptr);
     std::erase_if(records, [rec](const auto& r) { return r.get() == rec; });
+    walks_dirty = true;
 }
 
 void PhysicsWorld::Impl::collider_changed(Collider& c) {
@@ -143,6 +175,8 @@ void PhysicsWorld::Impl::add_body(Rigidbody& r) {
     Rigidbody::Body& b = Access::body(r);
     if (b.world == &self) return;
     b.world = &self;
+    b.transform = &r.transform();
+    r.transform().watch();
     b.shape_dirty = true;
     b.version = ~std::uint64_t(0); // read the transform at the next sync
     bodies.push_back(&b);
@@ -198,13 +232,16 @@ void PhysicsWorld::Impl::unplace(ColliderRecord& r) {
         structure_dirty = true;
     }
     if (r.object) {
+        if (r.object->getUserIndex() == kKindStatic) static_grid_stale = true;
         world->removeCollisionObject(r.object.get());
         r.object.reset();
     }
     r.in_compound = false;
+    r.on_body_object = false;
     r.body = nullptr;
     r.placed = false;
     structure_dirty = true;
+    walks_dirty = true;
 }
 
 void PhysicsWorld::Impl::place(ColliderRecord& r) {
@@ -236,6 +273,7 @@ void PhysicsWorld::Impl::place(ColliderRecord& r) {
             r.object->setUserIndex(kKindTrigger);
         } else {
             r.object->setUserIndex(kKindStatic);
+            static_grid_stale = true;
         }
         r.object->setCollisionFlags(flags);
         world->addCollisionObject(r.object.get(), group, mask);
@@ -243,6 +281,7 @@ void PhysicsWorld::Impl::place(ColliderRecord& r) {
         r.version = c.transform().pose_version();
     }
     r.placed = true;
+    walks_dirty = true;
 }
 
 void PhysicsWorld::Impl::rebuild_body(Rigidbody::Body& b) {
@@ -268,6 +307,8 @@ void PhysicsWorld::Impl::rebuild_body(Rigidbody::Body& b) {
         Quat local_rot = inv * ct.rotation();
         compound.addChildShape(btTransform(to_bt(local_rot), to_bt(local_pos)), &shape);
         rec->version = ct.pose_version() - bv;
+        rec->on_body_object = &ct == &bt;
+        walks_dirty = true;
     }
     compound.recalculateLocalAabb();
 
@@ -330,16 +371,32 @@ void PhysicsWorld::Impl::teleport(Rigidbody::Body& b) {
     b.rb->activate(true);
     if (b.rb->isInWorld()) world->updateSingleAabb(b.rb.get());
     b.version = b.owner->transform().pose_version();
+    body_moved(b);
+}
+
+void PhysicsWorld::Impl::body_moved(Rigidbody::Body& b) {
+    if (body_grid_stale) return;
+    if (!b.in_grid) {
+        if (b.rb->isInWorld() && b.compound->getNumChildShapes() > 0) body_grid_stale = true;
+        return;
+    }
+    btVector3 lo, hi;
+    b.rb->getAabb(lo, hi);
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] < b.grid_lo[i] || hi[i] > b.grid_hi[i]) body_grid_stale = true;
 }
 
 void PhysicsWorld::Impl::sync_poses() {
     sync_body_poses();
     sync_collider_poses();
+    poses_synced_epoch = Transform::watched_epoch();
 }
 
 void PhysicsWorld::Impl::sync_body_poses() {
     for (Rigidbody::Body* bp : bodies) {
         Rigidbody::Body& b = *bp;
+        // Most bodies neither asked to move nor were moved: that needs only their own transform.
+        if (!b.target_position && !b.target_rotation && b.transform->pose_version() == b.version) continue;
         Rigidbody& r = *b.owner;
         Transform& t = r.transform();
         if (b.target_position || b.target_rotation) {
@@ -352,6 +409,7 @@ void PhysicsWorld::Impl::sync_body_poses() {
             if (r.is_kinematic()) {
                 b.rb->setWorldTransform(target);
                 b.kinematic_moved = true;
+                body_moved(b);
             } else {
                 t.set_position_and_rotation(p, q);
                 teleport(b);
@@ -369,6 +427,7 @@ void PhysicsWorld::Impl::sync_body_poses() {
             b.rb->setWorldTransform(target);
             if (jump > 5.0f || turn > 0.8f) b.rb->setInterpolationWorldTransform(target);
             b.version = v;
+            body_moved(b);
         } else {
             teleport(b);
         }
@@ -376,8 +435,7 @@ void PhysicsWorld::Impl::sync_body_poses() {
     for (Rigidbody::Body* b : targeted)
         b->target_queued = false;
     targeted.clear();
-    bodies_synced_epoch = Transform::pose_epoch();
-    body_grid_stale = true;
+    bodies_synced_epoch = Transform::watched_epoch();
 }
 
 void PhysicsWorld::Impl::queue_target(Rigidbody::Body& b) {
@@ -389,7 +447,7 @@ void PhysicsWorld::Impl::queue_target(Rigidbody::Body& b) {
 void PhysicsWorld::Impl::sync_body_targets() {
     // After a walk of every body, and while no transform moved since, only requested moves of kinematic
     // bodies remain to apply: the many obstacle rays of a step stay cheap however many bodies there are.
-    bool walk = Transform::pose_epoch() != bodies_synced_epoch;
+    bool walk = Transform::watched_epoch() != bodies_synced_epoch;
     for (Rigidbody::Body* b : targeted)
         walk = walk || !b->owner->is_kinematic();
     if (walk) {
@@ -408,22 +466,18 @@ void PhysicsWorld::Impl::sync_body_targets() {
         b.target_rotation.reset();
         b.rb->setWorldTransform(btTransform(to_bt(q), to_bt(p + q * r.center_of_mass())));
         b.kinematic_moved = true;
-        if (!body_grid_stale && b.in_grid) {
-            btVector3 lo, hi;
-            b.rb->getAabb(lo, hi);
-            for (int i = 0; i < 3; ++i)
-                if (lo[i] < b.grid_lo[i] || hi[i] > b.grid_hi[i]) body_grid_stale = true;
-        }
+        body_moved(b);
     }
     targeted.clear();
 }
 
 void PhysicsWorld::Impl::sync_collider_poses() {
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        ColliderRecord& rec = *records[i];
+    refresh_walks();
+    for (ColliderRecord* rp : pose_walk) {
+        ColliderRecord& rec = *rp;
         if (!rec.placed) continue;
-        Collider& c = *rec.collider;
-        const Transform& ct = c.transform();
+        if (rec.in_compound && rec.on_body_object) continue; // it always sits where its body is
+        const Transform& ct = *rec.transform;
         if (rec.in_compound) {
             std::uint64_t rel = ct.pose_version() - rec.body->transform().pose_version();
             if (rel != rec.version) unplace(rec); // re-placed (and the body rebuilt) below
@@ -431,12 +485,14 @@ void PhysicsWorld::Impl::sync_collider_poses() {
         }
         std::uint64_t v = ct.pose_version();
         if (v == rec.version) continue;
+        Collider& c = *rec.collider;
         if (find_owner(c) != rec.body || ct.lossy_scale() != rec.scale) {
             unplace(rec);
             continue;
         }
         rec.object->setWorldTransform(world_pose(c));
         world->updateSingleAabb(rec.object.get());
+        if (rec.object->getUserIndex() == kKindStatic) static_grid_stale = true;
         rec.version = v;
     }
     sync_structure();
@@ -494,7 +550,15 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::fixed_step(float dt) {
     Impl& m = *impl_;
-    m.sync();
+    // A look at every body and collider, unless no transform moved since the last one (the step's first
+    // query made it): then only requested moves and new or changed colliders are left to bring in.
+    m.sync_structure();
+    if (Transform::watched_epoch() != m.poses_synced_epoch) {
+        m.sync_poses();
+    } else {
+        m.sync_body_targets();
+        m.sync_structure();
+    }
     if (dt <= 0.0f) return;
     // Actions (vehicle suspensions) push before the step, together with gravity, so that the game's drag
     // after the step damps their sum: a held vehicle stays on its springs instead of sinking.
@@ -514,7 +578,9 @@ void PhysicsWorld::fixed_step(float dt) {
             }
             continue;
         }
-        if (!b.rb->isInWorld() || !b.rb->isActive()) continue;
+        if (!b.rb->isInWorld()) continue;
+        m.body_moved(b); // by the step (also one that fell asleep at its end)
+        if (!b.rb->isActive()) continue;
         m.write_back(b);
     }
     m.gather_trigger_events();

@@ -19,6 +19,7 @@
 #include "kit/WaterCannon.h"
 #include "scenes/CityLayout.h"
 #include "scenes/Scenes.h"
+#include "tests/scenes/CityPlay.h"
 
 #include <gtest/gtest.h>
 
@@ -28,41 +29,17 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-struct SecondDispatcherCity : ::testing::Test {
-    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
-    Runtime rt{5};
-    LogCapture logs;
-
+struct SecondDispatcherCity : CityPlay {
+    SecondDispatcherCity() : CityPlay(5) {}
     void SetUp() override {
         // No advert fills, so each result panel closes straight back to play.
         kit::ads::NetworkSettings off;
         off.enabled = false;
         kit::ads::configure(off);
-        rt.set_store(store);
-        scenes::register_all(rt);
-        rt.load_scene(1);
-        rt.frame(kDt);
+        load_city();
     }
-    game::GameManager& gm() { return *game::GameManager::Instance; }
-    game::MisisonCallSystem& d() { return *game::MisisonCallSystem::Instance; }
-    GameObject& truck() { return gm().Current_Player->game_object(); }
-    kit::VehicleController& controller() { return *truck().get_component<kit::VehicleController>(); }
     void TearDown() override { kit::ads::configure({}); }
-    void press(const std::string& name) {
-        Selectable* c = ui::find_control(name);
-        ASSERT_NE(c, nullptr) << name;
-        c->press();
-    }
-    bool shown(const Ref<GameObject>& r) { return r && r->active_in_hierarchy(); }
-    bool run_until(const std::function<bool()>& cond, double seconds) {
-        double end = rt.time().time + seconds;
-        // Bounded by frames too, so a frozen game fails the test instead of hanging it.
-        for (int frames = int(seconds / kDt) + 10; rt.time().time < end && frames > 0; --frames) {
-            if (cond()) return true;
-            rt.frame(kDt);
-        }
-        return cond();
-    }
+    game::MisisonCallSystem& d() { return *game::MisisonCallSystem::Instance; }
     void drive_until_call() {
         controller().set_input(1.0f, 0.0f, 0.0f);
         ASSERT_TRUE(run_until([&] { return shown(d().UI_call_Panel); }, 60.0));

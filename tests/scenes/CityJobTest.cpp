@@ -14,6 +14,7 @@
 #include "kit/WaterCannon.h"
 #include "scenes/CityLayout.h"
 #include "scenes/Scenes.h"
+#include "tests/scenes/CityPlay.h"
 
 #include <gtest/gtest.h>
 
@@ -23,37 +24,13 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-struct CityFixture : ::testing::Test {
-    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
-    Runtime rt{3};
-    LogCapture logs;
-
+struct CityFixture : CityPlay {
+    CityFixture() : CityPlay(3) {}
     void SetUp() override {
         kit::ads::configure({}); // the network fills every request after its usual delay
-        rt.set_store(store);
-        scenes::register_all(rt);
-        rt.load_scene(1);
-        rt.frame(kDt);
+        load_city();
     }
-    game::GameManager& gm() { return *game::GameManager::Instance; }
     game::CALLSYSTEM& calls() { return *game::CALLSYSTEM::Instance_CallingSystem; }
-    GameObject& truck() { return gm().Current_Player->game_object(); }
-    kit::VehicleController& controller() { return *truck().get_component<kit::VehicleController>(); }
-    void press(const std::string& name) {
-        Selectable* c = ui::find_control(name);
-        ASSERT_NE(c, nullptr) << name;
-        c->press();
-    }
-    bool shown(const Ref<GameObject>& r) { return r && r->active_in_hierarchy(); }
-    // Runs frames until the condition holds or the game-time limit passes.
-    bool run_until(const std::function<bool()>& cond, double seconds) {
-        double end = rt.time().time + seconds;
-        while (rt.time().time < end) {
-            if (cond()) return true;
-            rt.frame(kDt);
-        }
-        return cond();
-    }
     void drive_until_call() {
         press("Car1");
         rt.frame(kDt);

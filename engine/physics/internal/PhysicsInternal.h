@@ -6,6 +6,7 @@
 #error "engine/physics/internal/PhysicsInternal.h is private to engine/physics: use its public headers"
 #endif
 
+#include "engine/core/CellIndex.h"
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -58,14 +59,17 @@ enum ObjectKind : int { kKindNone = 0, kKindStatic = 1, kKindBody = 2, kKindTrig
 // The world-side record of one live collider (Collider::handle_).
 struct ColliderRecord {
     Collider* collider = nullptr;
+    const Transform* transform = nullptr; // the collider's
     PhysicsWorld* world = nullptr;
     std::uint64_t serial = 0;
     Rigidbody* body = nullptr;                 // the body it moves with, or null when static
     std::unique_ptr<btCollisionObject> object; // own object when static or a trigger
     bool in_compound = false;                  // part of body's compound shape
+    bool on_body_object = false;               // in the compound, on the body's own object
     bool placed = false;
     std::uint64_t version = ~std::uint64_t(0); // pose version last synced
     Vec3 scale{1.0f};                          // the scale the shape was built with
+    std::uint64_t ray_stamp = 0;               // the last short ray that looked at it
 };
 
 } // namespace engine::physics_detail
@@ -79,6 +83,7 @@ struct Collider::Shape {
 
 struct Rigidbody::Body {
     Rigidbody* owner = nullptr;
+    const Transform* transform = nullptr; // the owner's, while in a world
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rb;
     PhysicsWorld* world = nullptr;                          // the world it is in, while live
@@ -91,6 +96,7 @@ struct Rigidbody::Body {
     bool target_queued = false;   // in the world's list of bodies with a requested move
     btVector3 grid_lo, grid_hi;   // its bounds as the body grid holds them (widened by the grid's slack)
     bool in_grid = false;
+    std::uint64_t ray_stamp = 0; // the last short ray that looked at it
 };
 
 // The world's private state. Raw pointers to components are safe here: every record is removed when its
@@ -108,7 +114,13 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     std::vector<std::unique_ptr<physics_detail::ColliderRecord>> records; // creation order
-    std::vector<Rigidbody::Body*> bodies;                                 // live bodies
+    // The records the once-a-step walks look at, in creation order, made again after records came, went or
+    // were placed anew: those that can move apart from their body (all but colliders on a body's own
+    // object), and the placed triggers.
+    std::vector<physics_detail::ColliderRecord*> pose_walk, trigger_walk;
+    bool walks_dirty = true;
+    void refresh_walks();
+    std::vector<Rigidbody::Body*> bodies;    // live bodies
     std::vector<btActionInterface*> actions; // updated by us right before each step, not inside it
     bool structure_dirty = false;
     std::uint64_t next_serial = 1;
@@ -141,17 +153,21 @@ struct PhysicsWorld::Impl {
     void queue_target(Rigidbody::Body& b);
     std::uint64_t steps = 0, synced_frame = ~std::uint64_t(0), synced_steps = 0;
     std::vector<Rigidbody::Body*> targeted;                // bodies with a requested move not yet applied
-    std::uint64_t bodies_synced_epoch = ~std::uint64_t(0); // Transform::pose_epoch() after the last walk
+    std::uint64_t bodies_synced_epoch = ~std::uint64_t(0); // Transform::watched_epoch() after the last walk
+    std::uint64_t poses_synced_epoch = ~std::uint64_t(0);  // and after the last walk of bodies and colliders
 
-    // Bodies by the ground cells their widened bounds cover, rebuilt after each walk of every body (once
-    // a step) or when a requested move took a body outside what the grid holds.
+    // Bodies by the ground cells their widened bounds cover, rebuilt when a body came or went or a move
+    // took one outside the bounds the grid holds for it.
     struct BodyCell {
         std::int64_t cell;
         Rigidbody::Body* body;
+        btVector3 lo, hi; // the body's grid_lo and grid_hi, kept here so a look needs no visit to the body
     };
     std::vector<BodyCell> body_grid;
+    CellIndex body_index;
     bool body_grid_stale = true;
     void refresh_body_grid();
+    void body_moved(Rigidbody::Body& b); // after its Bullet pose changed
     bool any_body_near(const Vec3& lo, const Vec3& hi, const Rigidbody* ignore);
 
     void place(physics_detail::ColliderRecord& r);
@@ -162,10 +178,23 @@ struct PhysicsWorld::Impl {
     void apply_drag(float dt);
     void gather_trigger_events();
 
+    // Static colliders (not triggers) by the ground cells their bounds cover, rebuilt after one was placed,
+    // moved or taken out. Short rays look there and in the body grid instead of walking Bullet's trees.
+    struct StaticCell {
+        std::int64_t cell;
+        physics_detail::ColliderRecord* rec;
+        btVector3 lo, hi; // its bounds, a little widened
+    };
+    std::vector<StaticCell> static_grid;
+    CellIndex static_index;
+    bool static_grid_stale = true;
+    std::uint64_t ray_stamp = 0;
+    void refresh_static_grid();
+
     physics_detail::ColliderRecord* record_of(const btCollisionObject* o, int child_index) const;
     using Filter = std::function<bool(const Collider&)>;
-    std::optional<RaycastHit> ray(const Vec3& from, const Vec3& to, bool hit_triggers,
-                                  const Filter& accept) const;
+    // The nearest hit of the segment (callers have synced the world for the query).
+    std::optional<RaycastHit> ray(const Vec3& from, const Vec3& to, bool hit_triggers, const Filter& accept);
 
     // Many short rays inside one box (a particle system's step): one broadphase pass gathers the accepted
     // shapes whose bounds meet the box, then each ray is tested against those candidates only.

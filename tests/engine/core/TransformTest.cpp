@@ -1,5 +1,5 @@
 // Transforms: world values through a parent's position, rotation and scale, point round trips, paths,
-// reparenting and the pose version physics reads teleports from.
+// reparenting, the pose version physics reads teleports from and the epoch of watched transforms.
 #include "engine/core/Transform.h"
 #include "engine/core/Runtime.h"
 
@@ -80,6 +80,30 @@ TEST_F(TransformFixture, PoseVersionMovesWithTheObjectAndItsAncestors) {
     const auto a_version = a.pose_version();
     b.set_local_position(Vec3(0.0f, 1.0f, 0.0f)); // a child's move leaves the parent alone
     EXPECT_EQ(a.pose_version(), a_version);
+}
+
+TEST_F(TransformFixture, TheWatchedEpochMovesOnlyWithWatchedTransformsAndThoseAboveThem) {
+    Transform& city = make("city");
+    Transform& truck = make("truck", &city);
+    Transform& wheel = make("wheel", &truck);
+    Transform& lamp = make("lamp");
+    truck.watch();
+    struct Case {
+        const char* what;
+        Transform* moved;
+        bool bumps;
+    };
+    for (const Case& c : {Case{"the watched one", &truck, true}, Case{"one above it", &city, true},
+                          Case{"one below it", &wheel, false}, Case{"one elsewhere", &lamp, false}}) {
+        const std::uint64_t before = Transform::watched_epoch();
+        c.moved->set_local_position(c.moved->local_position() + Vec3(1.0f, 0.0f, 0.0f));
+        EXPECT_EQ(Transform::watched_epoch() != before, c.bumps) << c.what;
+    }
+    // Put below a new parent, a watched transform brings it under watch.
+    truck.set_parent(&lamp);
+    const std::uint64_t before = Transform::watched_epoch();
+    lamp.set_local_position(Vec3(0.0f, 2.0f, 0.0f));
+    EXPECT_NE(Transform::watched_epoch(), before);
 }
 
 TEST_F(TransformFixture, LookAtUsesTheYawConvention) {

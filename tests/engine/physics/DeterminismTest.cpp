@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kFrames = 300;
 constexpr std::uint64_t kSeed = 42;
-constexpr std::uint64_t kPinnedHash = 0xbf6dbc3a472de359ULL;
+constexpr std::uint64_t kPinnedHash = 0xedfa3f86e6bfcc0bULL;
 
 struct Hash {
     std::uint64_t h = 1469598103934665603ULL; // FNV-1a

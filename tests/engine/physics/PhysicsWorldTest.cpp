@@ -1,5 +1,6 @@
 // The physics world: drag as the game means it, triggers on both sides, ray casts, teleports, deactivation.
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -410,6 +411,58 @@ TEST_F(PhysicsFixture, BadInputIsLoggedNotFatal) {
     EXPECT_GE(logs.count_containing("mass must be positive"), 2);
     EXPECT_GE(logs.count_containing("velocity must be finite"), 1);
     EXPECT_GE(logs.count_containing("radius must not be negative"), 1);
+}
+
+// Rays of up to 64 m along the ground look in the world's own grids, longer ones walk Bullet's tree: a ray
+// and the same ray made long must agree on everything nearer than the short one's end, in a field of turned
+// boxes, balls, bodies at rest and colliders that moved or left between the casts.
+TEST_F(PhysicsFixture, ShortRaysFindWhatTheSameRayMadeLongFinds) {
+    make_static_box("ground", Vec3(0.0f, -0.5f, 0.0f), Vec3(300.0f, 1.0f, 300.0f));
+    Random& rnd = rt.random();
+    std::vector<GameObject*> movable;
+    for (int i = 0; i < 120; ++i) {
+        GameObject& g = scene().create("piece");
+        g.transform().set_position(Vec3(rnd.range_float(-60.0f, 60.0f), rnd.range_float(0.0f, 6.0f),
+                                        rnd.range_float(-60.0f, 60.0f)));
+        g.transform().set_rotation(quat_from_euler(Vec3(0.0f, rnd.range_float(0.0f, 360.0f), 0.0f)));
+        if (i % 4 == 0)
+            g.add_component<SphereCollider>(rnd.range_float(0.3f, 2.0f));
+        else
+            g.add_component<BoxCollider>(
+                Vec3(rnd.range_float(0.2f, 8.0f), rnd.range_float(0.2f, 3.0f), rnd.range_float(0.2f, 8.0f)));
+        if (i % 5 == 0) g.add_component<Rigidbody>(10.0f).set_kinematic(true);
+        if (i % 7 == 0) movable.push_back(&g);
+    }
+    int agreed_hits = 0;
+    for (int round = 0; round < 3; ++round) {
+        steps(1);
+        auto& world = scene().system<PhysicsWorld>();
+        for (int k = 0; k < 400; ++k) {
+            Vec3 o(rnd.range_float(-70.0f, 70.0f), rnd.range_float(0.1f, 5.0f),
+                   rnd.range_float(-70.0f, 70.0f));
+            Vec3 d(rnd.range_float(-1.0f, 1.0f), rnd.range_float(-0.3f, 0.3f), rnd.range_float(-1.0f, 1.0f));
+            float reach = rnd.range_float(1.0f, 40.0f);
+            auto near = world.raycast(o, d, reach);
+            auto far = world.raycast(o, d, 200.0f);
+            if (far && std::fabs(far->distance - reach) < 1e-3f) continue; // right at the end: either is fine
+            if (!far || far->distance > reach) {
+                EXPECT_FALSE(near) << "round " << round << " ray " << k;
+                continue;
+            }
+            ASSERT_TRUE(near) << "round " << round << " ray " << k;
+            EXPECT_EQ(near->collider, far->collider) << "round " << round << " ray " << k;
+            EXPECT_NEAR(near->distance, far->distance, 1e-4f);
+            ++agreed_hits;
+        }
+        // Between casts some colliders move and some leave.
+        for (std::size_t i = 0; i < movable.size(); ++i) {
+            if (round == 1 && i % 2 == 0)
+                movable[i]->set_active(false);
+            else
+                movable[i]->transform().translate(Vec3(3.0f, 0.0f, -2.0f));
+        }
+    }
+    EXPECT_GT(agreed_hits, 300);
 }
 
 } // namespace
