@@ -81,12 +81,18 @@ void WheelTurner::on_enable() {
 // --- the traffic's looks near the camera -----------------------------------------------------------------
 
 bool NearTrafficDetail::eyes(Vec3& at) {
-    // Finding the main camera means a look at every object, so the one found is kept for a while.
+    // Finding the main camera means a look at every object, so the one found is kept while it is live (and
+    // looked for again every ten seconds, in case another took over; every second while there is none).
     Camera* cam = camera_.get();
-    if (!cam || !cam->is_live() || ++camera_age_ >= 30) {
+    if (cam && !cam->is_live()) {
+        cam = nullptr;
+        camera_age_ = 0; // lost: look at once
+    }
+    if (camera_age_ <= 0 || camera_age_ >= (cam ? 600 : 60)) {
         camera_ = cam = Camera::main();
         camera_age_ = 0;
     }
+    ++camera_age_;
     if (cam) {
         at = cam->transform().position();
         return true;
