@@ -65,7 +65,6 @@ void TrafficVehicle::place(int lane_index, int segment_index, const Vec3& p) {
     }
     set_yaw(yaw_of(f));
     placed_ = true;
-    posed_ = false;
     transform().set_position_and_rotation(pos_, angle_axis(yaw_, kUp));
     moved();
 }
@@ -264,16 +263,10 @@ void TrafficVehicle::apply_pose() {
     look_up_parts();
     Rigidbody* body = body_.get();
     if (body && body->is_kinematic() && body->is_live()) {
-        // Standing still: its body already stands there, and a move to the same spot would only be work.
-        if (posed_ && pos_ == posed_pos_ && yaw_ == posed_yaw_) return;
-        posed_ = true;
-        posed_pos_ = pos_;
-        posed_yaw_ = yaw_;
         // A kinematic move carries the vehicle's speed into collisions with the player's vehicle.
         body->move_position(pos_);
         body->move_rotation(rot);
     } else {
-        posed_ = false;
         transform().set_position_and_rotation(pos_, rot);
     }
 }

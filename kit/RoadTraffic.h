@@ -100,10 +100,6 @@ class TrafficVehicle final : public engine::Behaviour {
     bool parts_found_ = false;
     engine::Ref<engine::Rigidbody> body_;
     engine::Ref<engine::Collider> collider_;
-    // Where its kinematic body was last sent (posed_: and it has not been put anywhere else since).
-    bool posed_ = false;
-    engine::Vec3 posed_pos_{0.0f};
-    float posed_yaw_ = 0.0f;
     // The last look for bodies in its way, kept over the steps a far vehicle does not look.
     bool ray_skipped_ = false;
     bool held_stop_ = false;
