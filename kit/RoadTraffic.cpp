@@ -140,6 +140,23 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
     Transform* player = t.monitored_transform();
     if (player) keep_behind(player->position(), nullptr, nullptr);
 
+    // Far from the monitored transform, where the player sees nothing of it, a vehicle looks for bodies in
+    // its way every other step and keeps to what it saw in between.
+    if (player && t.far_ray_distance > 0.0f) {
+        const Vec3 off = flat(pos_ - player->position());
+        if (glm::dot(off, off) > t.far_ray_distance * t.far_ray_distance) {
+            ray_skipped_ = !ray_skipped_;
+            if (ray_skipped_) {
+                stopped_for_obstacle = held_stop_;
+                return std::min(goal, held_cap_);
+            }
+        } else {
+            ray_skipped_ = false;
+        }
+    }
+    held_cap_ = std::numeric_limits<float>::infinity();
+    held_stop_ = false;
+
     // Bodies in the way (the player's vehicle, the walker, anything that moves) stop it; buildings and
     // the road itself are static and never do.
     const PhysicsWorld* world = scene().find_system<PhysicsWorld>();
@@ -173,9 +190,10 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
         float d = travelled + hit->distance;
         float f = clamp01((d - tuning.obstacle_stop) / std::max(0.1f, reach - tuning.obstacle_stop));
         if (f < 0.05f) f = 0.0f;
-        goal = std::min({goal, cruise * f, safe_speed(d - tuning.obstacle_stop, 0.0f)});
+        held_cap_ = std::min(cruise * f, safe_speed(d - tuning.obstacle_stop, 0.0f));
+        goal = std::min(goal, held_cap_);
         if (is_player || !hit->collider->game_object().get_component_in_parent<TrafficVehicle>())
-            stopped_for_obstacle = true;
+            stopped_for_obstacle = held_stop_ = true;
         break;
     }
     return goal;

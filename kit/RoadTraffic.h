@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace engine {
@@ -99,6 +100,10 @@ class TrafficVehicle final : public engine::Behaviour {
     bool parts_found_ = false;
     engine::Ref<engine::Rigidbody> body_;
     engine::Ref<engine::Collider> collider_;
+    // The last look for bodies in its way, kept over the steps a far vehicle does not look.
+    bool ray_skipped_ = false;
+    bool held_stop_ = false;
+    float held_cap_ = std::numeric_limits<float>::infinity();
 };
 
 class RoadTraffic : public engine::Behaviour {
@@ -114,6 +119,9 @@ class RoadTraffic : public engine::Behaviour {
     int target_count = -1;
     int refill_per_step = 4;       // refill requests per physics step at most
     float speed_variation = 0.15f; // cruise = limit x (1 - variation .. 1 + variation / 3)
+    // Farther than this from the monitored transform a vehicle looks for bodies in its way every other
+    // physics step (0: every step everywhere).
+    float far_ray_distance = 150.0f;
 
     void set_monitored_transform(engine::Transform* t) { monitored_ = t; }
     engine::Transform* monitored_transform() const { return monitored_.get(); }

@@ -106,6 +106,10 @@ float EngineSound::pitch_for(float speed_kmh, float throttle) {
     return 0.7f + 1.5f * revs + 0.25f * std::clamp(throttle, 0.0f, 1.0f);
 }
 
+void EngineSound::on_enable() {
+    pitch_ = 0.0f;
+}
+
 void EngineSound::update() {
     AudioSource* src = source.get();
     if (!src) return;

@@ -35,6 +35,7 @@ class EngineSound final : public engine::Behaviour {
     // Pitch of the engine clip at a ground speed (km/h) and throttle (0..1).
     static float pitch_for(float speed_kmh, float throttle);
     void update() override;
+    void on_enable() override; // the note takes the revs at once on its first frame
 
   private:
     float pitch_ = 0.0f;

@@ -164,6 +164,7 @@ void build_traffic(CityBuild& b) {
         traffic_vehicle("TrafficVan", TrafficKind::Van, {2.1f, 2.2f, 5.2f},
                         {k.paints[1], k.paints[4], k.paints[2], k.paints[7]}, b.looks),
         traffic_vehicle("TrafficTaxi", TrafficKind::Taxi, {1.9f, 1.4f, 4.5f}, {k.sports_yellow}, b.looks)};
+    traffic_obj.add_component<NearTrafficDetail>();
     b.traffic = &traffic;
 }
 

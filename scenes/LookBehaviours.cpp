@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
+#include "engine/looks/Camera.h"
 #include "engine/looks/LensFlare.h"
 #include "engine/looks/Light.h"
 #include "engine/looks/Shape.h"
@@ -13,6 +14,7 @@
 #include "game/gameplay/GameManager.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
+#include "scenes/CitySound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +71,92 @@ void WheelTurner::update() {
         const Quat& r = roll[w.side > 0.0f ? 1 : 0];
         t->set_local_rotation(w.steers ? steer * r : r);
     }
+}
+
+void WheelTurner::on_enable() {
+    has_yaw_ = false;
+    posed_wheels_ = ~std::size_t(0);
+}
+
+// --- the traffic's looks near the camera -----------------------------------------------------------------
+
+bool NearTrafficDetail::eyes(Vec3& at) {
+    // Finding the main camera means a look at every object, so the one found is kept while it is live (and
+    // looked for again every ten seconds, in case another took over; every second while there is none).
+    Camera* cam = camera_.get();
+    if (cam && !cam->is_live()) {
+        cam = nullptr;
+        camera_age_ = 0; // lost: look at once
+    }
+    if (camera_age_ <= 0 || camera_age_ >= (cam ? 600 : 60)) {
+        camera_ = cam = Camera::main();
+        camera_age_ = 0;
+    }
+    ++camera_age_;
+    if (cam) {
+        at = cam->transform().position();
+        return true;
+    }
+    if (auto* traffic = game_object().get_component<kit::RoadTraffic>())
+        if (Transform* t = traffic->monitored_transform()) {
+            at = t->position();
+            return true;
+        }
+    return false;
+}
+
+bool NearTrafficDetail::is_near(const kit::TrafficVehicle& v) const {
+    for (const Entry& e : entries_)
+        if (e.vehicle.get() == &v) return e.near;
+    return true;
+}
+
+void NearTrafficDetail::update() {
+    auto* traffic = game_object().get_component<kit::RoadTraffic>();
+    if (!traffic) return;
+    const auto& vehicles = traffic->vehicles();
+    const std::size_t old_n = entries_.size(), n = vehicles.size();
+    entries_.resize(n);
+    if (n == 0) return;
+    Vec3 at(0.0f);
+    const bool seen = eyes(at); // nobody looking: every vehicle keeps its looks
+    const float near2 = near_distance * near_distance;
+    const float far_d = std::max(far_distance, near_distance), far2 = far_d * far_d;
+    // A slice of the list per frame, and the vehicles that joined it since the last frame at once. One
+    // that moved to another slot (the list closes its gaps) is seen again when its new slot's turn comes.
+    const std::size_t per = static_cast<std::size_t>(std::max(frames_per_pass, 1));
+    const std::size_t slice = (n + per - 1) / per;
+    if (next_ >= n) next_ = 0;
+    const std::size_t first = next_, last = std::min(n, first + slice);
+    next_ = last;
+    auto look = [&](std::size_t i) {
+        Entry& e = entries_[i];
+        kit::TrafficVehicle* v = vehicles[i].get();
+        if (!v || v->is_pending_destroy()) {
+            e = Entry{};
+            return;
+        }
+        const bool fresh = e.vehicle.get() != v;
+        if (fresh) {
+            e.vehicle = v;
+            e.wheels = v->game_object().get_component<WheelTurner>();
+            e.engine = v->game_object().get_component<EngineSound>();
+        }
+        bool near = true;
+        if (seen) {
+            const Vec3 d = v->position() - at;
+            const float dd = d.x * d.x + d.z * d.z;
+            near = (e.near && !fresh) ? dd <= far2 : dd <= near2;
+        }
+        if (near == e.near && !fresh) return;
+        e.near = near;
+        if (WheelTurner* w = e.wheels.get()) w->set_enabled(near);
+        if (EngineSound* s = e.engine.get()) s->set_enabled(near);
+    };
+    for (std::size_t i = first; i < last; ++i)
+        look(i);
+    for (std::size_t i = std::max(old_n, last); i < n; ++i)
+        look(i);
 }
 
 // --- siren lamps -----------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace engine {
+class Camera;
 class GameObject;
 class Light;
 class LensFlare;
@@ -21,6 +22,7 @@ class Transform;
 } // namespace engine
 
 namespace kit {
+class RoadTraffic;
 class TrafficVehicle;
 class VehicleController;
 } // namespace kit
@@ -45,6 +47,7 @@ class WheelTurner : public engine::Behaviour {
     float steer_degrees() const { return steer_; }
     void start() override;
     void update() override;
+    void on_enable() override; // back from far away: the heading it last saw is stale
 
   private:
     engine::Ref<kit::VehicleController> controller_;
@@ -55,6 +58,37 @@ class WheelTurner : public engine::Behaviour {
     // The angles the wheels were last turned to, and for how many wheels.
     std::size_t posed_wheels_ = ~std::size_t(0);
     float posed_spin_ = 0.0f, posed_steer_ = 0.0f;
+};
+
+class EngineSound;
+
+// Keeps the frame-by-frame looks of the traffic (wheels that turn, engine notes that follow the speed) only
+// on the vehicles near the eyes and ears of the game, the main camera (else the traffic's monitored
+// transform): a vehicle farther than far_distance has its wheel turner and engine note switched off, one
+// back within near_distance has them on again, and they catch up on their first frame. Each vehicle is
+// looked at once every frames_per_pass frames. Sits on the traffic's object.
+class NearTrafficDetail : public engine::Behaviour {
+  public:
+    float near_distance = 150.0f; // metres
+    float far_distance = 170.0f;  // metres; the gap keeps a vehicle on the edge from switching every look
+    int frames_per_pass = 8;
+
+    // Whether the vehicle's looks are on now; a vehicle this has not looked at yet counts as near.
+    bool is_near(const kit::TrafficVehicle& v) const;
+    void update() override;
+
+  private:
+    struct Entry {
+        engine::Ref<kit::TrafficVehicle> vehicle;
+        engine::Ref<WheelTurner> wheels;
+        engine::Ref<EngineSound> engine;
+        bool near = true;
+    };
+    bool eyes(engine::Vec3& at);
+    engine::Ref<engine::Camera> camera_; // the main camera, looked for again every so often
+    int camera_age_ = 0;
+    std::vector<Entry> entries_; // in step with the traffic's vehicle list
+    std::size_t next_ = 0;
 };
 
 // Flashes a vehicle's siren lamps while the siren is on (GameManager's Start_Seiran): the lamps of group A

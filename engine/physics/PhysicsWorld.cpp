@@ -180,6 +180,7 @@ void PhysicsWorld::Impl::add_body(Rigidbody& r) {
     b.shape_dirty = true;
     b.version = ~std::uint64_t(0); // read the transform at the next sync
     bodies.push_back(&b);
+    dynamic_stale = true;
     bodies_synced_epoch = ~std::uint64_t(0); // the next query walks every body
     body_grid_stale = true;
     if (b.target_position || b.target_rotation) queue_target(b);
@@ -198,6 +199,9 @@ void PhysicsWorld::Impl::remove_body(Rigidbody& r) {
         if (rec->body == &r) unplace(*rec);
     if (b.rb->isInWorld()) world->removeRigidBody(b.rb.get());
     std::erase(bodies, &b);
+    dynamic_stale = true;
+    if (b.kinematic_moved) std::erase(kinematic_moves, &b);
+    b.kinematic_moved = false;
     if (b.target_queued) std::erase(targeted, &b);
     b.target_queued = false;
     b.in_grid = false;
@@ -209,7 +213,16 @@ void PhysicsWorld::Impl::remove_body(Rigidbody& r) {
 void PhysicsWorld::Impl::body_changed(Rigidbody& r) {
     Rigidbody::Body& b = Access::body(r);
     b.shape_dirty = true;
-    if (b.world == &self) structure_dirty = true;
+    if (b.world == &self) {
+        structure_dirty = true;
+        dynamic_stale = true; // it may have become kinematic or stopped being so
+    }
+}
+
+void PhysicsWorld::Impl::kinematic_moved(Rigidbody::Body& b) {
+    if (b.kinematic_moved) return;
+    b.kinematic_moved = true;
+    kinematic_moves.push_back(&b);
 }
 
 void PhysicsWorld::Impl::add_action(btActionInterface* a) {
@@ -408,7 +421,7 @@ void PhysicsWorld::Impl::sync_body_poses() {
             btTransform target(to_bt(q), to_bt(p + q * r.center_of_mass()));
             if (r.is_kinematic()) {
                 b.rb->setWorldTransform(target);
-                b.kinematic_moved = true;
+                kinematic_moved(b);
                 body_moved(b);
             } else {
                 t.set_position_and_rotation(p, q);
@@ -465,7 +478,7 @@ void PhysicsWorld::Impl::sync_body_targets() {
         b.target_position.reset();
         b.target_rotation.reset();
         b.rb->setWorldTransform(btTransform(to_bt(q), to_bt(p + q * r.center_of_mass())));
-        b.kinematic_moved = true;
+        kinematic_moved(b);
         body_moved(b);
     }
     targeted.clear();
@@ -568,16 +581,20 @@ void PhysicsWorld::fixed_step(float dt) {
     ++m.steps;
     m.synced_frame = scene_->runtime().time().frame_count;
     m.synced_steps = m.steps;
-    for (Rigidbody::Body* bp : m.bodies) {
+    for (Rigidbody::Body* bp : m.kinematic_moves) {
         Rigidbody::Body& b = *bp;
-        Rigidbody& r = *b.owner;
-        if (r.is_kinematic()) {
-            if (b.kinematic_moved) {
-                b.kinematic_moved = false;
-                m.write_back(b);
-            }
-            continue;
-        }
+        b.kinematic_moved = false;
+        if (b.owner->is_kinematic()) m.write_back(b);
+    }
+    m.kinematic_moves.clear();
+    if (m.dynamic_stale) {
+        m.dynamic_stale = false;
+        m.dynamic_bodies.clear();
+        for (Rigidbody::Body* b : m.bodies)
+            if (!b->owner->is_kinematic()) m.dynamic_bodies.push_back(b);
+    }
+    for (Rigidbody::Body* bp : m.dynamic_bodies) {
+        Rigidbody::Body& b = *bp;
         if (!b.rb->isInWorld()) continue;
         m.body_moved(b); // by the step (also one that fell asleep at its end)
         if (!b.rb->isActive()) continue;

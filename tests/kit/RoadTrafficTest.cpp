@@ -345,6 +345,19 @@ TEST(TrafficDriving, StopsForWhatStandsInItsLaneAndDrivesOnWhenItIsGone) {
              return o;
          },
          true},
+        {"a moving body, far from the player (looked for every other step)",
+         [](TrafficWorld& f) -> GameObject& {
+             f.player.transform().set_position(Vec3(30, 0, 0));
+             f.traffic->set_monitored_transform(&f.player.transform());
+             f.traffic->far_ray_distance = 5.0f;
+             GameObject& o = f.scene.create("Crate");
+             auto& body = o.add_component<Rigidbody>(50.0f);
+             body.set_use_gravity(false);
+             o.add_component<BoxCollider>(Vec3(2.0f)).set_center(Vec3(0, 1, 0));
+             o.transform().set_position(Vec3(0, 0, 60));
+             return o;
+         },
+         true},
         {"the player's vehicle (static collider)",
          [](TrafficWorld& f) -> GameObject& {
              f.player.add_component<BoxCollider>(Vec3(2.0f, 1.5f, 4.0f)).set_center(Vec3(0, 0.75f, 0));

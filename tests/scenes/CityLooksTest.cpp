@@ -14,6 +14,7 @@
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 #include "scenes/CityLayout.h"
+#include "scenes/CitySound.h"
 #include "scenes/LookBehaviours.h"
 #include "scenes/Scenes.h"
 
@@ -89,10 +90,12 @@ TEST_F(CityLooks, TrafficWheelsRollWhileTheyDrive) {
     rt.run_frames(180, kDt);
     auto* traffic = rt.find_object_of_type<kit::RoadTraffic>();
     ASSERT_NE(traffic, nullptr);
+    auto* detail = traffic->game_object().get_component<scenes::NearTrafficDetail>();
+    ASSERT_NE(detail, nullptr);
     int checked = 0;
     for (auto& ref : traffic->vehicles()) {
         kit::TrafficVehicle* v = ref.get();
-        if (!v || v->speed < 2.0f) continue;
+        if (!v || v->speed < 2.0f || !detail->is_near(*v)) continue; // far ones are the next test's
         auto* turner = v->game_object().get_component<scenes::WheelTurner>();
         ASSERT_NE(turner, nullptr);
         ASSERT_EQ(turner->wheels.size(), 4u);
@@ -102,6 +105,61 @@ TEST_F(CityLooks, TrafficWheelsRollWhileTheyDrive) {
         if (++checked == 5) break;
     }
     EXPECT_EQ(checked, 5);
+}
+
+// Near the camera a traffic vehicle's wheels turn and its engine note follows its speed; out of sight and
+// hearing both stand still, and they catch up on the first frame it is near again.
+TEST_F(CityLooks, FarTrafficSkipsWheelsAndEngineNoteUntilItComesNear) {
+    rt.run_frames(180, kDt);
+    auto* traffic = rt.find_object_of_type<kit::RoadTraffic>();
+    ASSERT_NE(traffic, nullptr);
+    auto* detail = traffic->game_object().get_component<scenes::NearTrafficDetail>();
+    ASSERT_NE(detail, nullptr);
+    kit::TrafficVehicle* v = nullptr;
+    for (auto& ref : traffic->vehicles())
+        if (ref && ref->speed > 2.0f && detail->is_near(*ref)) {
+            v = ref.get();
+            break;
+        }
+    ASSERT_NE(v, nullptr);
+    auto* turner = v->game_object().get_component<scenes::WheelTurner>();
+    auto* engine = v->game_object().get_component<scenes::EngineSound>();
+    ASSERT_TRUE(turner && engine && engine->source);
+    // The note this vehicle's engine plays at its speed now.
+    auto target_pitch = [&] {
+        const float throttle = v->speed < v->cruise - 0.5f ? 0.6f : 0.2f;
+        return scenes::EngineSound::pitch_for(v->speed * 3.6f, throttle) * engine->pitch_scale;
+    };
+    float spin = turner->spin_degrees();
+    rt.frame(kDt);
+    EXPECT_NE(turner->spin_degrees(), spin);
+    EXPECT_GT(engine->source->pitch, 0.0f);
+
+    // The same vehicle, now beyond the distance the detail keeps (shrunk below where it drives).
+    const float near = detail->near_distance, far = detail->far_distance;
+    detail->near_distance = detail->far_distance = 1.0f;
+    rt.run_frames(detail->frames_per_pass, kDt);
+    EXPECT_FALSE(detail->is_near(*v));
+    EXPECT_FALSE(turner->enabled());
+    EXPECT_FALSE(engine->enabled());
+    spin = turner->spin_degrees();
+    const float pitch = engine->source->pitch;
+    rt.run_frames(30, kDt);
+    EXPECT_GT(v->speed, 0.5f);
+    EXPECT_EQ(turner->spin_degrees(), spin);
+    EXPECT_EQ(engine->source->pitch, pitch);
+
+    // Near again: rolling on, and the note at the vehicle's revs at once.
+    detail->near_distance = near;
+    detail->far_distance = far;
+    for (int f = 0; f < detail->frames_per_pass && !turner->enabled(); ++f)
+        rt.frame(kDt);
+    ASSERT_TRUE(detail->is_near(*v));
+    ASSERT_TRUE(turner->enabled() && engine->enabled());
+    spin = turner->spin_degrees();
+    rt.frame(kDt);
+    EXPECT_NE(turner->spin_degrees(), spin);
+    EXPECT_NEAR(engine->source->pitch, target_pitch(), 0.01f);
 }
 
 TEST_F(CityLooks, SirenLampsFlashOnlyWhileTheSirenIsOn) {

@@ -152,7 +152,13 @@ struct PhysicsWorld::Impl {
     void sync_body_targets(); // bodies for a query: only requested moves while no transform moved
     void queue_target(Rigidbody::Body& b);
     std::uint64_t steps = 0, synced_frame = ~std::uint64_t(0), synced_steps = 0;
-    std::vector<Rigidbody::Body*> targeted;                // bodies with a requested move not yet applied
+    std::vector<Rigidbody::Body*> targeted; // bodies with a requested move not yet applied
+    // After a step only the bodies Bullet moved are written back: the kinematic ones moved this step (in
+    // the order they moved) and the bodies that are not kinematic (in body order, remade after a change).
+    std::vector<Rigidbody::Body*> kinematic_moves;
+    std::vector<Rigidbody::Body*> dynamic_bodies;
+    bool dynamic_stale = true;
+    void kinematic_moved(Rigidbody::Body& b);
     std::uint64_t bodies_synced_epoch = ~std::uint64_t(0); // Transform::watched_epoch() after the last walk
     std::uint64_t poses_synced_epoch = ~std::uint64_t(0);  // and after the last walk of bodies and colliders
 
