@@ -342,7 +342,7 @@ void main() {
 #ifdef PIXEL_NORMAL
     vec3 n = v_normal;
 #endif
-    float spec = 0.0;
+    float specular = 0.0;
     float shine = 0.0; // 0: broad highlight (x^16), 1: tight (x^128)
     float reflectivity = 0.0;
 
@@ -382,13 +382,13 @@ void main() {
     amb = mix(f_amb_ground, f_amb_sky, n.y * 0.5 + 0.5);
     sun = f_sunc.rgb * max(dot(n, f_sun.xyz), 0.0);
     reflectivity = 0.25;
-    spec = 1.2;
+    specular = 1.2;
     shine = 1.0;
 #endif
 
 #ifdef GLASS
     reflectivity = 0.3;
-    spec = 0.9;
+    specular = 0.9;
     shine = 1.0;
 #endif
 
@@ -416,7 +416,7 @@ void main() {
     float tight = hl * hl;
     tight *= tight;
     tight *= tight;
-    col += f_sunc.rgb * (sh * spec * mix(hl, tight, shine));
+    col += f_sunc.rgb * (sh * specular * mix(hl, tight, shine));
     float e = 1.0 - max(dot(n, v), 0.0);
     float e2 = e * e;
     float fres = (reflectivity + (1.0 - reflectivity) * e2 * e2 * e) * step(0.001, reflectivity);
