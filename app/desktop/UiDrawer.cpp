@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace app::desktop {
 
@@ -259,6 +260,18 @@ struct UiDrawer::Impl {
         for (const kit::MapSegment& road : map.roads)
             dl.AddLine(at(road.a), at(road.b), to_u32({0.85f, 0.8f, 0.4f, 0.6f}, alpha),
                        std::max(1.0f, ui_scale));
+        // The way to the current target along the roads, over the roads and under everything else.
+        if (map.route.size() >= 2) {
+            std::vector<ImVec2> way;
+            way.reserve(map.route.size());
+            for (const engine::Vec3& p : map.route)
+                way.push_back(at(p));
+            const float thick = std::max(3.0f, 4.0f * ui_scale);
+            dl.AddPolyline(way.data(), static_cast<int>(way.size()), to_u32({0.05f, 0.1f, 0.2f, 0.8f}, alpha),
+                           ImDrawFlags_None, thick + 2.0f * std::max(1.0f, ui_scale));
+            dl.AddPolyline(way.data(), static_cast<int>(way.size()),
+                           to_u32({0.25f, 0.85f, 1.0f, 1.0f}, alpha), ImDrawFlags_None, thick);
+        }
         // Traffic as small dots.
         for (const auto& obj : rt.scene().objects()) {
             if (obj->is_pending_destroy() || !obj->active_in_hierarchy()) continue;
