@@ -26,7 +26,8 @@ class Minimap : public engine::Behaviour {
     engine::Ref<engine::GameObject> target;
     float view_radius = 120.0f; // metres around the target
     std::vector<MapSegment> roads;
-    std::vector<engine::Vec3> markers; // points of interest (job sites, missions)
+    std::vector<engine::Vec3> markers; // where to go now: the running job's site, the mission's next point
+    std::vector<engine::Vec3> places;  // where a story can start (the mission rings), drawn apart from goals
     std::vector<engine::Vec3> route;   // the way to the current target along the roads; empty: none
 
     void set_target(engine::GameObject* t) { target = t; }

@@ -298,12 +298,14 @@ void StoryDirector::update() {
 }
 
 void StoryDirector::late_update() {
-    // The job sites' markers are written during the frame; the story's are added after them.
+    // The job sites' markers are written during the frame; the story's goals are added after them and its
+    // start rings kept apart, so the map tells where a job sends the player from where a story may begin.
     kit::Minimap* map = minimap.get();
     game::Mission_Manager* mm = missions();
     if (!map || !mm || !map->is_live()) return; // a hidden map is not cleared, so nothing is added
+    map->places.clear();
     for (auto& p : mm->MissionPoints)
-        if (on(p)) map->markers.push_back(p->transform().position());
+        if (on(p)) map->places.push_back(p->transform().position());
     for (auto& t : map_targets)
         if (on(t)) map->markers.push_back(t->transform().position());
 }

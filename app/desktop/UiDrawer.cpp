@@ -287,6 +287,15 @@ struct UiDrawer::Impl {
         const ImVec2 c{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
         const float pulse =
             0.75f + 0.25f * std::sin(static_cast<float>(rt.time().realtime_since_startup) * 6.0f);
+        // Mission rings in their own yellow, smaller and steady, under the goals.
+        for (const engine::Vec3& m : map.places) {
+            ImVec2 p = at(m);
+            const float r = 6.0f * ui_scale;
+            p.x = std::clamp(p.x, a.x + r, b.x - r);
+            p.y = std::clamp(p.y, a.y + r, b.y - r);
+            dl.AddCircleFilled(p, r, to_u32({1.0f, 0.82f, 0.15f, 1.0f}, alpha));
+            dl.AddCircle(p, r, to_u32({0.2f, 0.15f, 0.0f, 1.0f}, alpha), 16, std::max(1.0f, 1.5f * ui_scale));
+        }
         for (const engine::Vec3& m : map.markers) {
             ImVec2 p = at(m);
             const float r = 8.0f * ui_scale;

@@ -107,7 +107,7 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
             checked_map = true; // every start ring is on the minimap while driving freely
             for (auto& ring : mm().MissionPoints) {
                 bool on_map = false;
-                for (const Vec3& m : map->markers)
+                for (const Vec3& m : map->places)
                     on_map = on_map || glm::length(m - ring->transform().position()) < 0.01f;
                 EXPECT_TRUE(on_map) << ring->name();
             }
