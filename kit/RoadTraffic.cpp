@@ -303,10 +303,12 @@ void RoadTraffic::refresh_grid() const {
         if (!v || v->is_pending_destroy()) continue;
         const Vec3 p = v->position();
         v->grid_pos_ = p;
-        grid_.push_back({grid_key(grid_coord(p.x), grid_coord(p.z)), v, p, v->heading_, v->placed_});
+        grid_.push_back(
+            {grid_key(grid_coord(p.x), grid_coord(p.z)), v, p, v->heading_, v->placed_, v->instance_id()});
     }
+    // The order key lives in the entry: the sort never reaches back into the vehicles.
     std::sort(grid_.begin(), grid_.end(), [](const GridEntry& a, const GridEntry& b) {
-        return a.cell != b.cell ? a.cell < b.cell : a.vehicle->instance_id() < b.vehicle->instance_id();
+        return a.cell != b.cell ? a.cell < b.cell : a.id < b.id;
     });
     for (std::size_t i = 0; i < grid_.size(); ++i)
         grid_[i].vehicle->grid_slot_ = i;

@@ -188,6 +188,7 @@ class RoadTraffic : public engine::Behaviour {
         engine::Vec3 pos;     // position() of a placed vehicle
         engine::Vec3 heading; // its heading_
         bool placed;          // false: ask the vehicle where it is
+        std::uint64_t id;     // the vehicle's instance_id(), the order within a cell
     };
     // Calls f(entry) for the grid entries that may lie within `radius` of p, vehicles pending destruction
     // included.
