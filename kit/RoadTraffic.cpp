@@ -87,6 +87,10 @@ void TrafficVehicle::moved() {
     if (glm::dot(d, d) > RoadTraffic::kGridSlack * RoadTraffic::kGridSlack) t->grid_stale_ = true;
 }
 
+TrafficVehicle::~TrafficVehicle() {
+    if (RoadTraffic* t = traffic.get()) t->grid_stale_ = true;
+}
+
 void TrafficVehicle::look_up_parts() {
     if (parts_found_) return;
     parts_found_ = true;
@@ -290,23 +294,30 @@ int RoadTraffic::grid_coord(float v) {
 void RoadTraffic::refresh_grid() const {
     const Time& time = runtime().time();
     if (!grid_stale_ && grid_frame_ == time.frame_count && grid_step_ == time.fixed_time) return;
-    grid_stale_ = false;
     grid_frame_ = time.frame_count;
     grid_step_ = time.fixed_time;
-    grid_.clear();
     player_is_body_ = false;
     if (Transform* m = monitored_.get())
         if (Rigidbody* r = m->game_object().get_component_in_parent<Rigidbody>())
             player_is_body_ = r->is_live();
+    // Placed vehicles keep their entries up to date as they drive, and the looks widen by the slack: the
+    // grid only needs a rebuild when one came, went or drifted past the slack.
+    if (!grid_stale_ && !grid_unplaced_) return;
+    grid_stale_ = false;
+    grid_unplaced_ = false;
+    grid_.clear();
     for (const auto& ref : vehicles_) {
         TrafficVehicle* v = ref.get();
         if (!v || v->is_pending_destroy()) continue;
         const Vec3 p = v->position();
         v->grid_pos_ = p;
-        grid_.push_back({grid_key(grid_coord(p.x), grid_coord(p.z)), v, p, v->heading_, v->placed_});
+        grid_unplaced_ = grid_unplaced_ || !v->placed_;
+        grid_.push_back(
+            {grid_key(grid_coord(p.x), grid_coord(p.z)), v, p, v->heading_, v->placed_, v->instance_id()});
     }
+    // The order key lives in the entry: the sort never reaches back into the vehicles.
     std::sort(grid_.begin(), grid_.end(), [](const GridEntry& a, const GridEntry& b) {
-        return a.cell != b.cell ? a.cell < b.cell : a.vehicle->instance_id() < b.vehicle->instance_id();
+        return a.cell != b.cell ? a.cell < b.cell : a.id < b.id;
     });
     for (std::size_t i = 0; i < grid_.size(); ++i)
         grid_[i].vehicle->grid_slot_ = i;

@@ -82,6 +82,7 @@ class TrafficVehicle final : public engine::Behaviour {
     void place(int lane, int segment, const engine::Vec3& position);
 
     void fixed_update() override;
+    ~TrafficVehicle() override; // its neighbour grid entry must go
 
   private:
     friend class RoadTraffic;
@@ -140,8 +141,8 @@ class RoadTraffic : public engine::Behaviour {
     int failed_spawn_count() const { return failed_spawns_; }
 
     // Calls f(vehicle) for the live vehicles that may lie within `radius` (along the ground) of p, and
-    // perhaps a few more: f checks the distance itself. The neighbour grid behind it is rebuilt once per
-    // physics step (and whenever a vehicle drifted far from where the grid saw it).
+    // perhaps a few more: f checks the distance itself. The neighbour grid behind it is rebuilt when a
+    // vehicle came, went or drifted far from where the grid saw it (and each step while one is not placed).
     template <class F> void for_each_near(const engine::Vec3& p, float radius, F&& f) const;
 
     void fixed_update() override;
@@ -188,6 +189,7 @@ class RoadTraffic : public engine::Behaviour {
         engine::Vec3 pos;     // position() of a placed vehicle
         engine::Vec3 heading; // its heading_
         bool placed;          // false: ask the vehicle where it is
+        std::uint64_t id;     // the vehicle's instance_id(), the order within a cell
     };
     // Calls f(entry) for the grid entries that may lie within `radius` of p, vehicles pending destruction
     // included.
@@ -207,6 +209,7 @@ class RoadTraffic : public engine::Behaviour {
     mutable std::uint64_t grid_frame_ = ~std::uint64_t(0);
     mutable double grid_step_ = -1.0;
     mutable bool grid_stale_ = true;
+    mutable bool grid_unplaced_ = false;  // an entry follows its vehicle's transform: rebuilt every step
     mutable bool player_is_body_ = false; // the monitored transform rides on a live body (this step)
     bool player_is_body() const {
         refresh_grid();

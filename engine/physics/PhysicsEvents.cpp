@@ -58,7 +58,10 @@ void PhysicsWorld::Impl::gather_trigger_events() {
         world->updateSingleAabb(rec.object.get());
         rec.version = v;
     }
-    world->updateAabbs(); // bodies moved by the step
+    // Bodies moved by the step. Only dynamic ones move inside it: kinematic bodies, placed before it, had
+    // their bounds refreshed by its own collision pass, and static objects never move by themselves.
+    for (Rigidbody::Body* b : dynamic_bodies)
+        if (b->rb->isInWorld() && b->rb->isActive()) world->updateSingleAabb(b->rb.get());
 
     std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> current;
     for (ColliderRecord* rp : trigger_walk) {

@@ -266,6 +266,7 @@ void PhysicsWorld::Impl::refresh_body_grid() {
     const btVector3 slack(kBodySlack, kBodySlack, kBodySlack);
     for (Rigidbody::Body* b : bodies) {
         b->in_grid = false;
+        const std::uint64_t id = b->owner->instance_id();
         if (!b->rb->isInWorld() || b->compound->getNumChildShapes() == 0) continue;
         b->rb->getAabb(b->grid_lo, b->grid_hi);
         b->grid_lo -= slack;
@@ -273,11 +274,10 @@ void PhysicsWorld::Impl::refresh_body_grid() {
         b->in_grid = true;
         for (int cz = body_cell(b->grid_lo.z()); cz <= body_cell(b->grid_hi.z()); ++cz)
             for (int cx = body_cell(b->grid_lo.x()); cx <= body_cell(b->grid_hi.x()); ++cx)
-                body_grid.push_back({body_key(cx, cz), b, b->grid_lo, b->grid_hi});
+                body_grid.push_back({body_key(cx, cz), b, b->grid_lo, b->grid_hi, id});
     }
     std::sort(body_grid.begin(), body_grid.end(), [](const BodyCell& a, const BodyCell& b) {
-        return a.cell != b.cell ? a.cell < b.cell
-                                : a.body->owner->instance_id() < b.body->owner->instance_id();
+        return a.cell != b.cell ? a.cell < b.cell : a.id < b.id;
     });
     body_index.build(body_grid.size(), [&](std::size_t i) { return body_grid[i].cell; });
 }

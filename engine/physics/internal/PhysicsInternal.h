@@ -168,6 +168,7 @@ struct PhysicsWorld::Impl {
         std::int64_t cell;
         Rigidbody::Body* body;
         btVector3 lo, hi; // the body's grid_lo and grid_hi, kept here so a look needs no visit to the body
+        std::uint64_t id; // the owner's instance_id(), the order within a cell
     };
     std::vector<BodyCell> body_grid;
     CellIndex body_index;
