@@ -226,6 +226,20 @@ bool LaneDriver::unstick(const Transform& car, kit::VehicleController& vc, float
     return false;
 }
 
+float corner_speed(const std::vector<Vec3>& route, std::size_t next, const Vec3& p, const Vec3& forward,
+                   float steer_angle, float target_kmh) {
+    auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
+    float ahead = glm::length(flat(route[next] - p));
+    for (std::size_t i = next; i + 1 < route.size() && ahead < 28.0f; ++i) {
+        Vec3 seg = flat(route[i + 1] - route[i]);
+        if (glm::length(seg) > 0.1f && std::fabs(delta_angle(yaw_of(forward), yaw_of(seg))) > 40.0f)
+            target_kmh = std::min(target_kmh, 18.0f);
+        ahead += glm::length(seg);
+    }
+    if (std::fabs(steer_angle) > 25.0f) target_kmh = std::min(target_kmh, 14.0f);
+    return target_kmh;
+}
+
 Pedals pedals_for(float kmh, float target_kmh) {
     if (kmh < target_kmh - 2.0f) return {kmh < 10.0f ? 1.0f : 0.7f, 0.0f};
     if (kmh > target_kmh + 3.0f) return {0.0f, clamp((kmh - target_kmh) / 15.0f, 0.2f, 1.0f)};
@@ -284,14 +298,7 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
 
     // Slow down for turns ahead and for the end of the route.
     float target = cruise_kmh;
-    float ahead = glm::length(flat(route_[next_] - p));
-    for (std::size_t i = next_; i + 1 < route_.size() && ahead < 28.0f; ++i) {
-        Vec3 seg = flat(route_[i + 1] - route_[i]);
-        if (glm::length(seg) > 0.1f && std::fabs(delta_angle(yaw_of(f), yaw_of(seg))) > 40.0f)
-            target = std::min(target, 18.0f);
-        ahead += glm::length(seg);
-    }
-    if (std::fabs(angle) > 25.0f) target = std::min(target, 14.0f);
+    target = corner_speed(route_, next_, p, f, angle, target);
     target = std::min(target, 5.0f + remaining * 1.3f);
 
     // Something in the way: traffic, a wall.

@@ -33,6 +33,11 @@ struct RouteAim {
 RouteAim aim_along(const std::vector<engine::Vec3>& route, std::size_t& next, const engine::Vec3& p,
                    const engine::Vec3& forward, float budget, bool from_leg);
 
+// The speed (km/h, at most target_kmh) for the corners within 28 m ahead on the route and for a steering
+// angle (degrees) still to turn: 18 before a sharp corner, 14 while turning hard.
+float corner_speed(const std::vector<engine::Vec3>& route, std::size_t next, const engine::Vec3& p,
+                   const engine::Vec3& forward, float steer_angle, float target_kmh);
+
 // The pedals a bot presses to hold a target speed (km/h): full throttle from standing, easing near the
 // target, braking harder the further above it.
 struct Pedals {

@@ -111,14 +111,7 @@ float MissionPilot::follow(float cruise_kmh, float speed_cap_kmh) {
     float angle = delta_angle(yaw_of(f), yaw_of(flat(look - p)));
     float steer = clamp(angle / 28.0f, -1.0f, 1.0f);
     float target = std::min(cruise_kmh, speed_cap_kmh);
-    float ahead = glm::length(flat(route_[next_] - p));
-    for (std::size_t i = next_; i + 1 < route_.size() && ahead < 28.0f; ++i) {
-        Vec3 seg = flat(route_[i + 1] - route_[i]);
-        if (glm::length(seg) > 0.1f && std::fabs(delta_angle(yaw_of(f), yaw_of(seg))) > 40.0f)
-            target = std::min(target, 18.0f);
-        ahead += glm::length(seg);
-    }
-    if (std::fabs(angle) > 25.0f) target = std::min(target, 14.0f);
+    target = corner_speed(route_, next_, p, f, angle, target);
     target = std::min(target, 4.0f + remaining * 1.3f);
     if (auto* world = scene().find_system<PhysicsWorld>()) {
         const Collider* own = t->game_object().get_component<Collider>();
