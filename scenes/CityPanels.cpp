@@ -27,7 +27,8 @@ namespace {
 
 constexpr float W = UiRect::kReferenceWidth;
 constexpr float H = UiRect::kReferenceHeight;
-const Color kPanel(0.06f, 0.08f, 0.13f, 0.92f);
+// Used only as a default argument, which clang does not count as a use.
+[[maybe_unused]] const Color kPanel(0.06f, 0.08f, 0.13f, 0.92f);
 const Color kPill(0.04f, 0.05f, 0.08f, 0.72f);
 const Color kLock(0.0f, 0.0f, 0.0f, 0.62f);
 const Color kBlue(0.16f, 0.42f, 0.85f, 0.96f);
