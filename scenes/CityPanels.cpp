@@ -173,7 +173,7 @@ void build_garage_panel(CityBuild& b) {
     for (int i = 0; i < 4; ++i) {
         float x = 50 + i * 300.0f;
         std::string label = labels[i];
-        if (i > 0) label += "\n" + std::to_string(vm.Fire_truck_price[i - 1]) + " diamonds";
+        if (i > 0) label.append("\n").append(std::to_string(vm.Fire_truck_price[i - 1])).append(" diamonds");
         GameObject& card = button(s, "Car" + std::to_string(i + 1), label, x, 190, 280, 290, picks[i], gt,
                                   Color(0.16f, 0.20f, 0.30f, 0.98f), 30);
         car_buttons.push_back(&card);
