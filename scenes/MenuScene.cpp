@@ -13,11 +13,11 @@
 #include "engine/physics/ParticleSystem.h"
 #include "engine/ui/Ui.h"
 #include "game/ads/AdsManagerScript.h"
+#include "game/gameplay/SoundBank.h"
 #include "game/menu/MainMenu.h"
+#include "game/menu/MenuBehaviours.h"
 #include "scenes/Builders.h"
 #include "scenes/Content.h"
-#include "scenes/MenuBehaviours.h"
-#include "scenes/SoundBank.h"
 #include "scenes/VehicleLooks.h"
 
 #include <string>
@@ -130,9 +130,9 @@ GameObject& build_model(Scene& s, int i, const ShowroomModel& m, game::VehicleSe
     ps.start_size = 0.6f;
     ps.end_size_scale = 3.0f;
     ps.set_max_particles(120);
-    smoke.add_component<SmokeTint>().material = v.smokeMat;
+    smoke.add_component<game::SmokeTint>().material = v.smokeMat;
     smoke.set_active(false);
-    root.add_component<RimPaint>().material = v.ringMat;
+    root.add_component<game::RimPaint>().material = v.ringMat;
     v.wheelSmokes = &smoke;
     v.vehicle = &root;
     return root;
@@ -268,7 +268,7 @@ void build_menu_scene(Scene& s) {
     }
 
     GameObject& music_obj = s.create("menuMusic");
-    auto& music = music_obj.add_component<AudioSource>(sound_bank().music);
+    auto& music = music_obj.add_component<AudioSource>(game::sound_bank().music);
     music.spatial = false; // heard the same wherever the camera orbits
     music.loop = true;
     music.volume = 0.18f;
@@ -288,7 +288,7 @@ void build_menu_scene(Scene& s) {
     menu.menuGUI.wheelColor = image_of("WheelMarker");
     menu.menuGUI.smokeColor = image_of("SmokeMarker");
     menu.menuGUI.customizeVehicle = &panels["customizeVehicle"];
-    panels["SelectVehicle"].add_component<PaintControlView>().menu = &menu;
+    panels["SelectVehicle"].add_component<game::PaintControlView>().menu = &menu;
     menu.menuPanels.SelectVehicle = &panels["SelectVehicle"];
     menu.menuPanels.EnoughMoney = &panels["EnoughMoney"];
 
@@ -299,11 +299,11 @@ void build_menu_scene(Scene& s) {
         level.lockImage = image_of(("Lock" + std::to_string(i)).c_str());
         menu.levelSetting.push_back(level);
     }
-    panels["SelectLevel"].add_component<LevelListView>().menu = &menu;
+    panels["SelectLevel"].add_component<game::LevelListView>().menu = &menu;
     menu.menuPanels.SelectLevel = &panels["SelectLevel"];
 
     for (int q = 1; q <= 6; ++q)
-        panels["QualitySetting" + std::to_string(q)].add_component<QualityButtonView>().level = q;
+        panels["QualitySetting" + std::to_string(q)].add_component<game::QualityButtonView>().level = q;
     menu.menuGUI.sensitivity = panels["EditSensitivity"].get_component<Slider>();
     menu.menuGUI.ButtonMode = panels["ControlModeButtons"].get_component<Toggle>();
     menu.menuGUI.AccelMode = panels["ControlModeAccel"].get_component<Toggle>();
@@ -317,7 +317,7 @@ void build_menu_scene(Scene& s) {
     GameObject& fade = panels["FadeBackGround"];
     auto& fader = fade.add_component<Animator>();
     fader.declare("FadeOut", Animator::ParamType::Bool);
-    fade.add_component<FadeOverlay>().animator = &fader;
+    fade.add_component<game::FadeOverlay>().animator = &fader;
     menu.FadeBackGround = &fader;
     menu.menuGUI.loadingBar = image_of("loadingBar");
     menu.menuGUI.loading = &panels["loading"];
@@ -334,11 +334,11 @@ void build_menu_scene(Scene& s) {
     holder.set_active(false);
     menu.AdmanagerObject = &holder;
 
-    s.create("MenuKeys").add_component<MenuKeyboard>();
+    s.create("MenuKeys").add_component<game::MenuKeyboard>();
 
     // Every button and toggle of the menu clicks.
     GameObject& clicks = s.create("MenuClicks");
-    auto& click = clicks.add_component<AudioSource>(sound_bank().click);
+    auto& click = clicks.add_component<AudioSource>(game::sound_bank().click);
     click.spatial = false;
     click.play_on_awake = false;
     click.ignore_listener_pause = true;
@@ -350,11 +350,11 @@ void build_menu_scene(Scene& s) {
     for (GameObject* g : objects) {
         if (auto* b = g->get_component<Button>())
             b->add_listener([ui] {
-                if (AudioSource* a = ui.get()) a->play_one_shot(sound_bank().click);
+                if (AudioSource* a = ui.get()) a->play_one_shot(game::sound_bank().click);
             });
         if (auto* t = g->get_component<Toggle>())
             t->add_listener([ui](bool) {
-                if (AudioSource* a = ui.get()) a->play_one_shot(sound_bank().click);
+                if (AudioSource* a = ui.get()) a->play_one_shot(game::sound_bank().click);
             });
     }
 }

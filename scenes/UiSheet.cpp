@@ -2,8 +2,8 @@
 // (a button is a panel with a label child, a toggle a panel whose check shows its state).
 #include "scenes/UiSheet.h"
 
+#include "game/menu/MenuBehaviours.h"
 #include "scenes/Builders.h"
-#include "scenes/MenuBehaviours.h"
 
 #include <charconv>
 #include <stdexcept>
@@ -286,9 +286,9 @@ struct Builder {
             });
             slider = &sl;
         } else if (e.kind == UiElement::Kind::Check) {
-            g->add_component<ToggleCheck>().toggle = toggle;
+            g->add_component<game::ToggleCheck>().toggle = toggle;
         } else if (e.kind == UiElement::Kind::Fill) {
-            g->add_component<SliderFill>().slider = slider;
+            g->add_component<game::SliderFill>().slider = slider;
         }
         out.by_name.emplace(name, g);
         for (const UiElement& c : e.children)
