@@ -451,7 +451,7 @@ void build_story_missions(CityBuild& b) {
         s, "MissionComplete", "Continue", W / 2 - 260, 400, 240, 70, [&mps] { mps.MissionComplete(); },
         &complete.transform(), kGo);
     make_button(
-        s, "Restart_Mission", "Play again", W / 2 + 20, 400, 240, 70, [&mm] { mm.Restart_Mission(); },
+        s, "Restart_Mission", "Play again", W / 2 + 20, 400, 240, 70, [&mm] { mm.restart_with_intro(false); },
         &complete.transform());
     make_button(
         s, "MissionCompleteNOLOADINGAD", "X", W / 2 + 240, 178, 50, 50,
@@ -468,11 +468,7 @@ void build_story_missions(CityBuild& b) {
     // From the fail panel, a restart closes that panel first (the restart itself closes only the complete
     // panel).
     make_button(
-        s, "Restart_Mission", "Try again", W / 2 + 20, 400, 240, 70,
-        [&mps, &mm] {
-            mps.MissionFail_Mathod();
-            mm.Restart_Mission();
-        },
+        s, "Restart_Mission", "Try again", W / 2 + 20, 400, 240, 70, [&mm] { mm.restart_with_intro(true); },
         &fail.transform());
     fail.set_active(false);
 

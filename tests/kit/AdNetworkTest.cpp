@@ -27,6 +27,7 @@ struct NetworkFixture : ::testing::Test {
     void SetUp() override {
         ads::NetworkSettings s;
         s.load_delay = 1.0f;
+        s.interstitial_cap = 0.0f; // the cap has tests of its own
         ads::configure(s);
         AudioListener::reset();
     }

@@ -10,6 +10,7 @@
 #include "game/core/VehicleHold.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
+#include "game/missions/CALLSYSTEM.h"
 #include "game/missions/MisisonCallSystem.h"
 #include "game/missions/Refuel_Script.h"
 #include "game/missions/Wate_Particle_Fire.h"
@@ -42,7 +43,13 @@ struct SecondDispatcherCity : CityPlay {
     game::MisisonCallSystem& d() { return *game::MisisonCallSystem::Instance; }
     void drive_until_call() {
         controller().set_input(1.0f, 0.0f, 0.0f);
-        ASSERT_TRUE(run_until([&] { return shown(d().UI_call_Panel); }, 60.0));
+        // One task at a time: the first dispatcher's call is declined so that this one's can ring.
+        ASSERT_TRUE(run_until(
+            [&] {
+                if (shown(game::CALLSYSTEM::Instance_CallingSystem->CallUI_Object)) press("declineCall");
+                return shown(d().UI_call_Panel);
+            },
+            60.0));
         controller().set_input(0.0f, 0.0f, 1.0f, true);
     }
     // Stops the truck 14 m from the fire towards the nearest road lane, facing it.
