@@ -13,10 +13,10 @@
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/Mission_Panel_system.h"
 #include "game/missions/Player_Behaviour.h"
+#include "game/missions/StoryBehaviours.h"
 #include "kit/Minimap.h"
 #include "kit/TextAnimation.h"
 #include "scenes/CityParts.h"
-#include "scenes/StoryBehaviours.h"
 #include "scenes/StoryLayout.h"
 
 #include <cmath>
@@ -222,7 +222,7 @@ void build_story_missions(CityBuild& b) {
     // 2: the helicopter, its beacon while chased, its pad and the finish ring beside it.
     GameObject *rotor = nullptr, *tail = nullptr;
     GameObject& heli = helicopter(s, "heliCopter", k, &group[1]->transform(), &rotor, &tail);
-    auto& flight = heli.add_component<HeliFlight>();
+    auto& flight = heli.add_component<game::HeliFlight>();
     flight.route = L.heli_route;
     flight.pad = L.heli_pad;
     flight.rotor = rotor;
@@ -241,7 +241,7 @@ void build_story_missions(CityBuild& b) {
              &group[1]->transform());
     GameObject& final2 =
         ring(s, "Mission2FinalPoint", L.finish2, end_yaw(2), k.finish, &group[1]->transform());
-    final2.add_component<HeliFinish>();
+    final2.add_component<game::HeliFinish>();
     final2.set_active(false);
     mm.Mission2FinalPoint = &final2;
     targets.push_back(&final2);
@@ -274,7 +274,7 @@ void build_story_missions(CityBuild& b) {
     zone.set_tag("Mission4Gangstercollider");
     zone.transform().set_local_position({0, 0.5f, -12.0f});
     zone.add_component<BoxCollider>(Vec3(14.0f, 5.0f, 24.0f)).set_trigger(true);
-    auto& driver = getaway.add_component<GetawayDriver>();
+    auto& driver = getaway.add_component<game::GetawayDriver>();
     driver.loop = L.getaway_loop;
     driver.start_s = L.getaway_start;
     driver.stop_s = L.getaway_stop;
@@ -493,7 +493,7 @@ void build_story_missions(CityBuild& b) {
     mps.PausePanel = &help;
 
     GameObject& director_obj = s.create("StoryDirector");
-    auto& director = director_obj.add_component<StoryDirector>();
+    auto& director = director_obj.add_component<game::StoryDirector>();
     director.rope_holder = &ropes;
     director.drum_holder = &racks;
     director.checkpoints4 = cps4;

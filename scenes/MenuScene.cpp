@@ -13,10 +13,10 @@
 #include "engine/physics/ParticleSystem.h"
 #include "engine/ui/Ui.h"
 #include "game/ads/AdsManagerScript.h"
+#include "game/gameplay/SoundBank.h"
 #include "game/menu/MainMenu.h"
+#include "game/menu/MenuBehaviours.h"
 #include "scenes/Builders.h"
-#include "scenes/MenuBehaviours.h"
-#include "scenes/SoundBank.h"
 #include "scenes/VehicleLooks.h"
 
 #include <string>
@@ -136,9 +136,9 @@ GameObject& build_model(Scene& s, int i, const ShowroomModel& m, game::VehicleSe
     ps.start_size = 0.6f;
     ps.end_size_scale = 3.0f;
     ps.set_max_particles(120);
-    smoke.add_component<SmokeTint>().material = v.smokeMat;
+    smoke.add_component<game::SmokeTint>().material = v.smokeMat;
     smoke.set_active(false);
-    root.add_component<RimPaint>().material = v.ringMat;
+    root.add_component<game::RimPaint>().material = v.ringMat;
     v.wheelSmokes = &smoke;
     v.vehicle = &root;
     return root;
@@ -175,7 +175,7 @@ Toggle& make_toggle(Scene& s, const std::string& name, const std::string& label,
     auto& t = g.add_component<Toggle>();
     t.group = group;
     GameObject& tick = make_panel(s, name + "_Check", x + 8, y + 8, 30, 30, kGood, &g.transform());
-    tick.add_component<ToggleCheck>().toggle = &t;
+    tick.add_component<game::ToggleCheck>().toggle = &t;
     GameObject& text = make_text(s, name + "_Label", label, x + 50, y, 250, 46, 22, &g.transform());
     text.get_component<Text>()->align = Text::Align::Left;
     return t;
@@ -220,7 +220,7 @@ void build_menu_scene(Scene& s) {
     }
 
     GameObject& music_obj = s.create("menuMusic");
-    auto& music = music_obj.add_component<AudioSource>(sound_bank().music);
+    auto& music = music_obj.add_component<AudioSource>(game::sound_bank().music);
     music.spatial = false; // heard the same wherever the camera orbits
     music.loop = true;
     music.volume = 0.18f;
@@ -321,7 +321,7 @@ void build_menu_scene(Scene& s) {
     menu.menuGUI.wheelColor = wheel_img;
     menu.menuGUI.smokeColor = smoke_img;
     menu.menuGUI.customizeVehicle = &paint;
-    shop.add_component<PaintControlView>().menu = &menu;
+    shop.add_component<game::PaintControlView>().menu = &menu;
     shop.set_active(false);
     menu.menuPanels.SelectVehicle = &shop;
 
@@ -360,7 +360,7 @@ void build_menu_scene(Scene& s) {
     make_button(
         s, "LevelBack", "BACK", W / 2 - 400, 452, 160, 50, [m] { m->CurrentPanel(0); }, lt,
         Color(0.3f, 0.3f, 0.34f, 0.95f));
-    levels.add_component<LevelListView>().menu = &menu;
+    levels.add_component<game::LevelListView>().menu = &menu;
     levels.set_active(false);
     menu.menuPanels.SelectLevel = &levels;
 
@@ -375,7 +375,7 @@ void build_menu_scene(Scene& s) {
         GameObject& b = make_button(
             s, "QualitySetting" + std::to_string(q), qualities[q - 1], W / 2 - 180 + (q - 1) * 88.0f, 160, 82,
             44, [m, q] { m->QualitySetting(q); }, sp);
-        b.add_component<QualityButtonView>().level = q;
+        b.add_component<game::QualityButtonView>().level = q;
     }
     make_text(s, "SensitivityLabel", "Steering", W / 2 - 340, 220, 160, 44, 22, sp)
         .get_component<Text>()
@@ -388,7 +388,7 @@ void build_menu_scene(Scene& s) {
     slider.add_listener([m](float) { m->EditSensitivity(); });
     GameObject& fill = make_panel(s, "EditSensitivity_Fill", W / 2 - 180, 228, 520, 28,
                                   Color(0.2f, 0.5f, 0.95f, 1), &slider_obj.transform());
-    fill.add_component<SliderFill>().slider = &slider;
+    fill.add_component<game::SliderFill>().slider = &slider;
     menu.menuGUI.sensitivity = &slider;
 
     Toggle& buttons =
@@ -438,7 +438,7 @@ void build_menu_scene(Scene& s) {
     fade.get_component<Image>()->raycast_target = false;
     auto& fader = fade.add_component<Animator>();
     fader.declare("FadeOut", Animator::ParamType::Bool);
-    fade.add_component<FadeOverlay>().animator = &fader;
+    fade.add_component<game::FadeOverlay>().animator = &fader;
     menu.FadeBackGround = &fader;
 
     GameObject& loading = make_panel(s, "loading", 0, 0, W, H, Color(0.02f, 0.03f, 0.06f, 1));
@@ -468,11 +468,11 @@ void build_menu_scene(Scene& s) {
     holder.set_active(false);
     menu.AdmanagerObject = &holder;
 
-    s.create("MenuKeys").add_component<MenuKeyboard>();
+    s.create("MenuKeys").add_component<game::MenuKeyboard>();
 
     // Every button and toggle of the menu clicks.
     GameObject& clicks = s.create("MenuClicks");
-    auto& click = clicks.add_component<AudioSource>(sound_bank().click);
+    auto& click = clicks.add_component<AudioSource>(game::sound_bank().click);
     click.spatial = false;
     click.play_on_awake = false;
     click.ignore_listener_pause = true;
@@ -484,11 +484,11 @@ void build_menu_scene(Scene& s) {
     for (GameObject* g : objects) {
         if (auto* b = g->get_component<Button>())
             b->add_listener([ui] {
-                if (AudioSource* a = ui.get()) a->play_one_shot(sound_bank().click);
+                if (AudioSource* a = ui.get()) a->play_one_shot(game::sound_bank().click);
             });
         if (auto* t = g->get_component<Toggle>())
             t->add_listener([ui](bool) {
-                if (AudioSource* a = ui.get()) a->play_one_shot(sound_bank().click);
+                if (AudioSource* a = ui.get()) a->play_one_shot(game::sound_bank().click);
             });
     }
 }

@@ -153,29 +153,6 @@ std::vector<Vec3> lane_route(const std::vector<Vec3>& p) {
     return out;
 }
 
-float polyline_length(const std::vector<Vec3>& line) {
-    float s = 0.0f;
-    for (std::size_t i = 1; i < line.size(); ++i)
-        s += glm::length(flat(line[i] - line[i - 1]));
-    return s;
-}
-
-Vec3 point_along(const std::vector<Vec3>& line, float s, Vec3* heading) {
-    if (line.empty()) return Vec3(0.0f);
-    if (line.size() == 1) return line[0];
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        Vec3 seg = flat(line[i + 1] - line[i]);
-        float len = glm::length(seg);
-        if (len <= 0.0f) continue;
-        if (s <= len || i + 2 == line.size()) {
-            if (heading) *heading = seg / len;
-            return line[i] + (line[i + 1] - line[i]) * engine::clamp(s / len, 0.0f, 1.0f);
-        }
-        s -= len;
-    }
-    return line.back();
-}
-
 const StoryLayout& story_layout() {
     static const StoryLayout layout = make_story();
     return layout;

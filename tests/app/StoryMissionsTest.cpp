@@ -3,6 +3,7 @@
 // behind, cancel on an intro panel, and the restart after a result.
 #include "app/runner/HeadlessRunner.h"
 #include "app/runner/KitHooks.h"
+#include "app/runner/MissionPilot.h"
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Rigidbody.h"
@@ -11,11 +12,10 @@
 #include "game/gameplay/GameManager.h"
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/Mission_Panel_system.h"
+#include "game/missions/StoryBehaviours.h"
 #include "kit/Minimap.h"
 #include "kit/VehicleController.h"
-#include "scenes/MissionPilot.h"
 #include "scenes/Scenes.h"
-#include "scenes/StoryBehaviours.h"
 #include "scenes/StoryLayout.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +66,8 @@ struct StoryRun : ::testing::Test {
     bool shown(const engine::Ref<engine::GameObject>& r) { return r && r->active_in_hierarchy(); }
 
     // Lets a fresh mission bot play until it is done or the game-time limit passes.
-    scenes::MissionPilot& pilot(int mission, bool idle_after_go = false) {
-        auto& p = rt.scene().create("MissionPilot").add_component<scenes::MissionPilot>();
+    app::MissionPilot& pilot(int mission, bool idle_after_go = false) {
+        auto& p = rt.scene().create("MissionPilot").add_component<app::MissionPilot>();
         p.mission = mission;
         p.idle_after_go = idle_after_go;
         p.on_event = [this](const std::string& e) {
@@ -76,7 +76,7 @@ struct StoryRun : ::testing::Test {
         };
         return p;
     }
-    bool play(scenes::MissionPilot& p, double seconds) {
+    bool play(app::MissionPilot& p, double seconds) {
         const double end = rt.time().time + seconds;
         while (!p.finished() && rt.time().time < end) {
             if (!runner->advance()) return false;
@@ -103,7 +103,7 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
     while (!p.finished() && rt.time().time < end && runner->advance()) {
         if (std::getenv("SIREN_PILOT_TRACE") && rt.time().frame_count % 60 == 0)
             std::cerr << "  t=" << rt.time().time << " " << engine::to_string(car().position()) << "\n";
-        if (!checked_map && p.phase() == scenes::MissionPilot::Phase::Approach && rt.time().time > 3.0) {
+        if (!checked_map && p.phase() == app::MissionPilot::Phase::Approach && rt.time().time > 3.0) {
             checked_map = true; // every start ring is on the minimap while driving freely
             for (auto& ring : mm().MissionPoints) {
                 bool on_map = false;
@@ -112,7 +112,7 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
                 EXPECT_TRUE(on_map) << ring->name();
             }
         }
-        if (checked_running || p.phase() != scenes::MissionPilot::Phase::Run) continue;
+        if (checked_running || p.phase() != app::MissionPilot::Phase::Run) continue;
         run("wait 3");
         checked_running = true;
         SCOPED_TRACE("while mission " + std::to_string(k) + " runs");
@@ -160,7 +160,7 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
         EXPECT_FALSE(shown(mm().Mission6_drums[0]));
     }
     if (k == 4) {
-        EXPECT_GE(mm().ArrestBar_Value, scenes::GetawayDriver::kArrestFull);
+        EXPECT_GE(mm().ArrestBar_Value, game::GetawayDriver::kArrestFull);
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(StoryRun, MissionOneWonRestartedThenLostByTime) {
 
     auto& second = pilot(1, true);
     ASSERT_TRUE(play(second, 60.0)) << timeline;
-    EXPECT_EQ(second.phase(), scenes::MissionPilot::Phase::Failed) << timeline;
+    EXPECT_EQ(second.phase(), app::MissionPilot::Phase::Failed) << timeline;
     EXPECT_EQ(mm().TimeTrailMission1Text->text, "Time Left:0");
     EXPECT_EQ(store->get_int("GameScore"), 3500);
     run("press MissionFail_Mathod");
@@ -203,7 +203,7 @@ TEST_F(StoryRun, MissionOneWonRestartedThenLostByTime) {
 TEST_F(StoryRun, MissionTwoLostByFallingBehindThenRestartedAndWon) {
     auto& idle = pilot(2, true);
     ASSERT_TRUE(play(idle, 120.0)) << timeline;
-    EXPECT_EQ(idle.phase(), scenes::MissionPilot::Phase::Failed) << timeline;
+    EXPECT_EQ(idle.phase(), app::MissionPilot::Phase::Failed) << timeline;
     EXPECT_NE(out.str().find("Mission Fail 1"), std::string::npos);
     EXPECT_GT(mm().distance_Cal, 250.0f);
     EXPECT_TRUE(shown(mm().start_Heli));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace scenes {
+namespace app {
 
 class MissionPilot : public engine::Behaviour {
   public:
@@ -48,4 +48,4 @@ class MissionPilot : public engine::Behaviour {
     bool wants_to_drive_ = false; // the last step asked for speed
 };
 
-} // namespace scenes
+} // namespace app

@@ -1,12 +1,12 @@
 // The measures the city feeds its HUD with: drift strength, wrong way, road and hard braking.
-#include "scenes/CityHudInputs.h"
+#include "game/gameplay/CityHudInputs.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using engine::Vec3;
-using scenes::HudMeasures;
+using game::HudMeasures;
 
 TEST(HudMeasures, DriftStrengthFromSlipAndSpeed) {
     struct Case {

@@ -1,5 +1,5 @@
 // The demo bot completes a paid job on the real city level for several seeds, driving all the way.
-#include "scenes/DemoPilot.h"
+#include "app/runner/DemoPilot.h"
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
@@ -27,7 +27,7 @@ PilotRun run_pilot(std::uint64_t seed, double limit_seconds) {
     scenes::register_all(rt);
     rt.load_scene(1);
     PilotRun run;
-    auto& pilot = rt.scene().create("DemoPilot").add_component<scenes::DemoPilot>();
+    auto& pilot = rt.scene().create("DemoPilot").add_component<app::DemoPilot>();
     pilot.on_event = [&](const std::string& e) {
         run.events.push_back(e);
         if (std::getenv("SIREN_PILOT_TRACE")) std::cerr << rt.time().time << " " << e << "\n";

@@ -1,4 +1,4 @@
-// Scene-side behaviour of the story missions' content: the helicopter's flight, mission 2's finish ring,
+// Behaviour of the story missions' content: the helicopter's flight, mission 2's finish ring,
 // the getaway car, and a director that resets each mission's props when it starts and keeps the rope car,
 // drums, rain and arrow with the player's vehicle.
 #pragma once
@@ -17,7 +17,7 @@ namespace kit {
 class Minimap;
 }
 
-namespace scenes {
+namespace game {
 
 // Flies the helicopter of mission 2 along its route over the streets, then lands it on its pad and opens the
 // mission's second stage (`HumanMethod`). Switching it on starts the flight again from the first stage.
@@ -92,4 +92,4 @@ class StoryDirector : public engine::Behaviour {
     engine::Ref<engine::GameObject> carried_by_;
 };
 
-} // namespace scenes
+} // namespace game

@@ -1,5 +1,5 @@
 // Keyboard controls, camera keeping and minimap markers of the city level.
-#include "scenes/CityBehaviours.h"
+#include "game/missions/CityBehaviours.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -18,7 +18,7 @@
 #include <cmath>
 #include <string>
 
-namespace scenes {
+namespace game {
 
 using namespace engine;
 
@@ -140,4 +140,4 @@ void SiteMarkers::update() {
             map->markers.push_back(g->transform().position());
 }
 
-} // namespace scenes
+} // namespace game

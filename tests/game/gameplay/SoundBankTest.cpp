@@ -1,15 +1,15 @@
 // The game's sounds made in code: each is there, never silent, never at full scale, the same on every run,
 // and the engine note climbs with speed and throttle.
-#include "scenes/SoundBank.h"
-#include "scenes/CitySound.h"
+#include "game/gameplay/SoundBank.h"
+#include "game/effects/CitySound.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 TEST(SoundBank, EveryClipIsSoundBelowFullScaleAndTheSameEachTime) {
-    const scenes::SoundBank& bank = scenes::sound_bank();
-    scenes::SoundBank again = scenes::SoundBank::make();
+    const game::SoundBank& bank = game::sound_bank();
+    game::SoundBank again = game::SoundBank::make();
     auto clips = bank.all(), twins = again.all();
     ASSERT_EQ(clips.size(), 14u);
     for (std::size_t i = 0; i < clips.size(); ++i) {
@@ -31,7 +31,7 @@ TEST(SoundBank, EveryClipIsSoundBelowFullScaleAndTheSameEachTime) {
 }
 
 TEST(SoundBank, LoopsJoinWithoutAJump) {
-    const scenes::SoundBank& bank = scenes::sound_bank();
+    const game::SoundBank& bank = game::sound_bank();
     for (const auto& c :
          {bank.engine, bank.siren, bank.hose, bank.spatter, bank.crackle, bank.ring, bank.music}) {
         // The step from the last sample back to the first is no bigger than the clip's own steps.
@@ -45,10 +45,10 @@ TEST(SoundBank, LoopsJoinWithoutAJump) {
 TEST(EngineSound, PitchClimbsWithSpeedAndThrottle) {
     float last = 0.0f;
     for (float kmh : {0.0f, 10.0f, 30.0f, 60.0f, 90.0f, 130.0f}) {
-        float p = scenes::EngineSound::pitch_for(kmh, 0.0f);
+        float p = game::EngineSound::pitch_for(kmh, 0.0f);
         EXPECT_GT(p, last) << kmh;
         last = p;
     }
-    EXPECT_NEAR(scenes::EngineSound::pitch_for(0.0f, 0.0f), 0.7f, 1e-6f); // idles standing
-    EXPECT_GT(scenes::EngineSound::pitch_for(50.0f, 1.0f), scenes::EngineSound::pitch_for(50.0f, 0.0f));
+    EXPECT_NEAR(game::EngineSound::pitch_for(0.0f, 0.0f), 0.7f, 1e-6f); // idles standing
+    EXPECT_GT(game::EngineSound::pitch_for(50.0f, 1.0f), game::EngineSound::pitch_for(50.0f, 0.0f));
 }

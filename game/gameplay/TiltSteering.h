@@ -5,7 +5,7 @@
 
 #include "engine/core/Behaviour.h"
 
-namespace scenes {
+namespace game {
 
 class TiltSteering : public engine::Behaviour {
   public:
@@ -19,4 +19,4 @@ class TiltSteering : public engine::Behaviour {
     bool pointer_seen_ = false;
 };
 
-} // namespace scenes
+} // namespace game

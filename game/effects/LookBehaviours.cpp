@@ -1,5 +1,5 @@
 // Wheels, siren lamps, spinning diamonds, fire looks and jet splashes.
-#include "scenes/LookBehaviours.h"
+#include "game/effects/LookBehaviours.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -11,15 +11,15 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/effects/CitySound.h"
 #include "game/gameplay/GameManager.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
-#include "scenes/CitySound.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace scenes {
+namespace game {
 
 using namespace engine;
 
@@ -276,4 +276,4 @@ void JetSplash::update() {
     if (s->is_playing()) s->stop();
 }
 
-} // namespace scenes
+} // namespace game

@@ -1,7 +1,8 @@
 // The demo bot: lane-following with pure pursuit, a speed controller, a reverse-out when stuck, and the water
 // cannon aimed fire by fire.
-#include "scenes/DemoPilot.h"
+#include "app/runner/DemoPilot.h"
 
+#include "app/runner/LaneDriver.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -18,11 +19,10 @@
 #include "kit/VehicleController.h"
 #include "kit/WaterCannon.h"
 #include "scenes/CityLayout.h"
-#include "scenes/LaneDriver.h"
 
 #include <cmath>
 
-namespace scenes {
+namespace app {
 
 using namespace engine;
 
@@ -119,7 +119,7 @@ void DemoPilot::update() {
             hold_still();
             if (press("AcceptCall")) {
                 say("call accepted");
-                plan_route_to(city_layout().sites.at(site_).approach);
+                plan_route_to(scenes::city_layout().sites.at(site_).approach);
                 phase_ = Phase::ToSite;
                 phase_time_ = 0;
             }
@@ -229,4 +229,4 @@ void DemoPilot::update() {
     }
 }
 
-} // namespace scenes
+} // namespace app

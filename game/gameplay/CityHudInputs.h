@@ -21,7 +21,7 @@ namespace game {
 class GameUI;
 }
 
-namespace scenes {
+namespace game {
 
 struct HudMeasures {
     static constexpr float kDriftMinSpeed = 20.0f;     // km/h
@@ -49,6 +49,8 @@ struct HudMeasures {
 class HudInputs final : public engine::Behaviour {
   public:
     engine::Ref<game::GameUI> hud;
+    // The refuelling panel: while it shows, the HUD counts the game as finished (no warnings, no meters).
+    engine::Ref<engine::GameObject> refuel_panel;
     std::shared_ptr<const kit::LaneGraph> lanes;
     std::vector<kit::MapSegment> roads;
     void update() override;
@@ -94,4 +96,4 @@ class MatchAlpha final : public engine::Behaviour {
     void update() override;
 };
 
-} // namespace scenes
+} // namespace game

@@ -1,7 +1,8 @@
 // The mission bot: pure pursuit along the mission's lane points, a speed controller that slows for corners,
 // traffic and the end of the route, and a short reverse when stuck.
-#include "scenes/MissionPilot.h"
+#include "app/runner/MissionPilot.h"
 
+#include "app/runner/LaneDriver.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
@@ -10,15 +11,14 @@
 #include "game/gameplay/GameManager.h"
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/Mission_Panel_system.h"
+#include "game/missions/StoryBehaviours.h"
 #include "kit/VehicleController.h"
-#include "scenes/LaneDriver.h"
-#include "scenes/StoryBehaviours.h"
 #include "scenes/StoryLayout.h"
 
 #include <cmath>
 #include <limits>
 
-namespace scenes {
+namespace app {
 
 using namespace engine;
 
@@ -145,8 +145,8 @@ void MissionPilot::update() {
     game::Mission_Manager* mm = game::Mission_Manager::instance.get();
     game::Mission_Panel_system* mps = game::Mission_Panel_system::instance.get();
     if (!gm || !mm || !mps || mission < 1 || mission > 6) return;
-    const StoryLayout& L = story_layout();
-    const StoryMission& m = L.mission(mission);
+    const scenes::StoryLayout& L = scenes::story_layout();
+    const scenes::StoryMission& m = L.mission(mission);
     const std::string k = std::to_string(mission);
     auto to = [&](Phase p) {
         phase_ = p;
@@ -230,7 +230,7 @@ void MissionPilot::update() {
             GameObject* g = scene().find("Mission4Getaway");
             Transform* t = car();
             if (g && t) {
-                auto* driver = g->get_component<GetawayDriver>();
+                auto* driver = g->get_component<game::GetawayDriver>();
                 float v = driver && !driver->stopped() ? driver->speed * 3.6f : 0.0f;
                 float gap = distance(flat(t->position()), flat(g->transform().position()));
                 cap = clamp(v + (gap - 12.0f) * 3.0f, 0.0f, 50.0f);
@@ -255,4 +255,4 @@ void MissionPilot::update() {
     }
 }
 
-} // namespace scenes
+} // namespace app

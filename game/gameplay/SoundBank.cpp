@@ -1,13 +1,13 @@
 // How each of the game's sounds is made. Loops are cross-faded into themselves so they never click; peaks
 // are set per sound, so that many playing together leave the mixer headroom.
-#include "scenes/SoundBank.h"
+#include "game/gameplay/SoundBank.h"
 
 #include "engine/audio/Synth.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace scenes {
+namespace game {
 
 namespace {
 
@@ -332,4 +332,4 @@ const SoundBank& sound_bank() {
     return bank;
 }
 
-} // namespace scenes
+} // namespace game

@@ -1,5 +1,5 @@
 // The helicopter, the getaway car, mission 2's finish and the props that ride with the player.
-#include "scenes/StoryBehaviours.h"
+#include "game/missions/StoryBehaviours.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -12,12 +12,12 @@
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/Player_Behaviour.h"
+#include "game/missions/Polyline.h"
 #include "kit/Minimap.h"
-#include "scenes/StoryLayout.h"
 
 #include <cmath>
 
-namespace scenes {
+namespace game {
 
 using namespace engine;
 
@@ -310,4 +310,4 @@ void StoryDirector::late_update() {
         if (on(t)) map->markers.push_back(t->transform().position());
 }
 
-} // namespace scenes
+} // namespace game

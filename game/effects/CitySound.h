@@ -1,6 +1,6 @@
 // The city's sound: engines on every vehicle with a motor (quiet ones on traffic), the siren, the hose and
 // where its water lands, fires that crackle with their budget, the splash, the diamond chime, the ringing
-// call, button clicks, result jingles and the level music. Wired onto the built city by add_city_sound.
+// call, button clicks, result jingles and the level music. The city's builder puts them on its objects.
 #pragma once
 
 #include "engine/audio/AudioSource.h"
@@ -11,19 +11,29 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class Scene;
-}
-
 namespace kit {
 class TrafficVehicle;
 class VehicleController;
 } // namespace kit
 
-namespace scenes {
+namespace game {
 
-// Hooks the sounds onto the built city level; call it last in the level's builder.
-void add_city_sound(engine::Scene& s);
+namespace city_volume {
+// Loudness of the sounds, set by ear: the player's engine is the loudest thing on the road; the siren
+// carries far down a street yet sits beside the engine from the chase camera; interface sounds are
+// clear without being sharp.
+inline constexpr float kPlayerEngine = 0.9f;
+inline constexpr float kTrafficEngine = 0.28f;
+inline constexpr float kSiren = 0.4f;
+inline constexpr float kHose = 0.5f;
+inline constexpr float kSpatter = 0.6f;
+inline constexpr float kFire = 0.8f;
+inline constexpr float kRing = 0.6f;
+inline constexpr float kClick = 0.5f;
+inline constexpr float kChime = 0.7f;
+inline constexpr float kJingle = 0.7f;
+inline constexpr float kMusic = 0.18f;
+} // namespace city_volume
 
 // An engine note that follows the vehicle on its object: a vehicle controller (pitch with speed and
 // throttle, silent while the motor is killed) or a traffic vehicle (pitch with its speed).
@@ -83,4 +93,4 @@ class CityCues final : public engine::Behaviour {
     bool result_shown_ = false;
 };
 
-} // namespace scenes
+} // namespace game

@@ -1,5 +1,5 @@
 // Mouse steering for the "Accel" control mode.
-#include "scenes/TiltSteering.h"
+#include "game/gameplay/TiltSteering.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -8,7 +8,7 @@
 #include "game/gameplay/GameManager.h"
 #include "kit/VehicleController.h"
 
-namespace scenes {
+namespace game {
 
 using namespace engine;
 
@@ -34,4 +34,4 @@ void TiltSteering::late_update() {
     vc->set_input(vc->throttle(), steer, vc->brake(), in.get_key(Key::Space));
 }
 
-} // namespace scenes
+} // namespace game

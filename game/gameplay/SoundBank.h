@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace scenes {
+namespace game {
 
 struct SoundBank {
     using Clip = std::shared_ptr<engine::AudioClip>;
@@ -34,4 +34,4 @@ struct SoundBank {
 // The bank of this run, made on first use.
 const SoundBank& sound_bank();
 
-} // namespace scenes
+} // namespace game

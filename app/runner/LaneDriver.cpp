@@ -1,6 +1,6 @@
 // The lane driver: route planning over the lane graph (Dijkstra by lane length, corners rounded at
 // crossings), pure pursuit along the route, a speed controller and a reverse-out when stuck.
-#include "scenes/LaneDriver.h"
+#include "app/runner/LaneDriver.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -16,7 +16,7 @@
 #include <limits>
 #include <queue>
 
-namespace scenes {
+namespace app {
 
 using namespace engine;
 
@@ -122,7 +122,7 @@ void LaneDriver::hold(kit::VehicleController& vc) {
 }
 
 void LaneDriver::assemble(const std::vector<int>& chain, int first_point, const LaneSpot* to) {
-    const kit::LaneGraph& g = city_layout().lanes;
+    const kit::LaneGraph& g = scenes::city_layout().lanes;
     std::vector<std::vector<Vec3>> legs;
     for (std::size_t c = 0; c < chain.size(); ++c) {
         const auto& pts = g.lanes[chain[c]].points;
@@ -145,14 +145,14 @@ bool LaneDriver::start_route(const Transform& car, LaneSpot& from) {
     route_.clear();
     next_ = 0;
     Vec3 heading = ground_heading(car);
-    from = nearest_spot(city_layout().lanes, car.position(), &heading);
+    from = nearest_spot(scenes::city_layout().lanes, car.position(), &heading);
     return from.lane >= 0;
 }
 
 void LaneDriver::plan_to(const Transform& car, const Vec3& goal) {
     goal_ = goal;
     has_goal_ = true;
-    const kit::LaneGraph& g = city_layout().lanes;
+    const kit::LaneGraph& g = scenes::city_layout().lanes;
     LaneSpot from;
     if (!start_route(car, from)) return;
     LaneSpot to = nearest_spot(g, goal, nullptr);
@@ -198,7 +198,7 @@ void LaneDriver::plan_to(const Transform& car, const Vec3& goal) {
 
 void LaneDriver::plan_cruise(const Transform& car, Random& rng) {
     has_goal_ = false;
-    const kit::LaneGraph& g = city_layout().lanes;
+    const kit::LaneGraph& g = scenes::city_layout().lanes;
     LaneSpot from;
     if (!start_route(car, from)) return;
     std::vector<int> chain{from.lane};
@@ -332,4 +332,4 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
     return remaining;
 }
 
-} // namespace scenes
+} // namespace app

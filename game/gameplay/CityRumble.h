@@ -6,14 +6,11 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
-namespace engine {
-class Scene;
-}
 namespace game {
 class GameManager;
 }
 
-namespace scenes {
+namespace game {
 
 class PadRumble final : public engine::Behaviour {
   public:
@@ -34,7 +31,4 @@ class PadRumble final : public engine::Behaviour {
     double quiet_until_ = 0.0;
 };
 
-// Puts the rumble on the built city level.
-void add_city_rumble(engine::Scene& s);
-
-} // namespace scenes
+} // namespace game

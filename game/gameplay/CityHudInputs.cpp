@@ -1,5 +1,5 @@
 // The HUD's driving inputs measured on the player's vehicle.
-#include "scenes/CityHudInputs.h"
+#include "game/gameplay/CityHudInputs.h"
 
 #include "engine/audio/Animator.h"
 #include "engine/core/GameObject.h"
@@ -9,14 +9,13 @@
 #include "game/gameplay/Audio_Manager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameUI.h"
-#include "game/missions/Refuel_Script.h"
+#include "game/gameplay/SoundBank.h"
 #include "kit/VehicleController.h"
-#include "scenes/SoundBank.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace scenes {
+namespace game {
 
 using namespace engine;
 
@@ -80,8 +79,7 @@ void HudInputs::update() {
     Transform* car = gm && gm->PlayerIsInCar ? gm->Current_Player.get() : nullptr;
     auto* vc = car ? car->game_object().get_component<kit::VehicleController>() : nullptr;
 
-    game::Refuel_Script* fuel = game::Refuel_Script::instance.get();
-    ui->gameFinished = ui->gameRest || (fuel && game::is_active(fuel->RefuelPanel));
+    ui->gameFinished = ui->gameRest || game::is_active(refuel_panel);
 
     if (!vc) {
         ui->driftAmount = 0;
@@ -135,9 +133,9 @@ void WarningPulse::update() {
     g->alpha = in * (0.8f + 0.2f * std::cos(shown_for_ * 6.0f));
 }
 
-} // namespace scenes
+} // namespace game
 
-namespace scenes {
+namespace game {
 
 void LabelPop::update() {
     Animator* a = animator.get();
@@ -160,4 +158,4 @@ void MatchAlpha::update() {
     if (img && text) text->color.a = img->color.a;
 }
 
-} // namespace scenes
+} // namespace game

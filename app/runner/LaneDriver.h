@@ -19,7 +19,7 @@ class VehicleController;
 struct LaneGraph;
 } // namespace kit
 
-namespace scenes {
+namespace app {
 
 // Where a bot following a route of corners steers from p, heading along `forward` (both on the ground):
 // corners passed or close by are skipped (`next` moves on), then the point `budget` metres ahead along the
@@ -92,4 +92,4 @@ class LaneDriver {
     int stuck_repeats_ = 0;
 };
 
-} // namespace scenes
+} // namespace app

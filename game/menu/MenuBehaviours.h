@@ -1,4 +1,4 @@
-// Scene-side helpers of the menu: views that show the state of controls and records (ticks, fills, locks,
+// Small helpers of the menu: views that show the state of controls and records (ticks, fills, locks,
 // the chosen quality), the fade overlay, the smoke tint and keyboard navigation of the menu's controls.
 #pragma once
 
@@ -19,7 +19,7 @@ namespace game {
 class MainMenu;
 }
 
-namespace scenes {
+namespace game {
 
 // Shows its object's image while the toggle is on.
 class ToggleCheck : public engine::Behaviour {
@@ -97,4 +97,4 @@ class MenuKeyboard : public engine::Behaviour {
     bool keyboard_used_ = false;
 };
 
-} // namespace scenes
+} // namespace game

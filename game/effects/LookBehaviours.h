@@ -1,4 +1,4 @@
-// Small scene-side behaviours that make the city's content move the way it looks it should: wheels that roll
+// Small behaviours that make the city's content move the way it looks it should: wheels that roll
 // and steer with their vehicle, siren lamps that flash, diamonds that spin, fires whose flames and smoke
 // follow their budget, and splashes where the water jet lands. None of them changes game state.
 #pragma once
@@ -27,7 +27,7 @@ class TrafficVehicle;
 class VehicleController;
 } // namespace kit
 
-namespace scenes {
+namespace game {
 
 // Turns a vehicle's wheel objects: each rolls about its axle by the distance travelled and the front ones
 // steer. A player's vehicle is read through its controller's forward speed and steer angle; a traffic
@@ -94,6 +94,7 @@ class NearTrafficDetail : public engine::Behaviour {
 // Flashes a vehicle's siren lamps while the siren is on (GameManager's Start_Seiran): the lamps of group A
 // and group B take turns, each lamp showing its lit material, lens flare and light; off, every lamp shows
 // its dark material.
+// When the game's own SirensLights component arrives, it replaces this one on the vehicles (not beside it).
 class SirenFlasher : public engine::Behaviour {
   public:
     struct Lamp {
@@ -119,6 +120,7 @@ class SirenFlasher : public engine::Behaviour {
 };
 
 // Spins its object about the vertical axis and bobs it gently (diamonds).
+// When the game's Rotate and rotate spinners arrive, they replace this one on the diamonds (not beside it).
 class Spinner : public engine::Behaviour {
   public:
     float degrees_per_second = 90.0f;
@@ -164,4 +166,4 @@ class JetSplash : public engine::Behaviour {
     void update() override;
 };
 
-} // namespace scenes
+} // namespace game

@@ -1,10 +1,9 @@
 // Gamepad rumble for the player's vehicle, asked of the app services (the desktop shakes the pads; headless
 // runs only count the requests).
-#include "scenes/CityRumble.h"
+#include "game/gameplay/CityRumble.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/AppServices.h"
@@ -14,7 +13,7 @@
 
 #include <algorithm>
 
-namespace scenes {
+namespace game {
 
 namespace {
 constexpr float kKnockSeconds = 0.25f;
@@ -65,10 +64,4 @@ void PadRumble::fixed_update() {
     motor_was_running_ = running;
 }
 
-void add_city_rumble(engine::Scene& s) {
-    auto* gm = s.find_object_of_type<game::GameManager>(true);
-    if (!gm) return;
-    s.create("PadRumble").add_component<PadRumble>().gm = gm;
-}
-
-} // namespace scenes
+} // namespace game

@@ -4,10 +4,10 @@
 // player has; it never moves the vehicle by hand.
 #pragma once
 
+#include "app/runner/LaneDriver.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "scenes/LaneDriver.h"
 
 #include <functional>
 #include <string>
@@ -17,7 +17,7 @@ namespace engine {
 class GameObject;
 }
 
-namespace scenes {
+namespace app {
 
 class DemoPilot : public engine::Behaviour {
   public:
@@ -56,4 +56,4 @@ class DemoPilot : public engine::Behaviour {
     bool spraying_ = false;
 };
 
-} // namespace scenes
+} // namespace app

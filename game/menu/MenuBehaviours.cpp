@@ -1,5 +1,5 @@
 // Menu views, fade, smoke tint and keyboard navigation.
-#include "scenes/MenuBehaviours.h"
+#include "game/menu/MenuBehaviours.h"
 
 #include "engine/audio/Animator.h"
 #include "engine/core/GameObject.h"
@@ -14,7 +14,7 @@
 #include <cmath>
 #include <limits>
 
-namespace scenes {
+namespace game {
 
 using namespace engine;
 
@@ -183,4 +183,4 @@ void MenuKeyboard::update() {
     if (h->active_self() != shown) h->set_active(shown);
 }
 
-} // namespace scenes
+} // namespace game

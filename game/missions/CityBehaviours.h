@@ -1,4 +1,4 @@
-// Scene-side wiring of the city level: keyboard controls for the desktop, the chase camera kept on the
+// The city level's player-side wiring: keyboard controls for the desktop, the chase camera kept on the
 // current vehicle, and job-site markers on the minimap.
 #pragma once
 
@@ -17,7 +17,7 @@ class Minimap;
 class WaterCannon;
 } // namespace kit
 
-namespace scenes {
+namespace game {
 
 // Keys stand in for the phone's on-screen controls: W/S/A/D or arrows drive, Space is the handbrake,
 // a gamepad's sticks and triggers (the input axes) add to them;
@@ -70,4 +70,4 @@ class SiteMarkers : public engine::Behaviour {
     void update() override;
 };
 
-} // namespace scenes
+} // namespace game
