@@ -426,11 +426,12 @@ void build_menu_scene(Scene& s) {
     GameObject& exit =
         make_panel(s, "ExitPanel", W / 2 - 240, 240, 480, 220, Color(0.08f, 0.1f, 0.16f, 0.97f));
     make_text(s, "ExitText", "Leave Siren City?", W / 2 - 240, 260, 480, 60, 32, &exit.transform());
+    // NO on the left and YES on the right, as in the level's dialog; NO takes the highlight when it opens.
     make_button(
-        s, "Quit_Button", "YES", W / 2 - 200, 360, 180, 60, [m] { m->Quit_Button(); }, &exit.transform(),
+        s, "NO_Button", "NO", W / 2 - 200, 360, 180, 60, [m] { m->NO_Button(); }, &exit.transform());
+    make_button(
+        s, "Quit_Button", "YES", W / 2 + 20, 360, 180, 60, [m] { m->Quit_Button(); }, &exit.transform(),
         kAccent);
-    make_button(
-        s, "NO_Button", "NO", W / 2 + 20, 360, 180, 60, [m] { m->NO_Button(); }, &exit.transform());
     exit.set_active(false);
     menu.ExitPanel = &exit;
 
@@ -468,8 +469,6 @@ void build_menu_scene(Scene& s) {
     ads.adPosition = kit::ads::AdPosition::Bottom;
     holder.set_active(false);
     menu.AdmanagerObject = &holder;
-
-    s.create("MenuKeys").add_component<MenuKeyboard>();
 
     // Every button and toggle of the menu clicks.
     GameObject& clicks = s.create("MenuClicks");
