@@ -5,6 +5,7 @@
 #include "engine/looks/Light.h"
 #include "engine/looks/Shape.h"
 #include "engine/physics/ParticleSystem.h"
+#include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
 #include "game/effects/LookBehaviours.h"
 #include "game/missions/CALLSYSTEM.h"
@@ -139,6 +140,9 @@ void build_second_dispatcher(CityBuild& b) {
     // middle (from x 330), the diamond total and top buttons above (to y 74), the siren button below.
     b.targets->calls2 = &d;
     BuiltUi ui = b.panels("calls2");
+    // Its buttons answer the call keys too (the first dispatcher's call, drawn later, goes first).
+    ui["AcceptCall2"].add_component<ActionButton>(Action::AcceptCall);
+    ui["declineCall2"].add_component<ActionButton>(Action::DeclineCall);
     d.UI_call_Panel = &ui["UI_call_Panel"];
     d.time_Panel = &ui["time_Panel2"];
     d.MissionComplete_panel = &ui["MissionComplete_panel2"];

@@ -3,6 +3,7 @@
 // here each part is built at its place in the level and wired to the controller whose fields name it.
 // Objects are named after the field that holds them and buttons after the operation they call, so
 // scripts, bots and tests can reach them by name.
+#include "engine/ui/Navigator.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameUI.h"
 #include "game/gameplay/Panel_SoundsOFF.h"
@@ -86,6 +87,9 @@ void build_call_panels(CityBuild& b) {
     BuiltUi ui = b.panels("calls");
     game::CALLSYSTEM& calls = *b.calls;
     GameObject& call = ui["CallUI_Object"];
+    // The ringing call's buttons answer their keys (Enter / A, Backspace / B) while it rings.
+    ui["AcceptCall"].add_component<ActionButton>(Action::AcceptCall);
+    ui["declineCall"].add_component<ActionButton>(Action::DeclineCall);
     calls.CallUI_Object = &call;
     // The first game's hint goes once the first call rings.
     if (GameObject* hint = b.gm->Tutorial_animatior.get())
