@@ -19,6 +19,7 @@
 #include "scenes/CityParts.h"
 #include "scenes/StoryLayout.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,9 @@ constexpr float H = UiRect::kReferenceHeight;
 const Color kPanel(0.05f, 0.07f, 0.12f, 0.9f);
 const Color kGo(0.15f, 0.6f, 0.25f, 0.95f);
 const Color kCancel(0.55f, 0.2f, 0.2f, 0.95f);
+// Metres from a start ring's centre back to the mission's restart pose: the ring is 6 m deep and the longest
+// vehicle about 9 m long.
+constexpr float kRestartBehindRing = 12.0f;
 
 // A surface that shines by itself, seen from afar and at night alike.
 std::shared_ptr<Material> glow(const std::string& name, Color c) {
@@ -186,7 +190,10 @@ void build_story_missions(CityBuild& b) {
         GameObject& t = ring(s, "MissionTrigger_" + std::to_string(m.number), m.trigger, m.yaw, k.start,
                              &points.transform(), Vec3(12.0f, 4.0f, 6.0f));
         mm.MissionPoints.push_back(&t);
-        mm.RestartPoints.push_back(&pose(s, "RestartPoints_" + std::to_string(m.number), m.trigger, m.yaw,
+        // The restart pose lies behind the ring, clear of it, so a restart does not stand in the ring.
+        const Vec3 back = -Vec3(std::sin(glm::radians(m.yaw)), 0.0f, std::cos(glm::radians(m.yaw)));
+        mm.RestartPoints.push_back(&pose(s, "RestartPoints_" + std::to_string(m.number),
+                                         m.trigger + back * kRestartBehindRing, m.yaw,
                                          b.layout.start_position.y));
     }
 
@@ -451,7 +458,7 @@ void build_story_missions(CityBuild& b) {
         s, "MissionComplete", "Continue", W / 2 - 260, 400, 240, 70, [&mps] { mps.MissionComplete(); },
         &complete.transform(), kGo);
     make_button(
-        s, "Restart_Mission", "Play again", W / 2 + 20, 400, 240, 70, [&mm] { mm.Restart_Mission(); },
+        s, "Restart_Mission", "Play again", W / 2 + 20, 400, 240, 70, [&mm] { mm.restart_with_intro(false); },
         &complete.transform());
     make_button(
         s, "MissionCompleteNOLOADINGAD", "X", W / 2 + 240, 178, 50, 50,
@@ -468,11 +475,7 @@ void build_story_missions(CityBuild& b) {
     // From the fail panel, a restart closes that panel first (the restart itself closes only the complete
     // panel).
     make_button(
-        s, "Restart_Mission", "Try again", W / 2 + 20, 400, 240, 70,
-        [&mps, &mm] {
-            mps.MissionFail_Mathod();
-            mm.Restart_Mission();
-        },
+        s, "Restart_Mission", "Try again", W / 2 + 20, 400, 240, 70, [&mm] { mm.restart_with_intro(true); },
         &fail.transform());
     fail.set_active(false);
 

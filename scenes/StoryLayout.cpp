@@ -38,14 +38,15 @@ float arc_length_at(const std::vector<Vec3>& line, const Vec3& p) {
 
 StoryLayout make_story() {
     StoryLayout L;
-    const Vec3 start(0, 0, -40);
+    // The level's start point on the street x = -40, and the crossing it reaches first.
+    const Vec3 start(-40, 0, -62), first_crossing(-40, 0, -40);
     auto mission = [&](int k, const char* title, const char* intro, std::vector<Vec3> approach,
                        std::vector<Vec3> route) {
         StoryMission& m = L.missions[static_cast<std::size_t>(k - 1)];
         m.number = k;
         m.title = title;
         m.intro = intro;
-        approach.insert(approach.begin(), start);
+        approach.insert(approach.begin(), {start, first_crossing});
         m.approach = lane_route(approach);
         m.route = lane_route(route);
         m.trigger = m.approach.back();

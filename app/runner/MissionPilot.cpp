@@ -153,6 +153,13 @@ void MissionPilot::update() {
         phase_time_ = 0.0f;
     };
 
+    // This bot plays the story: a call that rings is declined, so the rings stay open.
+    for (const char* decline : {"declineCall", "declineCall2"})
+        if (Selectable* c = ui::find_control(decline); c && c->game_object().active_in_hierarchy()) {
+            c->press();
+            say("call declined");
+        }
+
     switch (phase_) {
     case Phase::Garage:
         if (shown(mps->MisisonPanels.at(static_cast<std::size_t>(mission - 1)))) {
@@ -173,7 +180,14 @@ void MissionPilot::update() {
             to(Phase::Intro);
             break;
         }
-        follow(45.0f);
+        // At the ring with no intro: it was shut while the vehicle rolled in (a call rang), so back out of it
+        // and drive in again.
+        if (follow(45.0f) < 1.0f && phase_time_ > 4.0f && reverse_time_ <= 0.0f) {
+            say("ring shut: backing out");
+            reverse_time_ = 3.5f;
+            next_ = route_.size() > 3 ? route_.size() - 3 : 0;
+            phase_time_ = 0.0f;
+        }
         break;
 
     case Phase::Intro:

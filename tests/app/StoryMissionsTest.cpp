@@ -166,8 +166,8 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
 
 INSTANTIATE_TEST_SUITE_P(Missions, StoryMissionSuccess, ::testing::Range(1, 7));
 
-// One run: mission 1 won, restarted from its complete panel (back at its restart point, where its intro opens
-// again), then lost by standing still until the countdown runs out.
+// One run: mission 1 won, restarted from its complete panel (back at its restart point behind the ring, with
+// its intro open again), then lost by standing still until the countdown runs out.
 TEST_F(StoryRun, MissionOneWonRestartedThenLostByTime) {
     auto& first = pilot(1);
     first.finish_on_result = true;
@@ -181,8 +181,11 @@ TEST_F(StoryRun, MissionOneWonRestartedThenLostByTime) {
     run("press Restart_Mission");
     expect_at(car().position(), restart, 0.3f);
     EXPECT_FALSE(shown(mps().Mission_completed_panel));
+    EXPECT_TRUE(shown(mps().MisisonPanels[0])); // "Play again" opens the mission's intro at once
+    // The restart pose lies behind the ring, clear of it.
+    EXPECT_GT(glm::length(restart - mm().MissionPoints[0]->transform().position()), 10.0f);
     run("wait 0.5");
-    EXPECT_TRUE(shown(mps().MisisonPanels[0])); // back in the start ring: its intro again
+    EXPECT_TRUE(shown(mps().MisisonPanels[0]));
     expect_at(car().position(), restart, 5.0f);
 
     auto& second = pilot(1, true);
@@ -209,6 +212,7 @@ TEST_F(StoryRun, MissionTwoLostByFallingBehindThenRestartedAndWon) {
     run("press Restart_Mission");
     expect_at(car().position(), mm().RestartPoints[1]->transform().position(), 0.3f);
     EXPECT_FALSE(shown(mps().Mission_Fail_Panel));
+    EXPECT_TRUE(shown(mps().MisisonPanels[1])); // "Try again" opens the intro at once
     run("wait 0.5");
     EXPECT_TRUE(shown(mps().MisisonPanels[1]));
 
