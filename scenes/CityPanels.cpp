@@ -4,6 +4,7 @@
 // Objects are named after the field that holds them and buttons after the operation they call, so
 // scripts, bots and tests can reach them by name.
 #include "engine/ui/Navigator.h"
+#include "game/camera/RunButton.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameUI.h"
 #include "game/gameplay/Panel_SoundsOFF.h"
@@ -48,7 +49,16 @@ void build_controls(CityBuild& b) {
     vm.Spray_buttonOn = &ui["WaterSpray_ON"];
     vm.Spray_button_off = &ui["Water_Spray_OFF"];
     GameObject& foot = ui["FPSCanvus"];
-    vm.get_in_button = &foot.transform().find("GetInCAR")->game_object();
+    GameObject& get_in = foot.transform().find("GetInCAR")->game_object();
+    vm.get_in_button = &get_in;
+    // The buttons answer their keys, from the controls table.
+    ui["WaterSpray_ON"].add_component<game::RunButton>(Action::WaterCannon);
+    ui["Water_Spray_OFF"].add_component<game::RunButton>(Action::WaterCannon);
+    b.drive->transform().find("GetInCAR")->game_object().add_component<game::RunButton>(Action::GetInOut);
+    get_in.add_component<game::RunButton>(Action::GetInOut);
+    ui["PoliceLight"].add_component<game::RunButton>(Action::Siren);
+    ui["ResetCar"].add_component<game::RunButton>(Action::ResetVehicle);
+    ui["PauseGame"].add_component<game::RunButton>(Action::Pause);
     b.foot = &foot;
     vm.FPSCanvus = &foot;
 }
@@ -88,8 +98,8 @@ void build_call_panels(CityBuild& b) {
     game::CALLSYSTEM& calls = *b.calls;
     GameObject& call = ui["CallUI_Object"];
     // The ringing call's buttons answer their keys (Enter / A, Backspace / B) while it rings.
-    ui["AcceptCall"].add_component<ActionButton>(Action::AcceptCall);
-    ui["declineCall"].add_component<ActionButton>(Action::DeclineCall);
+    ui["AcceptCall"].add_component<game::RunButton>(Action::AcceptCall);
+    ui["declineCall"].add_component<game::RunButton>(Action::DeclineCall);
     calls.CallUI_Object = &call;
     // The first game's hint goes once the first call rings.
     if (GameObject* hint = b.gm->Tutorial_animatior.get())

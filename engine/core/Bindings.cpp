@@ -30,6 +30,7 @@ const ActionInfo kActions[] = {
     {Action::Siren, "siren", "Siren", {K::H, kNone}, K::PadY},
     {Action::ResetVehicle, "reset_vehicle", "Back on the wheels", {K::R, kNone}, K::PadBack},
     {Action::Pause, "pause", "Pause", {K::P, kNone}, K::PadStart},
+    {Action::Map, "map", "City map", {K::M, kNone}, kNone},
     {Action::Back, "back", "Back", {K::Escape, kNone}, K::PadB, false, true},
     {Action::Help, "help", "Controls help", {K::F1, kNone}, kNone},
     {Action::FrameRate, "frame_rate", "Frame rate overlay", {K::F3, kNone}, kNone},

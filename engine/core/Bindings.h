@@ -44,6 +44,7 @@ enum class Action {
     Siren,
     ResetVehicle,
     Pause,
+    Map,
     Back,
     Help,
     FrameRate,

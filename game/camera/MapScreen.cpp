@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/looks/Camera.h"
+#include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
 #include "game/camera/MapPick.h"
 #include "kit/Minimap.h"
@@ -17,6 +18,16 @@ engine::Ref<MapScreen> MapScreen::Instance;
 
 void MapScreen::awake() {
     Instance = engine::Ref<MapScreen>(this);
+}
+
+void MapScreen::start() {
+    // A full panel: it takes the keys while it is up, and Back (Escape, B, the back button) or the map's own
+    // key closes it.
+    if (engine::GameObject* p = panel.get()) {
+        engine::Modal& m = engine::ui::mark_modal(*p);
+        m.on_back = [this] { Close(); };
+        m.back_actions = {engine::Action::Map};
+    }
 }
 
 bool MapScreen::is_open() const {
@@ -58,7 +69,6 @@ void MapScreen::Open() {
     drawn_route_.clear();
     draw_route();
     runtime().set_time_scale(0.0f);
-    opened_frame_ = static_cast<int>(runtime().time().frame_count);
 }
 
 void MapScreen::Close() {
@@ -91,10 +101,6 @@ bool MapOpener::on_message(std::string_view message) {
 }
 
 void MapScreen::update() {
-    const engine::Input& in = runtime().input();
-    // The frame that opened the map (a tap on the minimap, the button) does not close it again.
-    const bool fresh = static_cast<int>(runtime().time().frame_count) == opened_frame_;
-    if (in.get_key_down(engine::Key::M) && !fresh) Toggle();
     if (!is_open()) return;
     for (auto& ref : picks)
         if (MapPick* pick = ref.get(); pick && pick->only_while_place_active) {
