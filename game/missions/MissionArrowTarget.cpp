@@ -23,7 +23,6 @@ engine::Transform* MissionArrowTarget::pick() {
                 return &site->transform();
     if (MisisonCallSystem* second = MisisonCallSystem::Instance.get())
         if (engine::GameObject* site = second->running_site()) return &site->transform();
-    if (story_target) return story_target();
     return nullptr;
 }
 
