@@ -11,11 +11,13 @@
 #include "game/gameplay/Panel_SoundsOFF.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/menu/MenuBehaviours.h"
+#include "game/menu/PlayerSettings.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/CityBehaviours.h"
 #include "game/missions/SpeedPanelActive.h"
 #include "kit/Minimap.h"
 #include "scenes/CityParts.h"
+#include "scenes/SettingsScreen.h"
 
 #include <functional>
 #include <string>
@@ -234,12 +236,21 @@ void build_pause_and_exit(CityBuild& b) {
     deco(s, "PauseBox", W / 2 - 240, 100, 480, 520, solid, pt);
     deco(s, "PauseBand", W / 2 - 240, 100, 480, 8, kBlue, pt);
     make_text(s, "PauseTitle", "Paused", W / 2 - 240, 118, 480, 70, 52, pt);
+    // The player's settings and the controls help, reached from here as from the menu.
+    GameObject& holder = s.create("PlayerSettingsHolder");
+    game::PlayerSettings& settings = holder.add_component<game::PlayerSettings>();
+    game::PlayerSettings* ps = &settings;
     button(
-        s, "ResumeGame", "Resume", W / 2 - 170, 200, 340, 76, [&ui] { ui.ResumeGame(); }, pt, kGreen, 32);
+        s, "ResumeGame", "Resume", W / 2 - 170, 190, 340, 64, [&ui] { ui.ResumeGame(); }, pt, kGreen, 32);
     button(
-        s, "RestartGame", "Restart", W / 2 - 170, 292, 340, 76, [&ui] { ui.RestartGame(); }, pt, kBlue, 32);
+        s, "RestartGame", "Restart", W / 2 - 170, 264, 340, 64, [&ui] { ui.RestartGame(); }, pt, kBlue, 32);
     button(
-        s, "MainMenu", "Main menu", W / 2 - 170, 384, 340, 76, [&ui] { ui.MainMenu(); }, pt, kGrey, 32);
+        s, "MainMenu", "Main menu", W / 2 - 170, 338, 340, 64, [&ui] { ui.MainMenu(); }, pt, kGrey, 32);
+    button(
+        s, "OpenPlayerSettings", "Settings", W / 2 - 170, 412, 165, 60, [ps] { ps->OpenOptions(true); }, pt,
+        kBlue, 26);
+    button(
+        s, "OpenControls", "Controls", W / 2 + 5, 412, 165, 60, [ps] { ps->OpenHelp(true); }, pt, kBlue, 26);
     GameObject& sounds = make_panel(s, "Panel_SoundsOFF", W / 2 - 170, 488, 340, 104, Color::clear(), pt);
     sounds.get_component<Image>()->raycast_target = false;
     sounds.add_component<game::Panel_SoundsOFF>();
@@ -265,6 +276,8 @@ void build_pause_and_exit(CityBuild& b) {
     // The scene controller's pause panel is the HUD's pause menu: the back key leaves time frozen behind it.
     gm.pausePanel = &pause;
     gm.ExitPanel = &exit;
+    // Over the pause menu and the quit dialog.
+    build_settings_screen(s, settings);
 }
 
 void build_call_panels(CityBuild& b) {
