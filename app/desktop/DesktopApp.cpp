@@ -15,8 +15,8 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/ui/Navigator.h"
 #include "game/core/Prefs.h"
-#include "game/menu/PlayerSettings.h"
 #include "game/gameplay/GameManager.h"
+#include "game/menu/PlayerSettings.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
