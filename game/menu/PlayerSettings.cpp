@@ -242,6 +242,7 @@ void PlayerSettings::Rebind(Action action, int slot) {
     capture_slot_ = slot;
     capture_frame_ = runtime().time().frame_count;
     capture_left_ = 6.0f;
+    show_controls();
     set_text(bindingStatus, std::string(slot == engine::Bindings::kPadSlot ? "Press a gamepad button for "
                                                                            : "Press a key for ") +
                                 engine::action_info(action).label + " (Escape: keep it)");
