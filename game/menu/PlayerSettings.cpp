@@ -121,6 +121,7 @@ std::string PlayerSettings::controls_text(const engine::Bindings& b) {
     s += line("Accept a call", Action::AcceptCall);
     s += line("Decline a call", Action::DeclineCall);
     s += line("Pause", Action::Pause);
+    s += line("City map (drag, wheel zooms, click a place)", Action::Map);
     s += line("Back / close", Action::Back);
     s += "Menus: arrows or d-pad move, Enter or A presses\n";
     s += line("This help", Action::Help);
