@@ -254,6 +254,7 @@ void build_menu_scene(Scene& s) {
     }
     panels["SelectLevel"].add_component<game::LevelListView>().menu = &menu;
     menu.menuPanels.SelectLevel = &panels["SelectLevel"];
+    build_district_preview(s, menu, panels["SelectLevel"], cam);
 
     for (int q = 1; q <= 6; ++q)
         panels["QualitySetting" + std::to_string(q)].add_component<game::QualityButtonView>().level = q;
