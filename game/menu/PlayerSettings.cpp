@@ -116,12 +116,12 @@ std::string PlayerSettings::controls_text(const engine::Bindings& b) {
     s += line("Siren", Action::Siren);
     s += line("Back on the wheels", Action::ResetVehicle);
     s += line("Get in / out", Action::GetInOut);
+    s += line("City map", Action::Map);
     s += "On foot: the driving keys walk, right mouse button looks\n";
     s += "Camera distance: mouse wheel\n\nCALLS AND MENUS\n";
     s += line("Accept a call", Action::AcceptCall);
     s += line("Decline a call", Action::DeclineCall);
     s += line("Pause", Action::Pause);
-    s += line("City map (drag, wheel zooms, click a place)", Action::Map);
     s += line("Back / close", Action::Back);
     s += "Menus: arrows or d-pad move, Enter or A presses\n";
     s += line("This help", Action::Help);
