@@ -5,7 +5,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/looks/LensFlare.h"
+#include "engine/core/Math.h"
 #include "engine/looks/Light.h"
+#include "engine/looks/Shape.h"
 #include "game/effects/FlashingSetting.h"
 #include "game/gameplay/GameManager.h"
 
@@ -13,17 +15,17 @@ namespace game {
 
 using engine::LensFlare;
 
-void set_flare_lit(LensFlare& flare, bool on) {
+void set_flare_lit(LensFlare& flare, bool on, bool gently) {
     flare.set_enabled(on);
+    if (gently) return;
     if (auto* light = flare.game_object().get_component<engine::Light>()) light->set_enabled(on);
+    if (auto* lens = flare.game_object().get_component<engine::Shape>()) lens->visible = on;
 }
 
-namespace {
-void switch_group(const SirensLights::Flares& flares, bool on) {
+void SirensLights::switch_group(const Flares& flares, bool on) {
     for (const auto& f : flares)
-        if (LensFlare* flare = f.get()) set_flare_lit(*flare, on);
+        if (LensFlare* flare = f.get()) set_flare_lit(*flare, on, fade_ > 0.0f);
 }
-} // namespace
 
 void SirensLights::Left(bool Light) {
     switch_group(RigthFlares, !Light);
@@ -56,9 +58,31 @@ void SirensLights::StopLigthing() {
 }
 
 void SirensLights::apply_fade() {
+    eased_.clear();
     for (const Flares* group : {&LeftFlares, &RigthFlares, &RL1, &RL2, &RL3})
-        for (const auto& f : *group)
-            if (LensFlare* flare = f.get()) flare->fade_seconds = fade_;
+        for (const auto& f : *group) {
+            LensFlare* flare = f.get();
+            if (!flare) continue;
+            flare->fade_seconds = fade_;
+            if (fade_ <= 0.0f) continue;
+            if (auto* lens = flare->game_object().get_component<engine::Shape>()) lens->visible = false;
+            if (auto* light = flare->game_object().get_component<engine::Light>()) {
+                eased_.push_back({flare, light, light->intensity, flare->enabled() ? 1.0f : 0.0f});
+                light->set_enabled(flare->enabled());
+            }
+        }
+}
+
+void SirensLights::ease_lamps() {
+    const float step = runtime().time().delta_time / fade_;
+    for (EasedLamp& e : eased_) {
+        LensFlare* flare = e.flare.get();
+        engine::Light* light = e.light.get();
+        if (!flare || !light) continue;
+        e.level = engine::move_towards(e.level, flare->enabled() ? 1.0f : 0.0f, step);
+        light->intensity = e.full * e.level;
+        light->set_enabled(e.level > 0.0f);
+    }
 }
 
 void SirensLights::start() {
@@ -111,6 +135,7 @@ void SirensLights::update() {
         FUNCTION_RL3(true);
         wait_time = now + waitt;
     }
+    if (!eased_.empty()) ease_lamps();
 }
 
 } // namespace game

@@ -11,7 +11,8 @@
 
 namespace engine {
 class LensFlare;
-}
+class Light;
+} // namespace engine
 
 namespace game {
 
@@ -47,11 +48,23 @@ class SirensLights : public engine::Behaviour {
     float glow_fade() const { return fade_; }
 
   private:
+    // With a fade, the lamp lights ease with their glows instead of snapping on and off.
+    struct EasedLamp {
+        engine::Ref<engine::LensFlare> flare;
+        engine::Ref<engine::Light> light;
+        float full = 0.0f;
+        float level = 0.0f;
+    };
+    void switch_group(const Flares& flares, bool on);
     void apply_fade();
+    void ease_lamps();
     float fade_ = 0.0f;
+    std::vector<EasedLamp> eased_;
 };
 
-// A glow switched on or off, and the lamp light on its object with it, so the light falls where the glow is.
-void set_flare_lit(engine::LensFlare& flare, bool on);
+// A glow switched on or off, and what lights with it on its object: the lamp light, so the light falls where
+// the glow is, and the lit lens. Gently (with a fade) only the glow: the light is eased by SirensLights and
+// the lens stays dark.
+void set_flare_lit(engine::LensFlare& flare, bool on, bool gently = false);
 
 } // namespace game

@@ -3,6 +3,7 @@
 
 #include "engine/looks/LensFlare.h"
 #include "engine/looks/Light.h"
+#include "engine/looks/Shape.h"
 #include "game/effects/FlashingSetting.h"
 #include "game/effects/SirensLights.h"
 #include "game/gameplay/GameManager.h"
@@ -59,7 +60,9 @@ class SirensLightsTest : public EffectsScene {
         const char names[] = "LR123";
         for (int i = 0; i < 5; ++i) {
             if (flare[i]->enabled()) s[i] = names[i];
-            EXPECT_EQ(lamp[i]->enabled(), flare[i]->enabled()) << "the lamp follows its glow " << i;
+            if (sl->glow_fade() == 0.0f) {
+                EXPECT_EQ(lamp[i]->enabled(), flare[i]->enabled()) << "the lamp follows its glow " << i;
+            }
         }
         return s;
     }
@@ -171,6 +174,43 @@ TEST_F(SirensLightsTest, TheLightsFreezeWithGameTime) {
     rt.set_time_scale(1.0f);
     frames(6);
     EXPECT_NE(lit(), held);
+}
+
+TEST_F(SirensLightsTest, LensesLightWithTheirGlow) {
+    build(0.1f, {true, false, false});
+    std::array<engine::Shape*, 5> lens{};
+    for (int i = 0; i < 5; ++i) {
+        lens[i] = &flare[i]->game_object().add_component<engine::Shape>();
+        lens[i]->visible = false; // dark, as its glow
+    }
+    gm->Start_Seiran = true;
+    for (int f = 0; f < 30; ++f) {
+        frames(1);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(lens[i]->visible, flare[i]->enabled()) << i;
+    }
+}
+
+TEST_F(SirensLightsTest, WithReduceFlashingTheLampLightsEaseWithTheirGlows) {
+    game::FlashingSetting::set_reduced(true);
+    build(0.6f, {true, false, false});
+    for (auto* l : lamp)
+        l->intensity = 2.0f;
+    gm->Start_Seiran = true;
+    frames(1);
+    EXPECT_FALSE(lamp[0]->enabled());
+    frames(32); // the first flip: the left glow on, its light coming up over the fade
+    ASSERT_TRUE(flare[0]->enabled());
+    EXPECT_GT(lamp[0]->intensity, 0.0f);
+    EXPECT_LT(lamp[0]->intensity, 2.0f);
+    frames(24);
+    EXPECT_FLOAT_EQ(lamp[0]->intensity, 2.0f);
+    frames(8); // flipped to the right: the left light dies away, not at once
+    ASSERT_FALSE(flare[0]->enabled());
+    EXPECT_TRUE(lamp[0]->enabled());
+    EXPECT_GT(lamp[0]->intensity, 0.0f);
+    frames(24); // faded out before the next flip
+    EXPECT_FALSE(lamp[0]->enabled());
 }
 
 TEST_F(SirensLightsTest, ReduceFlashingGivesTheGlowsASlowFade) {
