@@ -74,6 +74,9 @@ CityLooks CityLooks::make() {
     k.siren_blue_on =
         make_look("SirenBlueOn", {0.2f, 0.4f, 1.0f, 1}, Surface::Unlit, {0.15f, 0.35f, 1.0f, 3.0f});
     k.siren_blue_off = make_look("SirenBlueOff", {0.10f, 0.14f, 0.40f, 1});
+    k.siren_amber_on =
+        make_look("SirenAmberOn", {1.0f, 0.65f, 0.1f, 1}, Surface::Unlit, {1.0f, 0.55f, 0.05f, 3.0f});
+    k.siren_amber_off = make_look("SirenAmberOff", {0.45f, 0.30f, 0.08f, 1});
     k.fire_red = make_look("FireEngineRed", {0.78f, 0.06f, 0.05f, 1});
     k.fire_stripe = make_look("FireStripe", {0.95f, 0.85f, 0.20f, 1});
     k.police_blue = make_look("PoliceBlue", {0.08f, 0.16f, 0.45f, 1});

@@ -768,7 +768,8 @@ void Renderer::Impl::walk(engine::GameObject& g, const Mat4& parent) {
         const std::type_info& type = typeid(*comp);
         if (!comp->enabled()) {
             // A glow switched off may still be dying away.
-            if (type == typeid(engine::LensFlare)) add_flare(*static_cast<engine::LensFlare*>(comp), world, false);
+            if (type == typeid(engine::LensFlare))
+                add_flare(*static_cast<engine::LensFlare*>(comp), world, false);
             continue;
         }
         if (type == typeid(engine::Shape)) {
@@ -1068,17 +1069,18 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
 
     // Glows of lens flares, pulled a little towards the camera so their own lamp does not hide them. Added
     // onto a bright day they would wash out, so by day they are larger and hotter than at dusk.
-    const float glow_day =
-        has_sun ? std::clamp((glm::normalize(sun_to).y + 0.05f) / 0.4f, 0.0f, 1.0f) * std::min(sun_intensity, 1.0f)
-                : 0.0f;
+    const float glow_day = has_sun ? std::clamp((glm::normalize(sun_to).y + 0.05f) / 0.4f, 0.0f, 1.0f) *
+                                         std::min(sun_intensity, 1.0f)
+                                   : 0.0f;
     for (const Flare& f : flares) {
         const Vec3 to_cam = cam_pos - f.pos;
         const float d = glm::length(to_cam);
         if (d < 1e-3f) continue;
         const Vec3 p = f.pos + to_cam / d * std::min(0.6f, d * 0.5f);
-        const float size = f.brightness * (1.6f + d * 0.012f) * (1.0f + 0.45f * glow_day) * (0.6f + 0.4f * f.level);
+        const float size =
+            f.brightness * (1.6f + d * 0.012f) * (1.0f + 0.45f * glow_day) * (0.6f + 0.4f * f.level);
         if (!visible(p, size)) continue;
-        const float gain = 1.0f + 0.8f * glow_day;
+        const float gain = 1.0f + 0.35f * glow_day;
         Sprite sp;
         set4(sp.pos_size, p.x, p.y, p.z, size);
         set4(sp.color, f.color.r * gain, f.color.g * gain, f.color.b * gain,
