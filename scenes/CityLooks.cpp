@@ -91,6 +91,7 @@ CityLooks CityLooks::make() {
                             {0.95f, 0.78f, 0.10f, 1}};
     for (std::size_t i = 0; i < std::size(paints); ++i)
         k.paints.push_back(make_look("Paint" + std::to_string(i), paints[i]));
+    k.traffic_body = make_look("TrafficVehicleBodyPaint", {0.5f, 0.5f, 0.5f, 1});
 
     k.skin = make_look("Skin", {0.85f, 0.66f, 0.52f, 1});
     k.hair = make_look("Hair", {0.18f, 0.12f, 0.08f, 1});

@@ -35,6 +35,9 @@ struct CityLooks {
     MaterialRef fire_red, fire_stripe, police_blue, police_white, ambulance_white, ambulance_red,
         sports_yellow, sports_black;
     std::vector<MaterialRef> paints; // traffic vehicles
+    // What a traffic vehicle's painted parts are built with; their CarColor finds it among the parts' own
+    // copies and paints them.
+    MaterialRef traffic_body;
     // People.
     MaterialRef skin, hair, trousers, helmet, hi_vis;
     std::vector<MaterialRef> shirts;

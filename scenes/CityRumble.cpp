@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/AppServices.h"
 #include "game/core/Prefs.h"
+#include "game/effects/FlashCamera.h"
 #include "game/gameplay/GameManager.h"
 #include "kit/VehicleController.h"
 
@@ -32,7 +33,8 @@ float PadRumble::knock_strength(float dv) const {
 void PadRumble::fixed_update() {
     game::GameManager* g = gm.get();
     engine::Transform* player = g ? g->Current_Player.get() : nullptr;
-    if (!g || !g->PlayerIsInCar || !player || game::Prefs::get_int(game::Prefs::kVibrationActive) != 0) {
+    const bool vibrate = game::Prefs::get_int(game::Prefs::kVibrationActive) == 0;
+    if (!g || !g->PlayerIsInCar || !player || (!vibrate && !flash)) {
         last_vehicle_ = nullptr;
         return;
     }
@@ -50,13 +52,16 @@ void PadRumble::fixed_update() {
 
     if (last_vehicle_ == &car && !placed) {
         if (motor_was_running_ && !running) {
-            engine::app_services().rumble(kDrownStrength, kDrownSeconds);
+            if (vibrate) engine::app_services().rumble(kDrownStrength, kDrownSeconds);
             quiet_until_ = now + kDrownSeconds;
         } else if (now >= quiet_until_) {
-            if (float s = knock_strength(glm::length(v - last_velocity_)); s > 0.0f) {
-                engine::app_services().rumble(s, kKnockSeconds);
+            const float dv = glm::length(v - last_velocity_);
+            if (float s = knock_strength(dv); s > 0.0f) {
+                if (vibrate) engine::app_services().rumble(s, kKnockSeconds);
                 quiet_until_ = now + kQuietAfterKnock;
             }
+            if (dv > flash_threshold)
+                if (game::FlashCamera* f = flash.get()) f->MineHit();
         }
     }
     last_vehicle_ = &car; // a switch or respawn starts afresh, so the jump is no knock
@@ -68,7 +73,9 @@ void PadRumble::fixed_update() {
 void add_city_rumble(engine::Scene& s) {
     auto* gm = s.find_object_of_type<game::GameManager>(true);
     if (!gm) return;
-    s.create("PadRumble").add_component<PadRumble>().gm = gm;
+    auto& rumble = s.create("PadRumble").add_component<PadRumble>();
+    rumble.gm = gm;
+    rumble.flash = s.find_object_of_type<game::FlashCamera>(true);
 }
 
 } // namespace scenes

@@ -1,5 +1,6 @@
 // Gamepad rumble in the city: a knock when the player's vehicle hits something hard, a long shake when deep
-// water kills its motor. Only while the stored vibration switch is on.
+// water kills its motor, only while the stored vibration switch is on; and a white screen flash on a hard
+// knock.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -10,8 +11,9 @@ namespace engine {
 class Scene;
 }
 namespace game {
+class FlashCamera;
 class GameManager;
-}
+} // namespace game
 
 namespace scenes {
 
@@ -20,6 +22,9 @@ class PadRumble final : public engine::Behaviour {
     engine::Ref<game::GameManager> gm;
     // A change of speed in one physics step above this (m/s) is a knock, not braking or a kerb.
     float knock_threshold = 2.5f;
+    // A knock above this (m/s) is a hard one: it flashes the screen white, vibration on or off.
+    engine::Ref<game::FlashCamera> flash;
+    float flash_threshold = 6.0f;
 
     // Strength (0..1) of the shake for a change of speed of dv m/s in one step; 0 below the threshold.
     float knock_strength(float dv) const;

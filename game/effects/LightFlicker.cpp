@@ -18,7 +18,7 @@ void LightFlicker::update() {
     engine::Light* l = lightComp.get();
     if (!l) return;
     // A new x every frame, so one frame's value says nothing of the next.
-    const float x = runtime().random().range_float(0.0f, 1000.0f);
+    const float x = random_.range_float(0.0f, 1000.0f);
     const float n = engine::perlin_noise(x, static_cast<float>(runtime().time().time));
     l->intensity = engine::lerp(baseIntensity - flickerIntensity, baseIntensity, n);
 }

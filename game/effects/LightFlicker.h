@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/core/Random.h"
 
 namespace engine {
 class Light;
@@ -20,6 +21,11 @@ class LightFlicker : public engine::Behaviour {
 
     void awake() override;
     void update() override;
+
+  private:
+    // A flicker is only a look: it draws from a source of its own, so the game's seeded draws (calls, jobs,
+    // traffic) stay the same with or without flickering lights.
+    engine::Random random_{0x5eed};
 };
 
 } // namespace game

@@ -2,10 +2,10 @@
 #include "game/effects/SirensLights.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/looks/LensFlare.h"
-#include "engine/core/Math.h"
 #include "engine/looks/Light.h"
 #include "engine/looks/Shape.h"
 #include "game/effects/FlashingSetting.h"
