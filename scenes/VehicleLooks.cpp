@@ -5,8 +5,8 @@
 #include "engine/looks/LensFlare.h"
 #include "engine/looks/Light.h"
 #include "engine/looks/Shape.h"
+#include "game/effects/LookBehaviours.h"
 #include "game/effects/SirensLights.h"
-#include "scenes/LookBehaviours.h"
 
 #include <algorithm>
 
@@ -34,7 +34,7 @@ struct Body {
 
     // Four wheels that roll and steer, their outer faces just outside the body's sides so they show.
     void wheels(float radius, float width, float track, float base, bool spokes, float body_width) {
-        auto& turner = car.add_component<WheelTurner>();
+        auto& turner = car.add_component<game::WheelTurner>();
         turner.radius = radius;
         turner.wheel_base = base;
         const char* names[] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
