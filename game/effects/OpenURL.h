@@ -5,11 +5,15 @@
 #include "engine/core/Behaviour.h"
 
 #include <string>
+#include <string_view>
 
 namespace game {
 
 class OpenURL : public engine::Behaviour {
   public:
+    // The game's own web page, behind the link on the controls help.
+    static constexpr std::string_view kGamePage = "https://sirencity.games/";
+
     void OpenTab(std::string URL);
 };
 
