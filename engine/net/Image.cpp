@@ -19,6 +19,11 @@ bool Picture::valid() const {
 }
 
 std::optional<Picture> decode_image(std::span<const std::uint8_t> bytes, std::string* error) {
+    return decode_image(bytes, INT_MAX, INT_MAX, error);
+}
+
+std::optional<Picture> decode_image(std::span<const std::uint8_t> bytes, int max_width, int max_height,
+                                    std::string* error) {
     auto fail = [error](std::string why) -> std::optional<Picture> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -27,8 +32,12 @@ std::optional<Picture> decode_image(std::span<const std::uint8_t> bytes, std::st
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail("data too large");
 
     int w = 0, h = 0, channels = 0;
-    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) &&
-        static_cast<long long>(w) * h > max_pixels)
+    // The header alone tells the size; a small file claiming a huge picture is refused before decoding.
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
+        const char* reason = stbi_failure_reason();
+        return fail(reason && *reason ? reason : "unknown format");
+    }
+    if (static_cast<long long>(w) * h > max_pixels || w > max_width || h > max_height)
         return fail("image too large");
     stbi_uc* pixels =
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);

@@ -6,7 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Prefs.h"
-#include "game/core/PromoRefreshHook.h"
+#include "game/promo/IAS_Manager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/Mission_Panel_system.h"
@@ -94,8 +94,10 @@ void Mission_Manager::update() {
 }
 
 void Mission_Manager::ResetIAS() {
-    if (PromoRefreshHook::ResetMainBanners) PromoRefreshHook::ResetMainBanners();
-    if (PromoRefreshHook::ResetBackscreenBanners) PromoRefreshHook::ResetBackscreenBanners();
+    if (IAS_Manager* promo = IAS_Manager::Instance.get()) {
+        promo->ResetMainBanners();
+        promo->ResetBackscreenBanners();
+    }
 }
 
 void Mission_Manager::release_vehicle() {

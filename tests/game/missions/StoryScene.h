@@ -9,7 +9,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Ui.h"
-#include "game/core/PromoRefreshHook.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/Mission_Manager.h"
@@ -74,12 +73,10 @@ class StoryScene : public ::testing::Test {
     void SetUp() override {
         rt.set_store(store);
         game::RefuelStationHook::clear();
-        game::PromoRefreshHook::clear();
         build();
     }
     void TearDown() override {
         game::RefuelStationHook::clear();
-        game::PromoRefreshHook::clear();
     }
 
     void build() {
