@@ -15,6 +15,7 @@
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
 #include "scenes/MenuBehaviours.h"
+#include "scenes/PromoBanners.h"
 
 #include <functional>
 #include <string>
@@ -247,6 +248,8 @@ void build_pause_and_exit(CityBuild& b) {
     Toggle& music = pause_switch(s, "musicToggle", "Music", W / 2 + 10, 520, &sounds.transform());
     audio.add_listener([&ui, &audio](bool) { ui.DisableAudio(audio); });
     music.add_listener([&ui, &music](bool) { ui.DisableMusic(music); });
+    // One main promotion banner beside the pause menu.
+    add_banner_view(s, "PauseBanner", W / 2 + 264, 300, 280, 140, 1, false, pt);
     ui.panels.gamePuased.root = &pause;
     ui.panels.gamePuased.audioToggle = &audio;
     ui.panels.gamePuased.musicToggle = &music;
@@ -260,9 +263,11 @@ void build_pause_and_exit(CityBuild& b) {
     button(
         s, "Quit_Button", "Yes", W / 2 + 20, 370, 210, 84, [&gm] { gm.Quit_Button(); }, &exit.transform(),
         kRed, 34);
+    add_backscreen_row(s, W / 2 - 270, 502, 540, &exit.transform());
     // The scene controller's pause panel is the HUD's pause menu: the back key leaves time frozen behind it.
     gm.pausePanel = &pause;
     gm.ExitPanel = &exit;
+    add_promo_manager(s, gm.BundleIDString);
 }
 
 void build_call_panels(CityBuild& b) {

@@ -16,6 +16,7 @@
 #include "game/menu/MainMenu.h"
 #include "scenes/Builders.h"
 #include "scenes/MenuBehaviours.h"
+#include "scenes/PromoBanners.h"
 #include "scenes/SoundBank.h"
 #include "scenes/VehicleLooks.h"
 
@@ -261,6 +262,13 @@ void build_menu_scene(Scene& s) {
         s, "ClickExitButton", "QUIT", 80, 560, 300, 50, [m] { m->ClickExitButton(); }, tt,
         Color(0.3f, 0.3f, 0.34f, 0.95f));
     menu.menuPanels.MainMenu = &title;
+    // The main promotion banners, a strip beside the title panel's buttons.
+    GameObject& strip = make_panel(s, "PromoStrip", 436, 120, 250, 520, kPanel, tt);
+    make_text(s, "PromoStripTitle", "OUR OTHER GAMES", 436, 128, 250, 36, 22, &strip.transform(),
+              Color(0.8f, 0.85f, 0.9f, 1));
+    for (int i = 1; i <= 3; ++i)
+        add_banner_view(s, "MainBanner" + std::to_string(i), 446, 176 + static_cast<float>(i - 1) * 154, 230, 115,
+                        i, false, &strip.transform());
 
     // Showroom panel.
     GameObject& shop = make_panel(s, "SelectVehicle", 0, 0, 0, 0, Color::clear());
@@ -431,6 +439,7 @@ void build_menu_scene(Scene& s) {
         kAccent);
     make_button(
         s, "NO_Button", "NO", W / 2 + 20, 360, 180, 60, [m] { m->NO_Button(); }, &exit.transform());
+    add_backscreen_row(s, W / 2 - 240, 472, 480, &exit.transform());
     exit.set_active(false);
     menu.ExitPanel = &exit;
 
@@ -468,6 +477,8 @@ void build_menu_scene(Scene& s) {
     ads.adPosition = kit::ads::AdPosition::Bottom;
     holder.set_active(false);
     menu.AdmanagerObject = &holder;
+
+    add_promo_manager(s, menu.BundleIDString);
 
     s.create("MenuKeys").add_component<MenuKeyboard>();
 

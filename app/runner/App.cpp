@@ -5,6 +5,7 @@
 #include "app/runner/CommandLine.h"
 #include "app/runner/HeadlessRunner.h"
 #include "engine/core/Runtime.h"
+#include "engine/net/Await.h"
 #include "engine/platform/AppServices.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/store/SqliteStore.h"
@@ -56,6 +57,7 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     if (lock.state() == engine::DataFolderLock::State::none)
         err << "siren-city: running without the data folder's lock (" << lock.why() << ")\n" << std::flush;
     engine::Runtime rt(cl.seed);
+    engine::take_up_downloads(rt);
     kit::ads::configure(cl.ads);
     HeadlessRunner runner(rt, setup.hooks, out, err, RunnerOptions{cl.dt, cl.max_seconds});
 

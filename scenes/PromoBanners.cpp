@@ -1,0 +1,57 @@
+// Promotion manager and banner views for the menu and the city.
+#include "scenes/PromoBanners.h"
+
+#include "engine/ui/Ui.h"
+#include "game/promo/IAS_Handler.h"
+#include "game/promo/IAS_Manager.h"
+#include "scenes/Builders.h"
+
+namespace scenes {
+
+using namespace engine;
+
+game::IAS_Manager& add_promo_manager(Scene& s, const std::string& own_app_id) {
+    auto& m = s.create("IAS_Manager").add_component<game::IAS_Manager>();
+    m.BundleID = own_app_id;
+    m.IAS_AdURL = std::string(game::IAS_Manager::kDefaultCatalogue);
+    m.IAS_AdURL_Backscreen = std::string(game::IAS_Manager::kDefaultCatalogue);
+    // The three main screens rotate from fetch to fetch.
+    m.isAd1 = m.isAd2 = m.isAd3 = true;
+    return m;
+}
+
+GameObject& add_banner_view(Scene& s, const std::string& name, float x, float y, float w, float h,
+                            int banner_id, bool backscreen, Transform* parent) {
+    GameObject& g = make_panel(s, name, x, y, w, h, Color::white(), parent);
+    auto& view = g.add_component<game::IAS_Handler>();
+    view.bannerID = banner_id;
+    view.backscreen_ad = backscreen;
+    Ref<game::IAS_Handler> ref(&view);
+    g.add_component<Button>().add_listener([ref] {
+        if (game::IAS_Handler* v = ref.get()) v->FncBtnPress();
+    });
+    return g;
+}
+
+GameObject& add_backscreen_row(Scene& s, float x, float y, float width, Transform* parent) {
+    const float gap = 12.0f;
+    const float w = (width - 2.0f * gap) / 3.0f;
+    const float h = w / 2.0f; // the banners are twice as wide as they are high
+    GameObject& row = make_panel(s, "PromoBackscreen", x, y, width, h, Color::clear(), parent);
+    row.get_component<Image>()->raycast_target = false;
+    for (int i = 1; i <= 3; ++i)
+        add_banner_view(s, "BackscreenBanner" + std::to_string(i), x + static_cast<float>(i - 1) * (w + gap), y, w,
+                        h, i, true, &row.transform());
+    return row;
+}
+
+void override_promo_catalogue(Scene& s, const std::optional<std::string>& catalogue) {
+    if (!catalogue) return;
+    for (const auto& object : s.objects())
+        for (game::IAS_Manager* m : object->get_components<game::IAS_Manager>()) {
+            m->IAS_AdURL = *catalogue;
+            m->IAS_AdURL_Backscreen = *catalogue;
+        }
+}
+
+} // namespace scenes
