@@ -28,7 +28,8 @@ namespace {
 
 constexpr float W = UiRect::kReferenceWidth;
 constexpr float H = UiRect::kReferenceHeight;
-const Color kPanel(0.06f, 0.08f, 0.13f, 0.92f);
+// Used only as a default argument, which clang does not count as a use.
+[[maybe_unused]] const Color kPanel(0.06f, 0.08f, 0.13f, 0.92f);
 const Color kPill(0.04f, 0.05f, 0.08f, 0.72f);
 const Color kLock(0.0f, 0.0f, 0.0f, 0.62f);
 const Color kBlue(0.16f, 0.42f, 0.85f, 0.96f);
@@ -173,7 +174,7 @@ void build_garage_panel(CityBuild& b) {
     for (int i = 0; i < 4; ++i) {
         float x = 50 + i * 300.0f;
         std::string label = labels[i];
-        if (i > 0) label += "\n" + std::to_string(vm.Fire_truck_price[i - 1]) + " diamonds";
+        if (i > 0) label.append("\n").append(std::to_string(vm.Fire_truck_price[i - 1])).append(" diamonds");
         GameObject& card = button(s, "Car" + std::to_string(i + 1), label, x, 190, 280, 290, picks[i], gt,
                                   Color(0.16f, 0.20f, 0.30f, 0.98f), 30);
         car_buttons.push_back(&card);

@@ -32,7 +32,6 @@ constexpr float W = UiRect::kReferenceWidth;
 constexpr float H = UiRect::kReferenceHeight;
 
 const Color kPanel(0.05f, 0.07f, 0.12f, 0.88f);
-const Color kButton(0.15f, 0.35f, 0.75f, 0.95f);
 const Color kAccent(0.80f, 0.16f, 0.10f, 0.95f);
 const Color kGood(0.15f, 0.55f, 0.25f, 0.95f);
 

@@ -419,7 +419,9 @@ DownloadHandle Downloader::get(std::string url, DownloadOptions options) {
     auto state = std::make_shared<detail::DownloadState>();
     state->url = url;
     if (options.max_bytes == 0) options.max_bytes = DownloadOptions{}.max_bytes;
-    const bool web = starts_with_nocase(url, "http://") || starts_with_nocase(url, "https://");
+    // The address is read from the state's copy: the job's own is moved in below.
+    const std::string& address = state->url;
+    const bool web = starts_with_nocase(address, "http://") || starts_with_nocase(address, "https://");
     if (!web) {
         state->done = true;
         state->error = unsupported_error;

@@ -191,7 +191,8 @@ void CALLSYSTEM::Mission_reward() {
     GameManager* gm = game_manager("the reward");
     if (!gm) return;
     engine::Store& store = runtime().store();
-    gm->total_diamond_collected = store.get_int(Prefs::kTotalDiamondCollected, 0) + 100;
+    gm->total_diamond_collected =
+        engine::saturating_add(store.get_int(Prefs::kTotalDiamondCollected, 0), 100);
     if (engine::Text* cash = gm->CashShow.get()) cash->text = std::to_string(gm->total_diamond_collected);
     store.set_int(Prefs::kTotalDiamondCollected, gm->total_diamond_collected);
 }

@@ -131,7 +131,7 @@ void Mission_Manager::MissionResult(bool Check) {
     if (!panels) engine::log("Mission_Manager: no mission panels to show the result on");
     if (Check) {
         if (panels) panels->ShowMissionCompletePanel();
-        Total_Coins += kReward;
+        Total_Coins = engine::saturating_add(Total_Coins, kReward);
         Prefs::set_int(Prefs::kGameScore, Total_Coins);
     } else if (panels) {
         panels->ShowMission_FAIL_Panel();

@@ -27,8 +27,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
 struct SecondDispatcherCity : CityPlay {
     SecondDispatcherCity() : CityPlay(5) {}
     void SetUp() override {

@@ -468,7 +468,8 @@ TEST_P(ManualRelightTest, RelightsExactlyTheListedFires) {
     calls->Fire_missions.resize(4);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j) {
-            ParticleSystem& f = add_fire(holder, "F" + std::to_string(i) + std::to_string(j), 7);
+            const std::string name = std::string("F").append(std::to_string(i)).append(std::to_string(j));
+            ParticleSystem& f = add_fire(holder, name, 7);
             f.stop();
             calls->Fire_missions[static_cast<std::size_t>(i)].Fires_is_mission.emplace_back(&f);
         }

@@ -116,6 +116,14 @@ TEST_F(Mission_ManagerTest, TwoSuccessesAddTwoThousandToTheScoreReadAtTheStart) 
     EXPECT_EQ(mm->Total_Coins, 2500);
 }
 
+TEST_F(Mission_ManagerTest, AScoreNearTheLimitStopsAtTheLimit) {
+    store->set_int("GameScore", 2147483000);
+    begin();
+    go(3);
+    mm->MissionResult(true);
+    EXPECT_EQ(store->get_int("GameScore"), 2147483647);
+}
+
 TEST_F(Mission_ManagerTest, AnEndedRunIgnoresFurtherResultsUntilTheNextStart) {
     begin();
     go(5);
