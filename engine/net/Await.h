@@ -15,10 +15,17 @@ inline WaitAwaiter wait_download(DownloadHandle handle) {
 }
 
 // Hands the downloader's finished results over at the start of every frame of `rt`, before any hook runs,
-// so a sequence sees a result in the frame it lands. Polling never waits: a slow download never holds a
-// frame.
-inline void take_up_downloads(Runtime& rt, Downloader& d = downloader()) {
-    rt.add_frame_service([&d] { d.poll(); });
+// so a sequence sees a result in the frame it lands. With a pace of 0 polling never waits, so a slow
+// download never holds a frame (the window). A headless run, whose frames take far less real time than
+// the game time they stand for, passes its frame time: while a request is out, each frame waits up to
+// that long for a result, so game time keeps pace with the network instead of racing past it.
+inline void take_up_downloads(Runtime& rt, Downloader& d = downloader(), double pace_seconds = 0.0) {
+    rt.add_frame_service([&d, pace_seconds] {
+        if (pace_seconds > 0.0 && d.pending() > 0)
+            d.wait_some(pace_seconds);
+        else
+            d.poll();
+    });
 }
 
 } // namespace engine

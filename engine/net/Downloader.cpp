@@ -478,6 +478,11 @@ bool Downloader::wait_all(double timeout_seconds) {
     return all;
 }
 
+int Downloader::wait_some(double timeout_seconds) {
+    if (worker_ && outstanding_ > 0) worker_->wait_for_results(1, timeout_seconds);
+    return poll();
+}
+
 void Downloader::set_file_roots(std::vector<std::filesystem::path> roots) {
     for (auto& root : roots) {
         std::error_code ec;

@@ -98,6 +98,9 @@ class Downloader {
     // Blocks until every pending request has finished on the worker (or the time runs out), then polls.
     // For tests and the headless runner, where results must land in a known frame.
     bool wait_all(double timeout_seconds);
+    // Blocks until at least one pending request has a result waiting (or the time runs out), then polls.
+    // Returns how many results were handed over.
+    int wait_some(double timeout_seconds);
 
     // Limits read_file to these folders (and below); with none set any local file may be read.
     void set_file_roots(std::vector<std::filesystem::path> roots);
