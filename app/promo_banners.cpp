@@ -55,7 +55,8 @@ class Font {
     explicit Font(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         data_.assign(std::istreambuf_iterator<char>(in), {});
-        ok_ = !data_.empty() && stbtt_InitFont(&info_, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0));
+        ok_ = !data_.empty() &&
+              stbtt_InitFont(&info_, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0));
     }
     bool ok() const { return ok_; }
 
@@ -82,7 +83,8 @@ class Font {
             if (w > 0 && h > 0) {
                 std::vector<unsigned char> glyph(static_cast<std::size_t>(w) * h);
                 stbtt_MakeCodepointBitmap(&info_, glyph.data(), w, h, w, scale, scale, ch);
-                const int ox = static_cast<int>(std::lround(x)) + x0, oy = static_cast<int>(std::lround(y)) + y0;
+                const int ox = static_cast<int>(std::lround(x)) + x0,
+                          oy = static_cast<int>(std::lround(y)) + y0;
                 for (int j = 0; j < h; ++j)
                     for (int i = 0; i < w; ++i)
                         c.blend(ox + i, oy + j, colour, glyph[static_cast<std::size_t>(j) * w + i] / 255.0f);
@@ -119,7 +121,8 @@ engine::Picture draw_banner(const nlohmann::json& app, const Font& font) {
         for (int x = 0; x < kWidth; ++x) {
             const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
             const float disc = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
-            const float ring = std::clamp(r - d + 0.5f, 0.0f, 1.0f) * std::clamp(d - (r - 8) + 0.5f, 0.0f, 1.0f);
+            const float ring =
+                std::clamp(r - d + 0.5f, 0.0f, 1.0f) * std::clamp(d - (r - 8) + 0.5f, 0.0f, 1.0f);
             c.blend(x, y, mix(top, white, 0.8f), disc);
             c.blend(x, y, bottom, ring * 0.8f);
         }

@@ -38,11 +38,11 @@ GameObject& add_backscreen_row(Scene& s, float x, float y, float width, Transfor
     const float w = (width - 2.0f * gap) / 3.0f;
     const float h = w / 2.0f; // the banners are twice as wide as they are high
     // A dark band behind the row keeps it apart from whatever lies under the dialog.
-    GameObject& row =
-        make_panel(s, "PromoBackscreen", x - 8, y - 8, width + 16, h + 16, Color(0.08f, 0.1f, 0.16f, 0.97f), parent);
+    GameObject& row = make_panel(s, "PromoBackscreen", x - 8, y - 8, width + 16, h + 16,
+                                 Color(0.08f, 0.1f, 0.16f, 0.97f), parent);
     for (int i = 1; i <= 3; ++i)
-        add_banner_view(s, "BackscreenBanner" + std::to_string(i), x + static_cast<float>(i - 1) * (w + gap), y, w,
-                        h, i, true, &row.transform());
+        add_banner_view(s, "BackscreenBanner" + std::to_string(i), x + static_cast<float>(i - 1) * (w + gap),
+                        y, w, h, i, true, &row.transform());
     return row;
 }
 

@@ -246,7 +246,8 @@ void Server::run(std::function<void(const std::string&)> log) {
         }
         const std::time_t modified = file_time(path);
         char etag[64];
-        std::snprintf(etag, sizeof etag, "\"%zx-%llx\"", body->size(), static_cast<unsigned long long>(modified));
+        std::snprintf(etag, sizeof etag, "\"%zx-%llx\"", body->size(),
+                      static_cast<unsigned long long>(modified));
         res.set_header("ETag", etag);
         res.set_header("Last-Modified", http_date(modified));
         if (req.get_header_value("If-None-Match") == etag) {
@@ -258,7 +259,8 @@ void Server::run(std::function<void(const std::string&)> log) {
     http.Get("/store/apps/details", [root, base](const httplib::Request& req, httplib::Response& res) {
         const std::string id = req.get_param_value("id");
         const auto apps_text = read_file(root / "apps.json");
-        nlohmann::json apps = apps_text ? nlohmann::json::parse(*apps_text, nullptr, false) : nlohmann::json();
+        nlohmann::json apps =
+            apps_text ? nlohmann::json::parse(*apps_text, nullptr, false) : nlohmann::json();
         if (plain_id(id) && apps.is_object() && apps.contains("apps") && apps["apps"].is_array())
             for (const auto& app : apps["apps"])
                 if (app.is_object() && app.value("id", std::string()) == id) {
@@ -274,10 +276,11 @@ void Server::run(std::function<void(const std::string&)> log) {
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
         if (path.size() > 200) path = path.substr(0, 200) + "...";
         std::string query;
-        if (const auto id = req.get_param_value("id"); !id.empty()) query = "?id=" + html_escape(id.substr(0, 100));
+        if (const auto id = req.get_param_value("id"); !id.empty())
+            query = "?id=" + html_escape(id.substr(0, 100));
         if (log)
-            log(req.remote_addr + " " + req.method + " " + path + query + " " + std::to_string(res.status) + " " +
-                std::to_string(res.body.size()));
+            log(req.remote_addr + " " + req.method + " " + path + query + " " + std::to_string(res.status) +
+                " " + std::to_string(res.body.size()));
     });
     http.set_read_timeout(10, 0);
     http.set_write_timeout(10, 0);

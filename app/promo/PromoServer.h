@@ -21,8 +21,7 @@ struct ServerOptions {
 };
 
 // Options from the command line; false with `error` set on a bad or unknown argument.
-bool parse_options(int argc, const char* const* argv, ServerOptions& options, std::string& error,
-                   bool& help);
+bool parse_options(int argc, const char* const* argv, ServerOptions& options, std::string& error, bool& help);
 std::string usage();
 
 // The catalogue text with every "{base}" replaced by `base` (no trailing "/").

@@ -140,7 +140,8 @@ void PackageLister::DisplayToast(const HostActivity&, std::string_view message, 
     end_toasts(*rt);
     const float w = 720.0f, h = 48.0f;
     GameObject& toast = rt->scene().create(kToastName);
-    toast.add_component<UiRect>((UiRect::kReferenceWidth - w) / 2.0f, UiRect::kReferenceHeight - 110.0f, w, h);
+    toast.add_component<UiRect>((UiRect::kReferenceWidth - w) / 2.0f, UiRect::kReferenceHeight - 110.0f, w,
+                                h);
     auto& back = toast.add_component<Image>(Color(0.1f, 0.1f, 0.12f, 0.88f));
     back.raycast_target = false;
     auto& text = toast.add_component<Text>(std::string(message.substr(0, 200)));

@@ -105,8 +105,8 @@ std::optional<std::string> app_id_of(const std::string& address) {
 }
 
 bool plain_name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-           c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
 }
 
 bool plain_name(std::string_view name) {
@@ -135,7 +135,8 @@ IAS_Manager::TexturePtr to_texture(const engine::Picture& picture, const std::st
 
 } // namespace
 
-// ---- life cycle --------------------------------------------------------------------------------------------
+// ---- life cycle
+// --------------------------------------------------------------------------------------------
 
 void IAS_Manager::awake() {
     Instance = this;
@@ -266,7 +267,8 @@ engine::Sequence IAS_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCh
             const int stored = Prefs::get_int(key, 0);
             const auto next = static_cast<long long>(stored) + 1;
             const auto count = static_cast<long long>(screens[s.screen - 1].SlotIDs.size());
-            // A counter from a damaged save (negative) starts the rotation again instead of hiding the screen.
+            // A counter from a damaged save (negative) starts the rotation again instead of hiding the
+            // screen.
             counters.push_back(next >= 0 && next < count ? static_cast<int>(next) : 0);
             if (isAd(s.screen)) Prefs::set_int(key, counters.back());
             previous = s.screen;
@@ -437,35 +439,39 @@ void IAS_Manager::UpdateInstalledPackages() {
     const std::string answers[] = {JarLoader::GetPackageList("com.lumenoak."),
                                    JarLoader::GetPackageList("com.qirra.")};
     if (answers[0].empty() && answers[1].empty()) return;
+    for (const std::string& answer : answers)
+        if (!answer.empty()) append_installed(answer, _InstalledApps);
+}
+
+void IAS_Manager::append_installed(std::string_view answer, std::vector<std::string>& apps) {
     auto trim = [](std::string_view s) {
-        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+        const auto blank = [](char c) {
+            return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+        };
         while (!s.empty() && blank(s.front()))
             s.remove_prefix(1);
         while (!s.empty() && blank(s.back()))
             s.remove_suffix(1);
         return s;
     };
-    for (const std::string& answer : answers) {
-        if (answer.empty()) continue;
-        std::string_view rest = trim(answer);
-        if (!rest.empty()) rest.remove_suffix(1); // the separator after the last id
-        std::vector<std::string_view> pieces;
-        std::size_t from = 0;
-        while (from <= rest.size()) {
-            const std::size_t comma = rest.find(',', from);
-            const std::string_view piece =
-                rest.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
-            if (!piece.empty()) pieces.push_back(piece);
-            if (comma == std::string_view::npos) break;
-            from = comma + 1;
-        }
-        if (pieces.empty()) {
-            engine::log("Installed package array length was 0");
-            continue;
-        }
-        for (std::string_view p : pieces)
-            _InstalledApps.emplace_back(trim(p));
+    std::string_view rest = trim(answer);
+    if (!rest.empty()) rest.remove_suffix(1); // the separator after the last id
+    std::vector<std::string_view> pieces;
+    std::size_t from = 0;
+    while (from <= rest.size()) {
+        const std::size_t comma = rest.find(',', from);
+        const std::string_view piece =
+            rest.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+        if (!piece.empty()) pieces.push_back(piece);
+        if (comma == std::string_view::npos) break;
+        from = comma + 1;
     }
+    if (pieces.empty()) {
+        engine::log("Installed package array length was 0");
+        return;
+    }
+    for (std::string_view p : pieces)
+        apps.emplace_back(trim(p));
 }
 
 // ---- the banner cache -------------------------------------------------------------------------------------
@@ -503,11 +509,11 @@ IAS_Manager::CacheName IAS_Manager::cache_name(std::string_view identity, int st
         std::snprintf(hash, sizeof hash, "banner-%016llx", static_cast<unsigned long long>(fnv1a(identity)));
         n.base = hash;
         // A short plain extension is kept so the file still says what it holds.
-        const bool plain_extension = n.extension.size() >= 2 && n.extension.size() <= 6 &&
-                                     std::all_of(n.extension.begin() + 1, n.extension.end(), [](char c) {
-                                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                                (c >= '0' && c <= '9');
-                                     });
+        const bool plain_extension =
+            n.extension.size() >= 2 && n.extension.size() <= 6 &&
+            std::all_of(n.extension.begin() + 1, n.extension.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            });
         if (!plain_extension) n.extension.clear();
         n.name = n.base + stamp_text + n.extension;
     }
@@ -544,8 +550,8 @@ void IAS_Manager::SetCachedTexture(const std::string& URL, int TimeStamp, Textur
     CachedTextures[URL] = std::move(DLTexture);
 }
 
-engine::Sequence IAS_Manager::LoadBanner(std::string address, bool backscreen, std::shared_ptr<TexturePtr> out,
-                                         std::shared_ptr<bool> ok) {
+engine::Sequence IAS_Manager::LoadBanner(std::string address, bool backscreen,
+                                         std::shared_ptr<TexturePtr> out, std::shared_ptr<bool> ok) {
     const std::string variant = backscreen ? "Backscreen" : "Main";
     // A cache file that fails to load is deleted and the image downloaded; the bound only guards against
     // a file that keeps coming back.
@@ -577,7 +583,8 @@ engine::Sequence IAS_Manager::LoadBanner(std::string address, bool backscreen, s
             ++files_read_;
             h = engine::downloader().read_file(path, image_options());
         } else {
-            DebugLog((backscreen ? "Re-downloading banner from URL: " : "Re-downloading (main) banner from URL: ") +
+            DebugLog((backscreen ? "Re-downloading banner from URL: "
+                                 : "Re-downloading (main) banner from URL: ") +
                      address);
             ++requests_sent_;
             h = engine::downloader().get(address, image_options());
@@ -589,7 +596,8 @@ engine::Sequence IAS_Manager::LoadBanner(std::string address, bool backscreen, s
             if (!from_network) {
                 fs::remove(path, ec);
                 if (ec) {
-                    DebugLog("IAS Image (" + variant + ") cannot delete " + path.string() + ": " + ec.message());
+                    DebugLog("IAS Image (" + variant + ") cannot delete " + path.string() + ": " +
+                             ec.message());
                     *ok = false;
                     co_return;
                 }
@@ -607,7 +615,8 @@ engine::Sequence IAS_Manager::LoadBanner(std::string address, bool backscreen, s
         if (!from_network) {
             fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
             if (ec)
-                DebugLog("IAS Image (" + variant + ") File IO Exception with set last write time: " + ec.message());
+                DebugLog("IAS Image (" + variant +
+                         ") File IO Exception with set last write time: " + ec.message());
         }
         TexturePtr texture = h.image() ? to_texture(*h.image(), identity) : nullptr;
         SetCachedTexture(identity, stamp, texture);
@@ -627,7 +636,9 @@ bool IAS_Manager::write_cache_file(const fs::path& path, const std::vector<std::
                                                 std::to_string(::getpid()) + "-" + std::to_string(++counter));
     {
         std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (file) file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (file)
+            file.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
         if (file) file.flush();
         if (!file) {
             error = "write failed";

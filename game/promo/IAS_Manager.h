@@ -85,6 +85,9 @@ class IAS_Manager : public engine::Behaviour {
     void ProcessRequest(const std::string& URL);
     // Asks the installed-apps bridge for the maker's apps on this machine.
     void UpdateInstalledPackages();
+    // One answer of the bridge ("id1, id2,") appended as ids: trimmed, the final separator dropped, split
+    // at ",", empty pieces left out.
+    static void append_installed(std::string_view answer, std::vector<std::string>& apps);
 
     bool NeedToDownload(const std::string& URL, int TimeStamp);
     void SetCachedTexture(const std::string& URL, int TimeStamp, TexturePtr DLTexture);

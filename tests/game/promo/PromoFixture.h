@@ -7,6 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/net/Await.h"
 #include "engine/net/Image.h"
+#include "engine/platform/AppServices.h"
 #include "engine/ui/Texture.h"
 #include "game/promo/IAS_Manager.h"
 #include "game/promo/JarLoader.h"
@@ -69,7 +70,9 @@ class CatalogueServer {
         http_.stop();
         if (thread_.joinable()) thread_.join();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
     void set_catalogue(std::string text) {
         std::lock_guard lock(mutex_);
         catalogue_ = std::move(text);
@@ -116,9 +119,8 @@ struct PromoFixture : ::testing::Test {
     fs::path dir;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("siren_promo_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("siren_promo_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "files");
         fs::create_directories(dir / "home" / "applications");
@@ -152,7 +154,9 @@ struct PromoFixture : ::testing::Test {
             server.set_image(name, png(8, 4, static_cast<std::uint8_t>(name[0])));
         }
     }
-    void install(const std::string& app_id) { std::ofstream(dir / "home" / "applications" / (app_id + ".desktop")) << "[Desktop Entry]\n"; }
+    void install(const std::string& app_id) {
+        std::ofstream(dir / "home" / "applications" / (app_id + ".desktop")) << "[Desktop Entry]\n";
+    }
 
     game::IAS_Manager& make_manager(const std::function<void(game::IAS_Manager&)>& configure = {}) {
         engine::GameObject& g = rt.scene().create("IAS_Manager");
