@@ -9,12 +9,13 @@
 #include "game/gameplay/GameUI.h"
 #include "game/gameplay/Panel_SoundsOFF.h"
 #include "game/gameplay/VehicleManager.h"
+#include "game/menu/MenuBehaviours.h"
 #include "game/missions/CALLSYSTEM.h"
+#include "game/missions/CityBehaviours.h"
 #include "game/missions/SpeedPanelActive.h"
 #include "kit/Minimap.h"
-#include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
-#include "scenes/MenuBehaviours.h"
+#include "scenes/Content.h"
 #include "scenes/PromoBanners.h"
 
 #include <functional>
@@ -78,7 +79,7 @@ void build_hud(CityBuild& b) {
     // Speed, bottom right under the thumb's buttons (the advert banner takes the bottom centre).
     deco(s, "SpeedoBack", W - 230, H - 100, 210, 76, kPill, ht);
     GameObject& speedo = make_text(s, "Speedometer", "0 km/h", W - 230, H - 100, 210, 76, 42, ht);
-    speedo.add_component<Speedometer>().label = speedo.get_component<Text>();
+    speedo.add_component<game::Speedometer>().label = speedo.get_component<Text>();
     b.hud = &hud;
     b.gm->CashShow = cash.get_component<Text>();
     // The first game's hint, under the countdown's place; made before the other panels so they cover it.
@@ -99,7 +100,7 @@ void build_hud(CityBuild& b) {
     deco(s, "miniMapEdge", W - 20, 20, 4, 210, edge, mt);
     auto& minimap = minimap_obj.add_component<kit::Minimap>();
     minimap.roads = b.layout.road_segments;
-    auto& markers = minimap_obj.add_component<SiteMarkers>();
+    auto& markers = minimap_obj.add_component<game::SiteMarkers>();
     markers.minimap = &minimap;
     for (GameObject* site : b.sites)
         markers.sites.push_back(site);
@@ -214,7 +215,7 @@ Toggle& pause_switch(Scene& s, const std::string& name, const std::string& label
     GameObject& box =
         deco(s, name + "_Box", x + 12, y + 12, 32, 32, Color(0.08f, 0.1f, 0.14f, 1.0f), &g.transform());
     GameObject& tick = deco(s, name + "_Check", x + 17, y + 17, 22, 22, kGreen, &box.transform());
-    tick.add_component<ToggleCheck>().toggle = &t;
+    tick.add_component<game::ToggleCheck>().toggle = &t;
     GameObject& text = make_text(s, name + "_Label", label, x + 54, y, 100, 56, 26, &g.transform());
     text.get_component<Text>()->align = Text::Align::Left;
     return t;
@@ -268,7 +269,8 @@ void build_pause_and_exit(CityBuild& b) {
     // The scene controller's pause panel is the HUD's pause menu: the back key leaves time frozen behind it.
     gm.pausePanel = &pause;
     gm.ExitPanel = &exit;
-    add_promo_manager(s, gm.BundleIDString);
+    // The city's panels are still built here: its promotion values are the menu file's.
+    add_promo_manager(s, gm.BundleIDString, content().menu_promo);
 }
 
 void build_call_panels(CityBuild& b) {
@@ -300,7 +302,8 @@ void build_call_panels(CityBuild& b) {
 
     calls.CallUI_Object = &call;
     // The first game's hint goes once the first call rings.
-    if (GameObject* hint = b.gm->Tutorial_animatior.get()) hint->add_component<HintUntil>().shown = &call;
+    if (GameObject* hint = b.gm->Tutorial_animatior.get())
+        hint->add_component<game::HintUntil>().shown = &call;
     calls.MissionComplete_panel = &result;
     calls.Smily_face = &smile;
     calls.sad_Face = &sad;

@@ -10,14 +10,22 @@ namespace scenes {
 
 using namespace engine;
 
-game::IAS_Manager& add_promo_manager(Scene& s, const std::string& own_app_id) {
+game::IAS_Manager& add_promo_manager(Scene& s, const std::string& own_app_id, const PromoValues& values) {
     auto& m = s.create("IAS_Manager").add_component<game::IAS_Manager>();
     m.BundleID = own_app_id;
-    m.IAS_AdURL = std::string(game::IAS_Manager::kDefaultCatalogue);
-    m.IAS_AdURL_Backscreen = std::string(game::IAS_Manager::kDefaultCatalogue);
-    // The three main screens rotate from fetch to fetch.
-    m.isAd1 = m.isAd2 = m.isAd3 = true;
+    m.IAS_AdURL = values.catalogue;
+    m.IAS_AdURL_Backscreen = values.catalogue_backscreen;
+    m.includedScreenIDs = values.included_screens;
+    bool* flags[] = {&m.isAd1, &m.isAd2, &m.isAd3, &m.isAd4, &m.isAd5};
+    for (int screen : values.rotating_screens)
+        if (screen >= 1 && screen <= 5) *flags[screen - 1] = true;
     return m;
+}
+
+void make_banner_view(GameObject& picture, int banner_id, bool backscreen) {
+    auto& view = picture.add_component<game::IAS_Handler>();
+    view.bannerID = banner_id;
+    view.backscreen_ad = backscreen;
 }
 
 GameObject& add_banner_view(Scene& s, const std::string& name, float x, float y, float w, float h,

@@ -5,6 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
+#include "scenes/Content.h"
+
 #include <optional>
 #include <string>
 
@@ -14,10 +16,15 @@ class IAS_Manager;
 
 namespace scenes {
 
-// The promotion manager of a scene, on an object named "IAS_Manager".
-game::IAS_Manager& add_promo_manager(engine::Scene& s, const std::string& own_app_id);
+// The promotion manager of a scene, on an object named "IAS_Manager", with the scene's values.
+game::IAS_Manager& add_promo_manager(engine::Scene& s, const std::string& own_app_id,
+                                     const PromoValues& values = {});
 
-// One banner view at a rectangle of the reference screen: main banner `banner_id` or back-screen banner.
+// Makes a built picture (a bare button of the scene's panels) a banner view: main banner `banner_id` or
+// back-screen banner `banner_id`. The button's operation calls the view's FncBtnPress.
+void make_banner_view(engine::GameObject& picture, int banner_id, bool backscreen);
+
+// One banner view at a rectangle of the reference screen, built in code, with its button.
 engine::GameObject& add_banner_view(engine::Scene& s, const std::string& name, float x, float y, float w,
                                     float h, int banner_id, bool backscreen, engine::Transform* parent);
 

@@ -74,12 +74,13 @@ std::optional<std::string> parse_promo(std::string_view text, std::string& why) 
 std::string usage() {
     return "usage: siren-city --headless [--script FILE | --script - | --demo [call|loop|mission N]] "
            "[--seed N]\n"
-           "                  [--data-dir DIR] [--dt SECONDS] [--max-seconds S] [--traffic N] [--ads off | "
+           "                  [--data-dir DIR] [--data-root DIR] [--dt SECONDS] [--max-seconds S] [--traffic "
+           "N] [--ads off | "
            "--ads fill=F,delay=S,message=TEXT] [--audio-out FILE.wav]\n"
            "                  [--promo URL | --promo off]\n"
            "                  [--render [--size WxH]]\n"
            "       siren-city [--window WxH | --fullscreen] [--record FILE] [--seed N] [--data-dir DIR] "
-           "[--dt S] [--promo URL | --promo off]\n";
+           "[--data-root DIR] [--dt S] [--promo URL | --promo off]\n";
 }
 
 bool parse_size(std::string_view text, int& width, int& height) {
@@ -174,6 +175,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
             if (!v) break;
             if (v->empty()) out.error = "--data-dir needs a folder";
             cl.data_dir = std::string(*v);
+        } else if (flag == "--data-root") {
+            auto v = value();
+            if (!v) break;
+            if (v->empty()) out.error = "--data-root needs a folder";
+            cl.data_root = std::string(*v);
         } else if (flag == "--dt") {
             auto v = value();
             if (!v) break;

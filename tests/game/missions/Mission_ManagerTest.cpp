@@ -149,6 +149,7 @@ TEST_F(Mission_ManagerTest, ResetPointButtonShowsOnlyWhileMissionFourOrFiveRuns)
     mm->MissionResult(true);
     mps->MissionComplete();
     for (int k : {4, 5}) {
+        frames(1); // the rings open again once a frame has seen the vehicle outside them
         go(k);
         frames(1);
         EXPECT_TRUE(reset_point_button->active_self()) << k;
