@@ -2,6 +2,8 @@
 // request so the catalogue can be edited while the game runs.
 #include "app/promo/PromoServer.h"
 
+#include "engine/data/DataRoot.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -83,10 +85,15 @@ std::string store_page(const nlohmann::json& app, const std::string& base) {
 
 } // namespace
 
+std::filesystem::path default_root() {
+    if (auto data = engine::data::find_data_root(engine::data::executable_dir())) return *data / "promo";
+    return "data/promo";
+}
+
 std::string usage() {
     return "usage: siren-promo [--root DIR] [--port N] [--bind ADDRESS] [--base URL]\n"
            "  Serves the promotion catalogue (/ad/1.json), its banners (/banners/) and store pages\n"
-           "  (/store/apps/details?id=ID) from DIR (data/promo). --port 0 picks a free port; the first line\n"
+           "  (/store/apps/details?id=ID) from DIR (the game's data/promo). --port 0 picks a free port; the first line\n"
            "  printed is the address served. Binds 127.0.0.1 unless told otherwise.\n";
 }
 
@@ -195,7 +202,9 @@ struct Server::Impl {
     httplib::Server http;
 };
 
-Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()), options_(std::move(options)) {}
+Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()), options_(std::move(options)) {
+    if (options_.root.empty()) options_.root = default_root();
+}
 
 Server::~Server() {
     stop();

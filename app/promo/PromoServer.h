@@ -14,12 +14,14 @@
 namespace promo {
 
 struct ServerOptions {
-    std::filesystem::path root = "data/promo";
+    std::filesystem::path root; // empty: the promo/ folder of the game's data beside this program
     std::string bind = "127.0.0.1";
     int port = 8719;  // 0 picks a free port
     std::string base; // the address clients reach the server at; empty: http://BIND:PORT
 };
 
+// The promo/ folder of the data beside the running program (as the game finds its data), else "data/promo".
+std::filesystem::path default_root();
 // Options from the command line; false with `error` set on a bad or unknown argument.
 bool parse_options(int argc, const char* const* argv, ServerOptions& options, std::string& error, bool& help);
 std::string usage();
