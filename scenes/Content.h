@@ -15,9 +15,9 @@ namespace scenes {
 // The promotion manager's scene values ("promo" of a scene's file).
 struct PromoValues {
     std::string catalogue = "http://127.0.0.1:8719/ad/1.json"; // IAS_AdURL
-    std::string catalogue_backscreen = catalogue;             // IAS_AdURL_Backscreen
-    std::vector<int> rotating_screens;                        // main screens 1..5 whose isAd flag is set
-    std::vector<int> included_screens;                        // includedScreenIDs; empty: all
+    std::string catalogue_backscreen = catalogue;              // IAS_AdURL_Backscreen
+    std::vector<int> rotating_screens;                         // main screens 1..5 whose isAd flag is set
+    std::vector<int> included_screens;                         // includedScreenIDs; empty: all
 };
 
 struct Content {

@@ -93,7 +93,8 @@ std::filesystem::path default_root() {
 std::string usage() {
     return "usage: siren-promo [--root DIR] [--port N] [--bind ADDRESS] [--base URL]\n"
            "  Serves the promotion catalogue (/ad/1.json), its banners (/banners/) and store pages\n"
-           "  (/store/apps/details?id=ID) from DIR (the game's data/promo). --port 0 picks a free port; the first line\n"
+           "  (/store/apps/details?id=ID) from DIR (the game's data/promo). --port 0 picks a free port; the "
+           "first line\n"
            "  printed is the address served. Binds 127.0.0.1 unless told otherwise.\n";
 }
 

@@ -122,10 +122,11 @@ json dump_promo() {
     json j;
     j["main_ready"] = m && m->Main_IASReady();
     j["backscreen_ready"] = m && m->Backscreen_IASReady();
-    j["main"] = m ? banners(m->Main_BannerURLs, m->Main_BannerImageURLs, m->Main_BannerTextures) : json::array();
-    j["backscreen"] = m ? banners(m->Backscreen_BannerURLs, m->Backscreen_BannerImageURLs,
-                                  m->Backscreen_BannerTextures)
-                        : json::array();
+    j["main"] =
+        m ? banners(m->Main_BannerURLs, m->Main_BannerImageURLs, m->Main_BannerTextures) : json::array();
+    j["backscreen"] =
+        m ? banners(m->Backscreen_BannerURLs, m->Backscreen_BannerImageURLs, m->Backscreen_BannerTextures)
+          : json::array();
     j["installed"] = m ? json(m->InstalledApps()) : json::array();
     return j;
 }

@@ -268,7 +268,8 @@ ParsedLine parse_line(std::string_view line) {
         if (c.name.empty()) out.error = "screenshot needs a file";
     } else if (word == "dump") {
         if (t.size() < 2) {
-            out.error = "missing argument: dump store | dump object NAME | dump panels | dump stats | dump promo";
+            out.error =
+                "missing argument: dump store | dump object NAME | dump panels | dump stats | dump promo";
             return out;
         }
         const std::string what = lower(t[1]);

@@ -6,11 +6,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Prefs.h"
-#include "game/promo/IAS_Manager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/Mission_Panel_system.h"
 #include "game/missions/TaskGate.h"
+#include "game/promo/IAS_Manager.h"
 #include "kit/TextAnimation.h"
 
 #include "engine/looks/Material.h"

@@ -212,10 +212,8 @@ TEST_F(DownloaderFixture, FileErrors) {
         std::string error_prefix;
     };
     const std::vector<Case> cases = {
-        {dir / "absent.png", "cannot read file"},
-        {dir, "cannot read file"}, // a folder is not a file
-        {dir / "broken.png", "cannot decode image: "},
-        {dir / "big.bin", "response too large"},
+        {dir / "absent.png", "cannot read file"},      {dir, "cannot read file"}, // a folder is not a file
+        {dir / "broken.png", "cannot decode image: "}, {dir / "big.bin", "response too large"},
         {"relative/a.png", "unsupported address"},
     };
     for (const auto& c : cases) {
@@ -237,8 +235,8 @@ TEST_F(DownloaderFixture, FileRootsKeepReadsInsideTheirFolders) {
     ASSERT_TRUE(pump(d, inside));
     EXPECT_TRUE(inside.ok()) << inside.error();
 
-    for (const fs::path& path : {dir / "save.bin", dir / "files" / ".." / "save.bin", dir / "filesX" / "a.png",
-                                 fs::path("/etc/hostname")}) {
+    for (const fs::path& path : {dir / "save.bin", dir / "files" / ".." / "save.bin",
+                                 dir / "filesX" / "a.png", fs::path("/etc/hostname")}) {
         DownloadHandle h = d.read_file(path);
         EXPECT_TRUE(h.done()) << path;
         EXPECT_EQ(h.error(), "unsupported address") << path;

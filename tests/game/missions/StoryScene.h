@@ -75,9 +75,7 @@ class StoryScene : public ::testing::Test {
         game::RefuelStationHook::clear();
         build();
     }
-    void TearDown() override {
-        game::RefuelStationHook::clear();
-    }
+    void TearDown() override { game::RefuelStationHook::clear(); }
 
     void build() {
         engine::Scene& s = rt.scene();

@@ -66,9 +66,10 @@ TEST_F(PromoFixture, TheGameItselfIsNeverAMainBanner) {
     game::IAS_Manager& m = make_manager([](game::IAS_Manager& m) { m.Backscreen_AdLimit = 2; });
     // Screen 2 holds only the game itself: empty in the re-run too, so the main fetch ends without result.
     ASSERT_TRUE(run_until([&] { return m.Backscreen_IASReady(); }));
-    frames(1.0f);
+    ASSERT_TRUE(
+        run_until([&] { return logs.count("All games in slot installed (Main) Screen ID: 2") == 2; }));
+    frames(0.2f);
     EXPECT_FALSE(m.Main_IASReady());
-    EXPECT_EQ(logs.count("All games in slot installed (Main) Screen ID: 2"), 2);
     // The back-screen has no own-app rule.
     EXPECT_EQ(apps_of(m.Backscreen_BannerURLs).size(), 2u);
 }
@@ -152,8 +153,11 @@ TEST_F(PromoFixture, MalformedCataloguesEndTheFetchWithoutResult) {
     };
     for (const std::string& text : bad) {
         server.set_catalogue(text);
+        const int asked = server.requests("/ad/1.json");
         game::IAS_Manager& m = make_manager();
-        frames(1.0f);
+        // Both catalogues arrive and are read, then a few frames more.
+        ASSERT_TRUE(run_until([&] { return server.requests("/ad/1.json") == asked + 2; }));
+        frames(0.2f);
         EXPECT_FALSE(m.Main_IASReady()) << text;
         EXPECT_TRUE(m.Main_BannerURLs.empty()) << text;
         rt.scene().destroy(m.game_object());
@@ -165,9 +169,9 @@ TEST_F(PromoFixture, ABackscreenAddressWithoutAnAppIdEndsThatFetch) {
     server.set_catalogue(R"({"slots":[{"slotid":"1b","adurl":"https://store.test/no-id","imgurl":"x"},)"
                          R"({"slotid":"1a","adurl":"https://store.test/?id=a","imgurl":"x"}]})");
     game::IAS_Manager& m = make_manager([](game::IAS_Manager& m) { m.Backscreen_AdLimit = 1; });
-    frames(1.0f);
+    ASSERT_TRUE(run_until([&] { return m.Main_IASReady(); })); // the main selection does not care
+    frames(0.2f);
     EXPECT_FALSE(m.Backscreen_IASReady());
-    EXPECT_TRUE(m.Main_IASReady()); // the main selection does not care
 }
 
 TEST_F(PromoFixture, QueriesLogAndAnswerByPosition) {
