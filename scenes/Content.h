@@ -23,7 +23,9 @@ struct PromoValues {
 struct Content {
     std::filesystem::path root; // the data root it was read from
     UiSheet menu_ui;            // scenes/menu.json
+    UiSheet city_ui;            // scenes/city.json
     PromoValues menu_promo;     // scenes/menu.json "promo"
+    PromoValues city_promo;     // scenes/city.json "promo"
 };
 
 // Reads and checks every data file below `data_root`; throws engine::data::DataError on the first fault.
