@@ -5,6 +5,7 @@
 
 #include "scenes/StoryLayout.h"
 #include "scenes/UiSheet.h"
+#include "scenes/VehicleData.h"
 
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,7 @@ struct Content {
     UiSheet menu_ui;            // scenes/menu.json
     UiSheet city_ui;            // scenes/city.json
     StoryLayout story;          // scenes/missions.json
+    VehicleData vehicles;       // scenes/vehicles.json
     PromoValues menu_promo;     // scenes/menu.json "promo"
     PromoValues city_promo;     // scenes/city.json "promo"
 };

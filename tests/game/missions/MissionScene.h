@@ -15,6 +15,7 @@
 #include "game/missions/MisisonCallSystem.h"
 #include "game/missions/MissionSignals.h"
 #include "game/missions/Wate_Particle_Fire.h"
+#include "kit/ShippedTunings.h"
 #include "kit/VehicleController.h"
 
 #include <gtest/gtest.h>
@@ -193,7 +194,7 @@ inline void MissionScene::build_vehicle(engine::Scene& s) {
     truck.transform().set_position(engine::Vec3(-100.0f, 0.0f, 0.0f)); // well clear of the job sites
     body = &truck.add_component<engine::Rigidbody>(1400.0f);
     body->set_use_gravity(false);
-    vehicle = &truck.add_component<kit::VehicleController>(kit::VehicleTuning::fire_engine());
+    vehicle = &truck.add_component<kit::VehicleController>(testdata::shipped_tuning("FireTruck"));
     gm->PlayerTransform = &truck.transform();
 }
 
