@@ -8,6 +8,7 @@
 #include "game/gameplay/GameUI.h"
 #include "game/gameplay/Panel_SoundsOFF.h"
 #include "game/gameplay/VehicleManager.h"
+#include "game/menu/PlayerSettings.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/CityBehaviours.h"
 #include "game/missions/SpeedPanelActive.h"
@@ -15,6 +16,7 @@
 #include "scenes/CityParts.h"
 #include "scenes/Content.h"
 #include "scenes/PromoBanners.h"
+#include "scenes/SettingsScreen.h"
 
 #include <string>
 
@@ -89,6 +91,12 @@ void build_pause_and_exit(CityBuild& b) {
     for (int i = 1; i <= 3; ++i)
         make_banner_view(ui["BackscreenBanner" + std::to_string(i)], i, true);
     add_promo_manager(b.scene, b.gm->BundleIDString, content().city_promo);
+    // The player's settings and the controls help, reached from the pause menu as from the menu, over the
+    // pause menu and the quit dialog.
+    GameObject& holder = b.scene.create("PlayerSettingsHolder");
+    game::PlayerSettings& settings = holder.add_component<game::PlayerSettings>();
+    b.targets->settings = &settings;
+    build_settings_screen(b.scene, settings);
 }
 
 void build_call_panels(CityBuild& b) {
