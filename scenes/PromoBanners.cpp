@@ -31,11 +31,10 @@ void make_banner_view(GameObject& picture, int banner_id, bool backscreen) {
 GameObject& add_banner_view(Scene& s, const std::string& name, float x, float y, float w, float h,
                             int banner_id, bool backscreen, Transform* parent) {
     GameObject& g = make_panel(s, name, x, y, w, h, Color::white(), parent);
-    auto& view = g.add_component<game::IAS_Handler>();
-    view.bannerID = banner_id;
-    view.backscreen_ad = backscreen;
-    Ref<game::IAS_Handler> ref(&view);
-    g.add_component<Button>().add_listener([ref] {
+    auto& button = g.add_component<Button>();
+    make_banner_view(g, banner_id, backscreen);
+    Ref<game::IAS_Handler> ref(g.get_component<game::IAS_Handler>());
+    button.add_listener([ref] {
         if (game::IAS_Handler* v = ref.get()) v->FncBtnPress();
     });
     return g;

@@ -26,6 +26,13 @@ void IAS_Handler::awake() {
     TextureIas = game_object().get_component<engine::Image>();
     if (!textureSet)
         if (engine::Image* image = TextureIas.get()) image->color = engine::Color(1, 1, 1, 0);
+    sync_button();
+}
+
+// The banner's button can be focused and pressed only once the banner shows a picture: a player cannot
+// aim at an invisible banner with the keys or the pad.
+void IAS_Handler::sync_button() {
+    if (engine::Button* button = game_object().get_component<engine::Button>()) button->interactable = shown_;
 }
 
 void IAS_Handler::start() {
@@ -50,6 +57,8 @@ void IAS_Handler::LoadTexture() {
     image->texture = m->GetAdTexture(bannerID, backscreen_ad);
     textureSet = true;
     image->color = engine::Color::white();
+    shown_ = true;
+    sync_button();
 }
 
 void IAS_Handler::FncBtnPress() {

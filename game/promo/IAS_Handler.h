@@ -28,6 +28,8 @@ class IAS_Handler : public engine::Behaviour {
 
   private:
     void LoadTexture();
+    void sync_button();
+    bool shown_ = false; // a picture has been taken over and is on screen
 };
 
 } // namespace game

@@ -131,7 +131,7 @@ TEST_F(PromoScenario, WithTheServerStoppedBannersStayHiddenAndPlayGoesOn) {
     testproc::Child game(
         {"--headless", "--script", "-", "--data-dir", (dir / "data").string(), "--promo", address});
     game.write("scene 0\nwait 14\ndump promo\ndump object MainBanner1\npress ClickExitButton\nframes 2\n"
-               "press BackscreenBanner1\nscene 1\nframes 30\n");
+               "scene 1\nframes 30\n");
     ASSERT_EQ(game.finish(), 0) << game.out << game.err;
     const auto dumps = promo_dumps(game.out);
     ASSERT_EQ(dumps.size(), 1u);
@@ -140,7 +140,7 @@ TEST_F(PromoScenario, WithTheServerStoppedBannersStayHiddenAndPlayGoesOn) {
     EXPECT_NE(game.out.find(R"("object":"MainBanner1")"), std::string::npos);
     EXPECT_NE(game.out.find(R"("color":[1.0,1.0,1.0,0.0])"), std::string::npos);
     EXPECT_EQ(game.out.find("open url"), std::string::npos);
-    EXPECT_NE(game.out.find("#done 9"), std::string::npos);
+    EXPECT_NE(game.out.find("#done 8"), std::string::npos); // the city played on
 }
 
 } // namespace
