@@ -578,6 +578,11 @@ engine::Sequence IAS_Manager::LoadBanner(std::string address, bool backscreen,
         }
 
         const bool from_network = !(exists && UseCaching);
+        std::error_code version_ec;
+        // Which version of the file is read: the other selection may replace a broken file meanwhile, and
+        // its new file must not be deleted for this read's failure.
+        const fs::file_time_type read_version =
+            exists ? fs::last_write_time(path, version_ec) : fs::file_time_type{};
         engine::DownloadHandle h;
         if (!from_network) {
             ++files_read_;
@@ -594,7 +599,9 @@ engine::Sequence IAS_Manager::LoadBanner(std::string address, bool backscreen,
         if (!h.ok()) {
             DebugLog("IAS Image (" + variant + ") Error: " + h.error());
             if (!from_network) {
-                fs::remove(path, ec);
+                std::error_code now_ec;
+                ec.clear();
+                if (fs::last_write_time(path, now_ec) == read_version && !now_ec) fs::remove(path, ec);
                 if (ec) {
                     DebugLog("IAS Image (" + variant + ") cannot delete " + path.string() + ": " +
                              ec.message());
