@@ -3,7 +3,7 @@
 // initial, its name and tagline. Run it again after changing the app list.
 //
 //   siren-promo-banners data/promo/apps.json data/promo/banners FONT.ttf
-#include "engine/net/Image.h"
+#include "engine/image/Image.h"
 
 #include <nlohmann/json.hpp>
 #include <stb_truetype.h>

@@ -58,6 +58,7 @@ std::shared_ptr<const Content> read_content(const std::filesystem::path& data_ro
     check_ops(c->menu_ui, menu_operations(nullptr));
     c->story = read_story_layout(open(data_root, "scenes/missions.json"));
     c->vehicles = read_vehicle_data(open(data_root, "scenes/vehicles.json"));
+    c->sites = read_site_data(open(data_root, "scenes/sites.json"));
     const engine::data::Node city = open(data_root, "scenes/city.json");
     c->city_ui = read_ui_sheet(city);
     c->city_promo = read_promo(city);

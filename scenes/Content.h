@@ -3,6 +3,7 @@
 // built, so a broken file stops the game with its name, line and field instead of starting half a scene.
 #pragma once
 
+#include "scenes/SiteData.h"
 #include "scenes/StoryLayout.h"
 #include "scenes/UiSheet.h"
 #include "scenes/VehicleData.h"
@@ -28,6 +29,7 @@ struct Content {
     UiSheet city_ui;            // scenes/city.json
     StoryLayout story;          // scenes/missions.json
     VehicleData vehicles;       // scenes/vehicles.json
+    SiteData sites;             // scenes/sites.json
     PromoValues menu_promo;     // scenes/menu.json "promo"
     PromoValues city_promo;     // scenes/city.json "promo"
 };

@@ -9,7 +9,7 @@
 // read_file, never through an address, so nothing a server sends can make the game read a file.
 #pragma once
 
-#include "engine/net/Image.h"
+#include "engine/image/Image.h"
 
 #include <cstddef>
 #include <cstdint>

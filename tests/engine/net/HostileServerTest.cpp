@@ -1,8 +1,8 @@
 // The download facility against servers that misbehave, on loopback only: a raw-socket server of the
 // test's own answers each path with a broken or hostile response. Every request runs at once with the
 // promotion banners' limits and each must end with an error inside the transfer limits.
+#include "engine/image/Image.h"
 #include "engine/net/Downloader.h"
-#include "engine/net/Image.h"
 
 #include "TestServer.h"
 
