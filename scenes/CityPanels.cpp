@@ -15,6 +15,8 @@
 #include "game/missions/SpeedPanelActive.h"
 #include "kit/Minimap.h"
 #include "scenes/CityParts.h"
+#include "scenes/Content.h"
+#include "scenes/PromoBanners.h"
 #include "scenes/SettingsScreen.h"
 
 #include <string>
@@ -53,13 +55,19 @@ void build_controls(CityBuild& b) {
     GameObject& foot = ui["FPSCanvus"];
     GameObject& get_in = foot.transform().find("GetInCAR")->game_object();
     vm.get_in_button = &get_in;
-    // The buttons answer their keys, from the controls table.
-    ui["WaterSpray_ON"].add_component<game::RunButton>(Action::WaterCannon);
-    ui["Water_Spray_OFF"].add_component<game::RunButton>(Action::WaterCannon);
-    b.drive->transform().find("GetInCAR")->game_object().add_component<game::RunButton>(Action::GetInOut);
-    get_in.add_component<game::RunButton>(Action::GetInOut);
-    ui["PoliceLight"].add_component<game::RunButton>(Action::Siren);
-    ui["ResetCar"].add_component<game::RunButton>(Action::ResetVehicle);
+    // The buttons answer their keys, from the controls table, and show them as bound now.
+    auto keyed = [](Transform* button, Action a) {
+        if (!button) return;
+        button->game_object().add_component<game::RunButton>(a);
+        if (Transform* label = button->find(button->game_object().name() + "_Label"))
+            label->game_object().add_component<game::KeyHint>().action = a;
+    };
+    keyed(&ui["WaterSpray_ON"].transform(), Action::WaterCannon);
+    keyed(&ui["Water_Spray_OFF"].transform(), Action::WaterCannon);
+    keyed(&ui["PoliceLight"].transform(), Action::Siren);
+    keyed(&ui["ResetCar"].transform(), Action::ResetVehicle);
+    keyed(ui["drovik_canvus"].transform().find("GetInCAR"), Action::GetInOut);
+    keyed(&get_in.transform(), Action::GetInOut);
     ui["PauseGame"].add_component<game::RunButton>(Action::Pause);
     b.foot = &foot;
     vm.FPSCanvus = &foot;
@@ -93,6 +101,12 @@ void build_pause_and_exit(CityBuild& b) {
     // The scene controller's pause panel is the HUD's pause menu: the back key leaves time frozen behind it.
     b.gm->pausePanel = &ui["pausePanel"];
     b.gm->ExitPanel = &ui["ExitPanel"];
+    // The promotion banners: one main banner beside the pause menu, three back-screen ones under the quit
+    // dialog, and the manager that fills them.
+    make_banner_view(ui["PauseBanner"], 1, false);
+    for (int i = 1; i <= 3; ++i)
+        make_banner_view(ui["BackscreenBanner" + std::to_string(i)], i, true);
+    add_promo_manager(b.scene, b.gm->BundleIDString, content().city_promo);
     // The player's settings and the controls help, reached from the pause menu as from the menu, over the
     // pause menu and the quit dialog.
     GameObject& holder = b.scene.create("PlayerSettingsHolder");
@@ -106,8 +120,12 @@ void build_call_panels(CityBuild& b) {
     game::CALLSYSTEM& calls = *b.calls;
     GameObject& call = ui["CallUI_Object"];
     // The ringing call's buttons answer their keys (Enter / A, Backspace / B) while it rings.
-    ui["AcceptCall"].add_component<game::RunButton>(Action::AcceptCall);
-    ui["declineCall"].add_component<game::RunButton>(Action::DeclineCall);
+    for (auto [name, action] :
+         {std::pair{"AcceptCall", Action::AcceptCall}, std::pair{"declineCall", Action::DeclineCall}}) {
+        ui[name].add_component<game::RunButton>(action);
+        if (Transform* label = ui[name].transform().find(std::string(name) + "_Label"))
+            label->game_object().add_component<game::KeyHint>().action = action;
+    }
     calls.CallUI_Object = &call;
     // The first game's hint goes once the first call rings.
     if (GameObject* hint = b.gm->Tutorial_animatior.get())
