@@ -164,7 +164,7 @@ void build_settings_screen(Scene& s, game::PlayerSettings& ps) {
     ps.helpControls = label(s, "ControlsHelpKeys", "", 60, 84, 580, 550, 17, ht).get_component<Text>();
     ps.helpGuide = label(s, "ControlsHelpGuide", "", 660, 84, 570, 550, 17, ht).get_component<Text>();
     button(
-        s, "ControlsHelpClose", "CLOSE", 530, 640, 220, 52, 24, [p] { p->OpenHelp(false); }, ht, kGood);
+        s, "ControlsHelpClose", "CLOSE", 1000, 640, 220, 52, 24, [p] { p->OpenHelp(false); }, ht, kGood);
     ps.HelpPanel = &help;
 }
 
