@@ -14,6 +14,8 @@
 #include "game/missions/SpeedPanelActive.h"
 #include "kit/Minimap.h"
 #include "scenes/CityParts.h"
+#include "scenes/Content.h"
+#include "scenes/PromoBanners.h"
 #include "scenes/SettingsScreen.h"
 
 #include <string>
@@ -83,6 +85,12 @@ void build_pause_and_exit(CityBuild& b) {
     // The scene controller's pause panel is the HUD's pause menu: the back key leaves time frozen behind it.
     b.gm->pausePanel = &ui["pausePanel"];
     b.gm->ExitPanel = &ui["ExitPanel"];
+    // The promotion banners: one main banner beside the pause menu, three back-screen ones under the quit
+    // dialog, and the manager that fills them.
+    make_banner_view(ui["PauseBanner"], 1, false);
+    for (int i = 1; i <= 3; ++i)
+        make_banner_view(ui["BackscreenBanner" + std::to_string(i)], i, true);
+    add_promo_manager(b.scene, b.gm->BundleIDString, content().city_promo);
     // The player's settings and the controls help, reached from the pause menu as from the menu, over the
     // pause menu and the quit dialog.
     GameObject& holder = b.scene.create("PlayerSettingsHolder");
