@@ -53,6 +53,18 @@ void build_controls(CityBuild& b) {
     vm.Spray_button_off = &ui["Water_Spray_OFF"];
     GameObject& foot = ui["FPSCanvus"];
     vm.get_in_button = &foot.transform().find("GetInCAR")->game_object();
+    // The buttons show the keys they answer to, as bound now.
+    auto hint = [](Transform* button, Action a) {
+        if (!button) return;
+        if (Transform* label = button->find(button->game_object().name() + "_Label"))
+            label->game_object().add_component<game::KeyHint>().action = a;
+    };
+    hint(&ui["WaterSpray_ON"].transform(), Action::WaterCannon);
+    hint(&ui["Water_Spray_OFF"].transform(), Action::WaterCannon);
+    hint(&ui["PoliceLight"].transform(), Action::Siren);
+    hint(&ui["ResetCar"].transform(), Action::ResetVehicle);
+    hint(ui["drovik_canvus"].transform().find("GetInCAR"), Action::GetInOut);
+    hint(foot.transform().find("GetInCAR"), Action::GetInOut);
     b.foot = &foot;
     vm.FPSCanvus = &foot;
 }
@@ -106,6 +118,10 @@ void build_call_panels(CityBuild& b) {
     // The ringing call's buttons answer their keys (Enter / A, Backspace / B) while it rings.
     ui["AcceptCall"].add_component<ActionButton>(Action::AcceptCall);
     ui["declineCall"].add_component<ActionButton>(Action::DeclineCall);
+    for (auto [name, action] :
+         {std::pair{"AcceptCall", Action::AcceptCall}, std::pair{"declineCall", Action::DeclineCall}})
+        if (Transform* label = ui[name].transform().find(std::string(name) + "_Label"))
+            label->game_object().add_component<game::KeyHint>().action = action;
     calls.CallUI_Object = &call;
     // The first game's hint goes once the first call rings.
     if (GameObject* hint = b.gm->Tutorial_animatior.get())
