@@ -15,6 +15,7 @@
 #include "game/missions/SpeedPanelActive.h"
 #include "kit/Minimap.h"
 #include "scenes/CityParts.h"
+#include "scenes/VehicleRoster.h"
 
 #include <functional>
 #include <string>
@@ -162,41 +163,59 @@ void build_garage_panel(CityBuild& b) {
     Transform* gt = &garage.transform();
     deco(s, "GarageBand", 0, 0, W, 120, Color(0.70f, 0.10f, 0.08f, 1.0f), gt);
     make_text(s, "GarageTitle", "Garage: pick your vehicle", 0, 22, W, 76, 52, gt);
-    make_text(s, "GarageHint", "Diamonds from answered calls unlock more vehicles", 0, 128, W, 40, 24, gt,
-              Color(0.75f, 0.80f, 0.88f, 1.0f));
-    const char* labels[] = {"Fire engine\nfree", "Police car", "Ambulance", "Sports car"};
+    make_text(s, "GarageHint", "Diamonds from answered calls or score from story missions unlock vehicles", 0,
+              122, W, 30, 22, gt, Color(0.75f, 0.80f, 0.88f, 1.0f));
+    // The showroom's five vehicles, in its order: card Car(k + 1) is showroom vehicle k.
     const Color swatches[] = {Color(0.78f, 0.06f, 0.05f, 1), Color(0.10f, 0.20f, 0.55f, 1),
-                              Color(0.96f, 0.96f, 0.94f, 1), Color(0.98f, 0.76f, 0.08f, 1)};
+                              Color(0.96f, 0.96f, 0.94f, 1), Color(0.98f, 0.76f, 0.08f, 1),
+                              Color(0.92f, 0.55f, 0.12f, 1)};
     const std::function<void()> picks[] = {[&vm] { vm.Car1(); }, [&vm] { vm.Car2(); }, [&vm] { vm.Car3(); },
-                                           [&vm] { vm.Car4(); }};
+                                           [&vm] { vm.Car4(); }, [&vm] { vm.Car5(); }};
+    vm.vehicleSetting.clear();
+    vm.Fire_truck_price.clear();
+    for (const RosterVehicle& v : kRoster) {
+        vm.vehicleSetting.emplace_back();
+        vm.vehicleSetting.back().name = v.name;
+        vm.vehicleSetting.back().price = v.score_price;
+        if (v.diamond_price > 0) vm.Fire_truck_price.push_back(v.diamond_price);
+    }
     std::vector<GameObject*> car_buttons;
-    for (int i = 0; i < 4; ++i) {
-        float x = 50 + i * 300.0f;
-        std::string label = labels[i];
-        if (i > 0) label.append("\n").append(std::to_string(vm.Fire_truck_price[i - 1])).append(" diamonds");
-        GameObject& card = button(s, "Car" + std::to_string(i + 1), label, x, 190, 280, 290, picks[i], gt,
-                                  Color(0.16f, 0.20f, 0.30f, 0.98f), 30);
+    constexpr float kCardW = 236.0f, kGap = 12.0f;
+    const float left = (W - 5 * kCardW - 4 * kGap) * 0.5f;
+    for (int i = 0; i < 5; ++i) {
+        float x = left + i * (kCardW + kGap);
+        GameObject& card = button(s, "Car" + std::to_string(i + 1), kRoster[static_cast<std::size_t>(i)].name,
+                                  x, 190, kCardW, 290, picks[i], gt, Color(0.16f, 0.20f, 0.30f, 0.98f), 24);
         car_buttons.push_back(&card);
+        Transform* label = card.transform().find(card.name() + "_Label");
+        vm.card_texts.push_back(label ? label->game_object().get_component<Text>() : nullptr);
         // The vehicle's colour across the top of its card.
-        deco(s, "CarSwatch_" + std::to_string(i + 1), x + 16, 206, 248, 64, swatches[i], gt);
+        deco(s, "CarSwatch_" + std::to_string(i + 1), x + 14, 204, kCardW - 28, 54, swatches[i], gt);
     }
-    // Lock panels lie over the buttons of vehicles 2, 4 and 3 (entries 0, 1, 2) and let taps through.
-    for (int entry = 0; entry < 3; ++entry) {
-        int button_index = entry == 0 ? 1 : (entry == 1 ? 3 : 2);
-        auto* r = car_buttons[button_index]->get_component<UiRect>();
-        GameObject& lock = make_panel(s, "Car_info_panel_" + std::to_string(entry), r->x, r->y + r->h - 64,
-                                      r->w, 64, kLock, gt);
+    // Lock panels lie over the buttons of vehicles 2, 4, 3 and 5 (entries 0 to 3) and let taps through; each
+    // says what its vehicle still needs.
+    for (int entry = 0; entry < 4; ++entry) {
+        const int button_index = entry == 0 ? 1 : (entry == 1 ? 3 : (entry == 2 ? 2 : 4));
+        auto* r = car_buttons[static_cast<std::size_t>(button_index)]->get_component<UiRect>();
+        GameObject& lock = make_panel(s, "Car_info_panel_" + std::to_string(entry), r->x, r->y + r->h - 70,
+                                      r->w, 70, kLock, gt);
         lock.get_component<Image>()->raycast_target = false;
-        make_text(s, "LockText", "Locked", r->x, r->y + r->h - 64, r->w, 64, 28, &lock.transform(), kGold);
+        GameObject& text = make_text(s, "LockText", "Locked", r->x, r->y + r->h - 70, r->w, 70, 20,
+                                     &lock.transform(), kGold);
         vm.Car_info_panel.push_back(&lock);
+        vm.lock_texts.push_back(text.get_component<Text>());
     }
+    GameObject& wallet = make_text(s, "GarageWallet", "", 0, 150, W, 36, 26, gt, kGold);
+    vm.wallet_text = wallet.get_component<Text>();
     button(
         s, "BuyVehicle", "Buy with score", W / 2 - 160, 516, 320, 76, [&vm] { vm.BuyVehicle(); }, gt, kGreen,
         30);
     GameObject& sorry =
         panel(s, "Sorry_panel", W / 2 - 260, 614, 520, 76, false, Color(0.62f, 0.12f, 0.10f, 0.97f));
     sorry.transform().set_parent(gt);
-    make_text(s, "SorryText", "Sorry, not enough score", W / 2 - 260, 614, 520, 76, 30, &sorry.transform());
+    GameObject& sorry_text = make_text(s, "SorryText", "Sorry, not enough score", W / 2 - 260, 614, 520, 76,
+                                       24, &sorry.transform());
+    vm.sorry_text = sorry_text.get_component<Text>();
     // The garage stops the game while it is up.
     garage.add_component<game::SpeedPanelActive>();
     b.gm->Garage_Canvus = &garage;

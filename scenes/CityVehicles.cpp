@@ -146,6 +146,8 @@ void build_garage_vehicles(CityBuild& b) {
     build_vehicle(b, "PoliceCar", GarageVehicle::Police, kit::VehicleTuning::police_car(), pal.police_blue);
     build_vehicle(b, "Ambulance", GarageVehicle::Ambulance, kit::VehicleTuning::ambulance(), pal.white);
     build_vehicle(b, "SportsCar", GarageVehicle::Sports, kit::VehicleTuning::sports_car(), pal.yellow);
+    build_vehicle(b, "RescueVan", GarageVehicle::RescueVan, kit::VehicleTuning::ambulance(),
+                  b.looks->bus_orange);
 
     GameObject& siren = b.scene.create("Police_SOund");
     auto& siren_source = siren.add_component<AudioSource>(AudioClip::make("siren", 2.0f));

@@ -2,6 +2,7 @@
 // orbiting camera rig that carries the menu controller, and the title, showroom, level, settings, quit,
 // loading and advert panels, every control named after the operation it calls.
 #include "scenes/MenuScene.h"
+#include "scenes/VehicleRoster.h"
 
 #include "engine/audio/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -213,8 +214,9 @@ void build_menu_scene(Scene& s) {
     for (int i = 0; i < 5; ++i) {
         menu.vehicleSetting.emplace_back();
         game::VehicleSetting& v = menu.vehicleSetting.back();
-        v.name = kModels[i].name;
-        v.price = kModels[i].price;
+        // Names and prices come from the roster the city's garage shares.
+        v.name = kRoster[static_cast<std::size_t>(i)].name;
+        v.price = kRoster[static_cast<std::size_t>(i)].score_price;
         build_model(s, i, kModels[i], v, stand.transform(), looks);
         menu.allRestMaterials.push_back(v.ringMat);
     }

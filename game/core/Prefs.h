@@ -21,6 +21,7 @@ class Prefs {
     static constexpr std::string_view kCar1 = "car_1";
     static constexpr std::string_view kCar2 = "car_2";
     static constexpr std::string_view kCar3 = "car_3";
+    static constexpr std::string_view kCar4 = "car_4"; // the fifth garage vehicle, the showroom's vehicle 4
     static constexpr std::string_view kGameScore = "GameScore";
     static constexpr std::string_view kBoughtVehicle = "BoughtVehicle"; // + menu vehicle number
     static constexpr std::string_view kCurrentVehicle = "CurrentVehicle";

@@ -107,6 +107,14 @@ TEST_F(GoldenImageTest, TheGaragePanel) {
     compare("garage", render("garage", "scene 1\nframes 5\n"));
 }
 
+// One roster: the police car bought in the menu's showroom with score is owned in the city's garage, which
+// shows the diamonds and the score left.
+TEST_F(GoldenImageTest, TheGarageShowsAShowroomPurchaseAsOwned) {
+    compare("garage_owned", render("garage_owned", "scene 0\nframes 5\npress GarageButton\nframes 2\n"
+                                                   "press NextVehicle\nframes 2\npress BuyVehicle\nframes 2\n"
+                                                   "scene 1\nframes 5\n"));
+}
+
 TEST_F(GoldenImageTest, DrivingInTraffic) {
     compare("traffic", render("traffic", kPick + "drive 1 0 0\nwait 4\n"));
 }
