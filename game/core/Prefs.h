@@ -35,6 +35,8 @@ class Prefs {
     static constexpr std::string_view kVibrationActive = "VibrationActive"; // 1 = vibration off
     static constexpr std::string_view kCurrentLevelNumber = "CurrentLevelNumber";
     static constexpr std::string_view kCurrentLevelUnlocked = "CurrentLevelUnlocked";
+    // + level number (0 = Harbour City): the story missions won in that district, bit k - 1 for mission k.
+    static constexpr std::string_view kDistrictMissionsWon = "DistrictMissionsWon";
     static constexpr std::string_view kBestTime = "BestTime"; // + scene number
     static constexpr std::string_view kCash = "Cash";
     static constexpr std::string_view kGiveReward = "GiveReward";
