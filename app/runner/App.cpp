@@ -5,6 +5,8 @@
 #include "app/runner/CommandLine.h"
 #include "app/runner/HeadlessRunner.h"
 #include "engine/core/Runtime.h"
+#include "engine/data/DataFile.h"
+#include "engine/data/DataRoot.h"
 #include "engine/platform/AppServices.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/store/SqliteStore.h"
@@ -29,6 +31,17 @@ struct ServicesScope {
     ~ServicesScope() { engine::set_app_services(previous); }
 };
 
+// Points the process at --data-root for the run and back at the default after it.
+struct DataRootScope {
+    bool set;
+    explicit DataRootScope(const std::string& root) : set(!root.empty()) {
+        if (set) engine::data::set_data_root(root);
+    }
+    ~DataRootScope() {
+        if (set) engine::data::set_data_root({});
+    }
+};
+
 int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ostream& out,
         std::ostream& err) {
     std::ifstream script_file;
@@ -41,6 +54,16 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
         script_file.open(cl.script);
         if (!script_file) {
             err << "siren-city: cannot read the script " << cl.script << "\n" << std::flush;
+            return 2;
+        }
+    }
+    // The content first: a broken data file stops the game here, before any scene starts.
+    DataRootScope data_root(cl.data_root);
+    if (setup.load_content) {
+        try {
+            setup.load_content();
+        } catch (const engine::data::DataError& e) {
+            err << "siren-city: broken data: " << e.what() << "\n" << std::flush;
             return 2;
         }
     }
