@@ -40,7 +40,8 @@ void LevelListView::update() {
         if (GameObject* entry = level.panel.get())
             if (auto* img = entry->get_component<Image>()) {
                 const bool picked = static_cast<int>(i) == m->currentLevelNumber;
-                const Color want = picked ? Color(0.80f, 0.16f, 0.10f, 0.95f) : Color(0.15f, 0.35f, 0.75f, 0.95f);
+                const Color want =
+                    picked ? Color(0.80f, 0.16f, 0.10f, 0.95f) : Color(0.15f, 0.35f, 0.75f, 0.95f);
                 if (!(img->color == want)) img->color = want;
             }
         if (Image* lock = level.lockImage.get())
