@@ -13,6 +13,7 @@
 #include "scenes/CityParts.h"
 
 #include <string>
+#include <utility>
 
 namespace scenes {
 
@@ -81,7 +82,7 @@ GameObject& panel(Scene& s, const std::string& name, float x, float y, float w, 
 
 // Places away from the first dispatcher's sites (harbour boat, offices, park, the two lots): pavements
 // beside the roads x = 120, z = 120 and z = -120, and the open ground north of the road z = 200.
-const std::vector<Dispatch2Site>& dispatch2_sites() {
+const std::vector<Dispatch2Site>& harbour_sites() {
     static const std::vector<Dispatch2Site> sites = {
         {"MissionSite_0",
          {128, 0, 0},
@@ -101,6 +102,21 @@ const std::vector<Dispatch2Site>& dispatch2_sites() {
           {"Skip fire 2", {-155, 0.9f, 216}, {4.0f, 1.8f, 2.2f}},
           {"Skip fire 3", {-148, 0.9f, 216}, {4.0f, 1.8f, 2.2f}}}},
     };
+    return sites;
+}
+
+// The current district's sites: Harbour City's laid out again through the district's plan.
+std::vector<Dispatch2Site> dispatch2_sites() {
+    std::vector<Dispatch2Site> sites = harbour_sites();
+    if (current_district() == 0) return sites;
+    const Plan plan = district(current_district()).plan;
+    for (Dispatch2Site& site : sites) {
+        site.centre = plan.apply(site.centre);
+        for (TaggedFire& f : site.fires) {
+            f.position = plan.apply(f.position);
+            if (plan.a == 0) std::swap(f.size.x, f.size.z);
+        }
+    }
     return sites;
 }
 

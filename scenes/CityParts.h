@@ -51,6 +51,7 @@ struct CityBuild {
     engine::GameObject* map = nullptr; // "Map_City", parent of the static city
     engine::GameObject* respawn = nullptr;
     engine::GameObject* start = nullptr;
+    engine::GameObject* refuel = nullptr; // the district's refuelling point
 
     // People, cameras and vehicles.
     engine::GameObject* walker = nullptr;
@@ -124,6 +125,11 @@ void build_fuel(CityBuild& b);
 
 // CityMissions.cpp: the six story missions, their panels and the cash pickups.
 void build_story_missions(CityBuild& b);
+
+// CityDistrict.cpp: the city's edge and the district's own landmarks and refuelling point (after the world);
+// last of all, the district's light and sky, the minimap's edges and the district number of the missions.
+void build_district(CityBuild& b);
+void light_district(CityBuild& b);
 
 // CityGameHud.cpp: the HUD controller with its countdown, timers, warnings and drift meter, fed from the
 // player's vehicle; and, last of all, the fade and loading screen of leaving the level.

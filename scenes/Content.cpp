@@ -20,6 +20,7 @@ std::shared_ptr<const Content> read_content(const std::filesystem::path& data_ro
     c->root = data_root;
     c->menu_ui = read_ui_sheet(open(data_root, "scenes/menu.json"));
     check_ops(c->menu_ui, menu_operations(nullptr));
+    c->districts = read_districts(open(data_root, "scenes/districts.json"));
     return c;
 }
 

@@ -3,6 +3,7 @@
 // built, so a broken file stops the game with its name, line and field instead of starting half a scene.
 #pragma once
 
+#include "scenes/District.h"
 #include "scenes/UiSheet.h"
 
 #include <filesystem>
@@ -11,8 +12,9 @@
 namespace scenes {
 
 struct Content {
-    std::filesystem::path root; // the data root it was read from
-    UiSheet menu_ui;            // scenes/menu.json
+    std::filesystem::path root;           // the data root it was read from
+    UiSheet menu_ui;                      // scenes/menu.json
+    std::vector<DistrictStyle> districts; // scenes/districts.json, level 0 first
 };
 
 // Reads and checks every data file below `data_root`; throws engine::data::DataError on the first fault.

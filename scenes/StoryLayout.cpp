@@ -2,10 +2,14 @@
 // point reaches without crossing another mission's start trigger.
 #include "scenes/StoryLayout.h"
 
+#include "kit/LaneRoute.h"
 #include "scenes/CityLayout.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace scenes {
 
@@ -36,8 +40,18 @@ float arc_length_at(const std::vector<Vec3>& line, const Vec3& p) {
     return at;
 }
 
-StoryLayout make_story() {
+StoryLayout make_story(int level) {
     StoryLayout L;
+    // A district lays Harbour City's missions out again through its plan: every spot below is turned or
+    // mirrored round the centre, and the way from the start to each ring is found along the lanes.
+    const Plan plan = level == 0 ? Plan{} : district(level).plan;
+    const CityLayout& city = city_layout(level);
+    auto P = [&](Vec3 p) { return plan.apply(p); };
+    auto Ps = [&](std::vector<Vec3> v) {
+        for (Vec3& p : v)
+            p = P(p);
+        return v;
+    };
     // The level's start point on the street x = -40, and the crossing it reaches first.
     const Vec3 start(-40, 0, -62), first_crossing(-40, 0, -40);
     auto mission = [&](int k, const char* title, const char* intro, std::vector<Vec3> approach,
@@ -46,10 +60,20 @@ StoryLayout make_story() {
         m.number = k;
         m.title = title;
         m.intro = intro;
-        approach.insert(approach.begin(), {start, first_crossing});
-        m.approach = lane_route(approach);
-        m.route = lane_route(route);
-        m.trigger = m.approach.back();
+        m.route = lane_route(Ps(route));
+        if (plan.identity()) {
+            approach.insert(approach.begin(), {start, first_crossing});
+            m.approach = lane_route(approach);
+            m.trigger = m.approach.back();
+        } else {
+            // The ring sits on the lane that leads into the mission's first street.
+            std::vector<Vec3> into = Ps(approach);
+            if (into.size() < 2) into.insert(into.begin(), P(first_crossing));
+            m.trigger = lane_route(into).back();
+            m.approach = kit::shortest_route(city.lanes, city.start_position, m.trigger);
+            if (m.approach.empty() || glm::length(flat(m.approach.back() - m.trigger)) > 0.5f)
+                m.approach.push_back(m.trigger);
+        }
         m.yaw = engine::yaw_of(m.route[1] - m.route[0]);
     };
     mission(1, "Mission 1: Against the clock",
@@ -83,8 +107,13 @@ StoryLayout make_story() {
     L.finish1 = L.mission(1).route.back();
 
     // Out over the north edge and away to the west, far enough that a player who stays put loses it.
-    L.heli_route = {{40, 0, 80}, {40, 0, 120}, {40, 0, 200}, {-200, 0, 200}, {-200, 0, 130}};
-    L.heli_pad = {-228, 0, 128}; // the open ground west of the last street
+    L.heli_route = Ps({{40, 0, 80}, {40, 0, 120}, {40, 0, 200}, {-200, 0, 200}, {-200, 0, 130}});
+    L.heli_pad = P({-228, 0, 128}); // the open ground west of the last street
+    // A plan that turns that ground into the harbour lands the helicopter on the quay instead.
+    L.heli_pad.z = std::max(L.heli_pad.z, -209.0f);
+    // And inside the city's edge barriers.
+    L.heli_pad.x = engine::clamp(L.heli_pad.x, -216.0f, 216.0f);
+    L.heli_pad.z = std::min(L.heli_pad.z, 216.0f);
     L.finish2 = L.mission(2).route.back();
 
     const std::vector<Vec3>& r3 = L.mission(3).route;
@@ -94,20 +123,19 @@ StoryLayout make_story() {
 
     L.getaway_loop = L.mission(4).route;
     L.getaway_start = 32.0f;
-    L.getaway_stop = arc_length_at(L.getaway_loop, {37, 0, 66});
+    L.getaway_stop = arc_length_at(L.getaway_loop, P({37, 0, 66}));
     Vec3 h;
     L.final4 = point_along(L.getaway_loop, L.getaway_stop - 12.0f, &h);
     L.final4_yaw = engine::yaw_of(h);
-    L.checkpoints4 = {Vec3(123, 0, 80), Vec3(80, 0, 123)};
-    L.checkpoints4_yaw = {0.0f, 270.0f};
+    L.checkpoints4 = {P(Vec3(123, 0, 80)), P(Vec3(80, 0, 123))};
+    L.checkpoints4_yaw = {plan.yaw(0.0f), plan.yaw(270.0f)};
 
-    L.checkpoints5 = {Vec3(0, 0, -197), Vec3(-37, 0, -185)};
-    L.checkpoints5_yaw = {270.0f, 0.0f};
+    L.checkpoints5 = {P(Vec3(0, 0, -197)), P(Vec3(-37, 0, -185))};
+    L.checkpoints5_yaw = {plan.yaw(270.0f), plan.yaw(0.0f)};
     L.delivery5 = L.mission(5).route.back();
     L.finish6 = L.mission(6).route.back();
 
     // Cash on every other street, a third of the way along its right-hand lane.
-    const CityLayout& city = city_layout();
     for (std::size_t r = 1; r < city.road_segments.size(); r += 2) {
         const auto& seg = city.road_segments[r];
         Vec3 d = glm::normalize(seg.b - seg.a);
@@ -153,9 +181,16 @@ std::vector<Vec3> lane_route(const std::vector<Vec3>& p) {
     return out;
 }
 
+const StoryLayout& story_layout(int level) {
+    static std::array<std::unique_ptr<StoryLayout>, kDistrictCount> made;
+    if (level < 0 || level >= kDistrictCount) level = 0;
+    auto& slot = made[static_cast<std::size_t>(level)];
+    if (!slot) slot = std::make_unique<StoryLayout>(make_story(level));
+    return *slot;
+}
+
 const StoryLayout& story_layout() {
-    static const StoryLayout layout = make_story();
-    return layout;
+    return story_layout(current_district());
 }
 
 } // namespace scenes

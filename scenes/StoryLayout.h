@@ -49,7 +49,9 @@ struct StoryLayout {
     }
 };
 
+// The story missions of the current district, and of a given one (0..4).
 const StoryLayout& story_layout();
+const StoryLayout& story_layout(int level);
 
 // Lane points along a chain of road points (crossings, or spots on a street), driving on the right-hand
 // lane, with the corners at crossings rounded so a vehicle can follow them.
