@@ -14,16 +14,12 @@ namespace scenes {
 using namespace engine;
 
 void build_arrow_hud(CityBuild& b) {
-    constexpr float W = UiRect::kReferenceWidth;
     Scene& s = b.scene;
     // Right under the minimap (W - 230 .. W - 20, y 20 .. 230), above the water and get-out buttons.
-    GameObject& panel = make_panel(s, "Mission2DArrowPanel", W - 230, 238, 210, 64,
-                                   Color(0.05f, 0.07f, 0.12f, 0.8f), &b.hud->transform());
-    panel.get_component<Image>()->raycast_target = false;
-    GameObject& arrow = make_text(s, "Mission2DArrow", "↑", W - 226, 240, 60, 60, 44, &panel.transform(),
-                                  Color(1.0f, 0.85f, 0.2f, 1.0f));
-    GameObject& distance = make_text(s, "DistanceText", "", W - 160, 240, 136, 60, 32, &panel.transform());
-    panel.set_active(false);
+    BuiltUi ui = b.panels("arrow", &b.hud->transform());
+    GameObject& panel = ui["Mission2DArrowPanel"];
+    GameObject& arrow = ui["Mission2DArrow"];
+    GameObject& distance = ui["DistanceText"];
     GameObject& pivot = s.create("CharacterCamPositionPoint");
 
     GameObject& obj = s.create("Mission2DArrowDirection");

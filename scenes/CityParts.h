@@ -9,6 +9,9 @@
 #include "scenes/Builders.h"
 #include "scenes/CityLayout.h"
 #include "scenes/CityLooks.h"
+#include "scenes/CityOperations.h"
+#include "scenes/Content.h"
+#include "scenes/UiSheet.h"
 
 #include <memory>
 
@@ -72,8 +75,21 @@ struct CityBuild {
     engine::GameObject* black = nullptr;
     engine::Text* loading_text = nullptr;
 
+    // The level's panels (data/scenes/city.json) and the one operation table their controls call through;
+    // each part puts the controllers it makes into `targets`.
+    const UiSheet& sheet;
+    std::shared_ptr<CityTargets> targets = std::make_shared<CityTargets>();
+    OpTable ops = city_operations(targets);
+
     CityBuild(engine::Scene& s, const CityLayout& l)
-        : scene(s), layout(l), pal(Palette::make()), looks(std::make_shared<CityLooks>(CityLooks::make())) {}
+        : scene(s), layout(l), pal(Palette::make()), looks(std::make_shared<CityLooks>(CityLooks::make())),
+          sheet(content().city_ui) {}
+
+    // Builds one section of the panels file, under `parent` when given.
+    BuiltUi panels(std::string_view section, engine::Transform* parent = nullptr,
+                   const Substitutions& subs = {}) {
+        return build_ui(scene, sheet, section, ops, parent, subs);
+    }
 };
 
 // CityLevel.cpp: the scene's controllers and the final wiring between them and the objects.
@@ -125,6 +141,9 @@ void build_fuel(CityBuild& b);
 
 // CityMissions.cpp: the six story missions, their panels and the cash pickups.
 void build_story_missions(CityBuild& b);
+
+// CityMap.cpp: the full-screen city map with its camera, markers, route and button; the touch dispatchers.
+void build_city_map(CityBuild& b);
 
 // CityDistrict.cpp: the city's edge and the district's own landmarks and refuelling point (after the world);
 // last of all, the district's light and sky, the minimap's edges and the district number of the missions.

@@ -1,8 +1,11 @@
 // Reading the scenes' data files and checking them against the scenes' operation tables.
 #include "scenes/Content.h"
 
+#include "scenes/CityLayout.h"
+
 #include "engine/data/DataFile.h"
 #include "engine/data/DataRoot.h"
+#include "scenes/CityOperations.h"
 #include "scenes/MenuScene.h"
 
 namespace scenes {
@@ -20,7 +23,21 @@ std::shared_ptr<const Content> read_content(const std::filesystem::path& data_ro
     c->root = data_root;
     c->menu_ui = read_ui_sheet(open(data_root, "scenes/menu.json"));
     check_ops(c->menu_ui, menu_operations(nullptr));
+    const engine::data::Node missions = open(data_root, "scenes/missions.json");
+    c->story = read_story_layout(missions);
     c->districts = read_districts(open(data_root, "scenes/districts.json"));
+    for (std::size_t level = 1; level < c->districts.size(); ++level) {
+        const DistrictStyle& d = c->districts[level];
+        const CityLayout city =
+            make_city_layout(kStandardGridLines, d.plan, d.diamond_offset, d.start_x, d.start_z);
+        c->district_stories.push_back(read_story_layout(missions, d.plan, city));
+    }
+    c->city_ui = read_ui_sheet(open(data_root, "scenes/city.json"));
+    // The city builds its mission sections once per mission, with the mission's number in the names.
+    std::vector<Substitutions> per_mission;
+    for (int n = 1; n <= 6; ++n)
+        per_mission.push_back({{"number", std::to_string(n)}});
+    check_ops(c->city_ui, city_operations(std::make_shared<CityTargets>()), per_mission);
     return c;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scenes/District.h"
+#include "scenes/StoryLayout.h"
 #include "scenes/UiSheet.h"
 
 #include <filesystem>
@@ -12,9 +13,12 @@
 namespace scenes {
 
 struct Content {
-    std::filesystem::path root;           // the data root it was read from
-    UiSheet menu_ui;                      // scenes/menu.json
-    std::vector<DistrictStyle> districts; // scenes/districts.json, level 0 first
+    std::filesystem::path root;                // the data root it was read from
+    UiSheet menu_ui;                           // scenes/menu.json
+    UiSheet city_ui;                           // scenes/city.json
+    StoryLayout story;                         // scenes/missions.json
+    std::vector<DistrictStyle> districts;      // scenes/districts.json, level 0 first
+    std::vector<StoryLayout> district_stories; // the missions laid out for levels 1 to 4
 };
 
 // Reads and checks every data file below `data_root`; throws engine::data::DataError on the first fault.

@@ -90,7 +90,8 @@ UiElement read_element(const Node& n, const Colours& colours) {
     case UiElement::Kind::Panel:
     case UiElement::Kind::Check:
     case UiElement::Kind::Fill:
-        n.only({"name", "kind", "rect", "anchor", "colour", "active", "taps", "fill", "children"});
+        n.only({"name", "kind", "rect", "anchor", "colour", "active", "taps", "fill", "fill_method",
+                "children"});
         break;
     case UiElement::Kind::Text:
         n.only({"name", "kind", "rect", "anchor", "text", "size", "colour", "align", "active", "children"});
@@ -148,6 +149,13 @@ UiElement read_element(const Node& n, const Colours& colours) {
         e.taps = n.boolean("taps", true);
         e.fill = n.number("fill", 1.0f);
         if (e.fill < 0.0f || e.fill > 1.0f) n["fill"].fail("a fill lies in 0..1");
+        if (auto m = n.get("fill_method")) {
+            const std::string method = m->string();
+            if (method == "radial")
+                e.fill_method = Image::FillMethod::Radial;
+            else if (method != "horizontal")
+                m->fail("no fill method \"" + method + "\" (horizontal, radial)");
+        }
     }
     if (e.kind == UiElement::Kind::Button) {
         e.has_label = n.has("label");
@@ -259,6 +267,7 @@ struct Builder {
         if (Image* img = g->get_component<Image>()) {
             img->raycast_target = e.taps;
             img->fill_amount = e.fill;
+            img->fill_method = e.fill_method;
         }
         Toggle* outer_toggle = toggle;
         Slider* outer_slider = slider;

@@ -43,8 +43,9 @@ struct UiElement {
     std::string anchor; // which screen edge or centre the element belongs to; empty: none given
     engine::Color colour = engine::Color::white();
     bool active = true;
-    bool taps = true;       // the picture blocks taps to what lies below
-    float fill = 1.0f;      // the picture's fill amount, for bars
+    bool taps = true;  // the picture blocks taps to what lies below
+    float fill = 1.0f; // the picture's fill amount, for bars
+    engine::Image::FillMethod fill_method = engine::Image::FillMethod::Horizontal;
     std::string text;       // a text's words, a button's label
     bool has_label = false; // a button without one is a bare tap area (a paint swatch)
     float size = 22.0f;     // a text's font size, a button's label size

@@ -12,11 +12,14 @@ namespace app::desktop {
 struct UiView {
     float scale = 1.0f;
     float offset_x = 0.0f, offset_y = 0.0f;
+    float width = engine::UiRect::kReferenceWidth, height = engine::UiRect::kReferenceHeight; // the window
 
     static UiView fit(int width, int height) {
         UiView v;
         const float w = static_cast<float>(std::max(width, 1));
         const float h = static_cast<float>(std::max(height, 1));
+        v.width = w;
+        v.height = h;
         v.scale = std::min(w / engine::UiRect::kReferenceWidth, h / engine::UiRect::kReferenceHeight);
         v.offset_x = (w - engine::UiRect::kReferenceWidth * v.scale) * 0.5f;
         v.offset_y = (h - engine::UiRect::kReferenceHeight * v.scale) * 0.5f;
