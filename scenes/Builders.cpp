@@ -25,7 +25,15 @@ Palette Palette::make() {
     p.dark = Material::make("Dark", {0.08f, 0.08f, 0.09f, 1});
     p.yellow = Material::make("Yellow", {0.95f, 0.80f, 0.15f, 1});
     p.green = Material::make("Green", {0.20f, 0.65f, 0.30f, 1});
+    p.orange = Material::make("Orange", {0.92f, 0.55f, 0.12f, 1});
     return p;
+}
+
+std::shared_ptr<Material> Palette::named(const std::string& name) const {
+    for (const auto* m : {&road, &ground, &building, &glass, &water, &grass, &trunk, &leaves, &diamond,
+                          &fire_red, &police_blue, &white, &dark, &yellow, &green, &orange})
+        if (*m && (*m)->name == name) return *m;
+    return nullptr;
 }
 
 GameObject& make_box(Scene& s, const std::string& name, const Vec3& centre, const Vec3& size,

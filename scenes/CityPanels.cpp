@@ -13,7 +13,7 @@
 #include "game/missions/SpeedPanelActive.h"
 #include "kit/Minimap.h"
 #include "scenes/CityParts.h"
-#include "scenes/VehicleRoster.h"
+#include "scenes/Content.h"
 
 #include <string>
 
@@ -57,14 +57,14 @@ void build_controls(CityBuild& b) {
 void build_garage_panel(CityBuild& b) {
     game::VehicleManager& vm = *b.vm;
     // One roster with the showroom: card Car(k + 1) is showroom vehicle k, with its names and both prices.
+    const VehicleData& vehicles = content().vehicles;
     vm.vehicleSetting.clear();
-    vm.Fire_truck_price.clear();
-    for (const RosterVehicle& v : kRoster) {
+    for (const ShowroomSpec& v : vehicles.showroom) {
         vm.vehicleSetting.emplace_back();
         vm.vehicleSetting.back().name = v.name;
-        vm.vehicleSetting.back().price = v.score_price;
-        if (v.diamond_price > 0) vm.Fire_truck_price.push_back(v.diamond_price);
+        vm.vehicleSetting.back().price = v.price;
     }
+    vm.Fire_truck_price = vehicles.garage_prices();
     BuiltUi ui = b.panels("garage");
     GameObject& garage = ui["Garage_Canvus"];
     // The roster keeps the cards' labels: what each costs, or that it is owned.

@@ -6,6 +6,7 @@
 #include "scenes/District.h"
 #include "scenes/StoryLayout.h"
 #include "scenes/UiSheet.h"
+#include "scenes/VehicleData.h"
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@ struct Content {
     UiSheet menu_ui;                           // scenes/menu.json
     UiSheet city_ui;                           // scenes/city.json
     StoryLayout story;                         // scenes/missions.json
+    VehicleData vehicles;                      // scenes/vehicles.json
     std::vector<DistrictStyle> districts;      // scenes/districts.json, level 0 first
     std::vector<StoryLayout> district_stories; // the missions laid out for levels 1 to 4
 };
