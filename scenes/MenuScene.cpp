@@ -16,8 +16,10 @@
 #include "game/gameplay/SoundBank.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuBehaviours.h"
+#include "game/menu/PlayerSettings.h"
 #include "scenes/Builders.h"
 #include "scenes/Content.h"
+#include "scenes/SettingsScreen.h"
 #include "scenes/VehicleLooks.h"
 
 #include <string>
@@ -108,13 +110,15 @@ void build_garage(Scene& s) {
 
 } // namespace
 
-OpTable menu_operations(game::MainMenu* m) {
+OpTable menu_operations(game::MainMenu* m, game::PlayerSettings* ps) {
     auto image_beside = [](const OpCall& c, const char* name) -> Image* {
         Transform* parent = c.self.transform().parent();
         Transform* t = parent ? parent->find(name) : nullptr;
         return t ? t->game_object().get_component<Image>() : nullptr;
     };
     return {
+        {"OpenPlayerSettings", [ps](const OpCall&) { ps->OpenOptions(true); }},
+        {"OpenControls", [ps](const OpCall&) { ps->OpenHelp(true); }},
         {"CurrentPanel", [m](const OpCall& c) { m->CurrentPanel(c.arg.value_or(0)); }},
         {"SettingActive", [m](const OpCall& c) { m->SettingActive(c.arg.value_or(1) != 0); }},
         {"RateUs", [m](const OpCall&) { m->RateUs(); }},
@@ -216,12 +220,17 @@ void build_menu_scene(Scene& s) {
     music.spatial = false; // heard the same wherever the camera orbits
     music.loop = true;
     music.volume = 0.18f;
+    music.channel = SoundChannel::Music;
     music.ignore_listener_pause = true;
     menu.menuMusic = &music;
 
     // --- UI ------------------------------------------------------------------------------------------------
     // The panels come from data/scenes/menu.json; here they are wired to the menu controller's fields.
-    BuiltUi panels = build_ui(s, content().menu_ui, "menu", menu_operations(&menu));
+    // The player's settings (sound, window, keys) and the controls help, opened from the settings panel.
+    GameObject& settings_holder = s.create("PlayerSettingsHolder");
+    game::PlayerSettings& player_settings = settings_holder.add_component<game::PlayerSettings>();
+    game::PlayerSettings* ps = &player_settings;
+    BuiltUi panels = build_ui(s, content().menu_ui, "menu", menu_operations(&menu, ps));
     auto text_of = [&panels](const char* name) { return panels[name].get_component<Text>(); };
     auto image_of = [&panels](const char* name) { return panels[name].get_component<Image>(); };
     menu.menuGUI.GameScore = text_of("GameScore");
@@ -277,6 +286,9 @@ void build_menu_scene(Scene& s) {
     ads.adPosition = kit::ads::AdPosition::Bottom;
     holder.set_active(false);
     menu.AdmanagerObject = &holder;
+
+    // Over every other panel of the menu.
+    build_settings_screen(s, player_settings);
 
     // Every button and toggle of the menu clicks.
     GameObject& clicks = s.create("MenuClicks");
