@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scenes/District.h"
+#include "scenes/SiteData.h"
 #include "scenes/StoryLayout.h"
 #include "scenes/UiSheet.h"
 #include "scenes/VehicleData.h"
@@ -19,6 +20,7 @@ struct Content {
     UiSheet city_ui;                           // scenes/city.json
     StoryLayout story;                         // scenes/missions.json
     VehicleData vehicles;                      // scenes/vehicles.json
+    SiteData sites;                            // scenes/sites.json
     std::vector<DistrictStyle> districts;      // scenes/districts.json, level 0 first
     std::vector<StoryLayout> district_stories; // the missions laid out for levels 1 to 4
 };

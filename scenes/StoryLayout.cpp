@@ -55,7 +55,8 @@ void read_pose(const engine::data::Node& n, Vec3& at, float& yaw) {
 } // namespace
 
 StoryLayout read_story_layout(const engine::data::Node& root) {
-    return read_story_layout(root, Plan{}, city_layout(0));
+    // The grid alone: the whole city's layout reads the content this is part of.
+    return read_story_layout(root, Plan{}, make_city_grid());
 }
 
 StoryLayout read_story_layout(const engine::data::Node& root, const Plan& plan, const CityLayout& city) {
@@ -168,7 +169,7 @@ StoryLayout read_story_layout(const engine::data::Node& root, const Plan& plan, 
 std::vector<Vec3> lane_route(const std::vector<Vec3>& p) {
     std::vector<Vec3> out;
     if (p.size() < 2) return p;
-    const float offset = city_layout().lane_offset;
+    const float offset = kLaneOffset;
     std::vector<Vec3> dir, off;
     for (std::size_t i = 0; i + 1 < p.size(); ++i) {
         Vec3 d = glm::normalize(flat(p[i + 1] - p[i]));
