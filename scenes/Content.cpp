@@ -32,7 +32,8 @@ std::shared_ptr<const Content> read_content(const std::filesystem::path& data_ro
             make_city_grid(kStandardGridLines, d.plan, d.diamond_offset, d.start_x, d.start_z);
         c->district_stories.push_back(read_story_layout(missions, d.plan, city));
     }
-    c->vehicles = read_vehicle_data(open(data_root, "scenes/vehicles.json"));
+    c->looks = read_look_book(open(data_root, "scenes/looks.json"));
+    c->vehicles = read_vehicle_data(open(data_root, "scenes/vehicles.json"), c->looks);
     c->sites = read_site_data(open(data_root, "scenes/sites.json"));
     c->city_ui = read_ui_sheet(open(data_root, "scenes/city.json"));
     // The city builds its mission sections once per mission, with the mission's number in the names.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scenes/District.h"
+#include "scenes/LookBook.h"
 #include "scenes/SiteData.h"
 #include "scenes/StoryLayout.h"
 #include "scenes/UiSheet.h"
@@ -23,6 +24,7 @@ struct Content {
     SiteData sites;                            // scenes/sites.json
     std::vector<DistrictStyle> districts;      // scenes/districts.json, level 0 first
     std::vector<StoryLayout> district_stories; // the missions laid out for levels 1 to 4
+    LookBook looks;                            // scenes/looks.json
 };
 
 // Reads and checks every data file below `data_root`; throws engine::data::DataError on the first fault.
