@@ -2,7 +2,7 @@
 # Fuzzes the game's readers of outside input for longer than the test suite does: builds the fuzz targets with
 # clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer into build/fuzz and runs one of them on a
 # copy of its seed corpus, so what it finds can be looked at before it joins tests/fuzz/corpus/.
-# Usage: scripts/fuzz.sh [script|colour|image] [SECONDS]   (default: script, 600 s)
+# Usage: scripts/fuzz.sh [script|colour|image|catalogue] [SECONDS]   (default: script, 600 s)
 # A crash leaves crash-* in build/fuzz/findings; add that file to the target's corpus once it is mended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
