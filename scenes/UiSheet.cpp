@@ -88,9 +88,12 @@ UiElement read_element(const Node& n, const Colours& colours) {
         n.only({"name", "kind", "rect", "anchor", "active", "children"});
         break;
     case UiElement::Kind::Panel:
-    case UiElement::Kind::Check:
     case UiElement::Kind::Fill:
         n.only({"name", "kind", "rect", "anchor", "colour", "active", "taps", "fill", "fill_method",
+                "children"});
+        break;
+    case UiElement::Kind::Check:
+        n.only({"name", "kind", "rect", "anchor", "colour", "active", "taps", "fill", "fill_method", "box",
                 "children"});
         break;
     case UiElement::Kind::Text:
@@ -103,7 +106,8 @@ UiElement read_element(const Node& n, const Colours& colours) {
         n.only({"name", "kind", "rect", "anchor", "colour", "op", "group", "on", "active", "children"});
         break;
     case UiElement::Kind::Slider:
-        n.only({"name", "kind", "rect", "anchor", "colour", "op", "min", "max", "active", "children"});
+        n.only(
+            {"name", "kind", "rect", "anchor", "colour", "op", "min", "max", "value", "active", "children"});
         break;
     }
 
@@ -181,7 +185,13 @@ UiElement read_element(const Node& n, const Colours& colours) {
         e.min = n.number("min");
         e.max = n.number("max");
         if (!(e.min < e.max)) n["max"].fail("a slider's max lies above its min");
+        if (auto v = n.get("value")) {
+            e.value = v->number();
+            if (*e.value < e.min || *e.value > e.max)
+                v->fail("a slider's value lies between its min and max");
+        }
     }
+    if (e.kind == UiElement::Kind::Check) e.box = n.boolean("box", true);
     if (auto children = n.get("children"))
         for (const Node& c : children->items())
             e.children.push_back(read_element(c, colours));
@@ -261,7 +271,12 @@ struct Builder {
             break;
         }
         case UiElement::Kind::Check: {
-            // An empty box under the tick, so a toggle that is off still reads as a switch.
+            // An empty box under the tick, so a toggle that is off still reads as a switch (unless the data
+            // draws its own).
+            if (!e.box) {
+                g = &make_panel(s, name, e.x, e.y, e.w, e.h, e.colour, parent);
+                break;
+            }
             GameObject& frame = make_panel(s, name + "_Box", e.x - 2, e.y - 2, e.w + 4, e.h + 4,
                                            engine::Color(0.62f, 0.66f, 0.74f, 1.0f), parent);
             frame.get_component<Image>()->raycast_target = false;
@@ -299,6 +314,7 @@ struct Builder {
             Slider& sl = g->add_component<Slider>();
             sl.min_value = e.min;
             sl.max_value = e.max;
+            if (e.value) sl.set_value_without_notify(*e.value);
             Ref<GameObject> me(g);
             sl.add_listener([calls, me](float) {
                 if (GameObject* o = me.get())
