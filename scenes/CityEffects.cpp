@@ -90,9 +90,7 @@ void break_a_street_lamp(CityBuild& b) {
 
 // A white sheet over the whole screen, clear until a knock flashes it; taps go through it.
 void build_screen_flash(CityBuild& b) {
-    constexpr float W = UiRect::kReferenceWidth, H = UiRect::kReferenceHeight;
-    GameObject& sheet = make_panel(b.scene, "ScreenFlash", 0, 0, W, H, Color::white());
-    sheet.get_component<Image>()->raycast_target = false;
+    GameObject& sheet = b.panels("screen_flash")["ScreenFlash"];
     auto& group = sheet.add_component<UiGroup>(0.0f);
     group.blocks_raycasts = false;
     group.interactable = false;
