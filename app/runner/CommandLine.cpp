@@ -56,7 +56,10 @@ std::string usage() {
            "--ads fill=F,delay=S,message=TEXT] [--audio-out FILE.wav]\n"
            "                  [--render [--size WxH]]\n"
            "       siren-city [--window WxH | --fullscreen] [--record FILE] [--seed N] [--data-dir DIR] "
-           "[--dt S]\n";
+           "[--dt S]\n"
+           "       --verbose (-v): the diagnostic log on the terminal too; it always goes to siren-city.log "
+           "in "
+           "the data folder\n";
 }
 
 bool parse_size(std::string_view text, int& width, int& height) {
@@ -100,6 +103,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
             if (no_value()) cl.headless = true;
         } else if (flag == "--help" || flag == "-h") {
             if (no_value()) cl.help = true;
+        } else if (flag == "--verbose" || flag == "-v") {
+            if (no_value()) cl.verbose = true;
         } else if (flag == "--demo") {
             if (have_script) out.error = "--demo and --script exclude each other";
             cl.mode = CommandLine::Mode::Demo;
