@@ -40,6 +40,7 @@ void build_city_adverts(engine::Scene& s) {
     starter.add_component<ActivateLater>().target = &holder;
 
     GameObject& panel = make_panel(s, "LoadingAdvert", 0, 0, W, H, Color(0.02f, 0.03f, 0.06f, 0.96f));
+    anchored(in_band(panel, engine::UiLayer::Band::Veil), engine::UiAnchor::stretch());
     make_text(s, "LoadingAdvertText", "Loading...", 0, H / 2 - 40, W, 80, 44, &panel.transform());
     panel.set_active(false);
     GameObject& script = s.create("loadingAdvertScript");

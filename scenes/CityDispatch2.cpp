@@ -9,6 +9,7 @@
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/MisisonCallSystem.h"
 #include "scenes/CityParts.h"
+#include "scenes/Icons.h"
 #include "scenes/LookBehaviours.h"
 
 #include <string>
@@ -146,6 +147,7 @@ void build_second_dispatcher(CityBuild& b) {
     // Panels down the left side (x 20 .. 320, y 84 .. 474): clear of the first dispatcher's panels in the
     // middle (from x 330), the diamond total and top buttons above (to y 74), the siren button below.
     GameObject& call = panel(s, "UI_call_Panel", 20, 84, 300, 190, Color(0.4f, 0.2f, 0.02f, 0.95f));
+    anchored(in_band(call, UiLayer::Band::Dialog, 1), UiAnchor::top_left());
     make_text(s, "Call2Text", "Call! Fire in the streets.", 20, 94, 300, 80, 26, &call.transform());
     make_button(
         s, "AcceptCall2", "Accept", 30, 190, 135, 70, [&d] { d.AcceptCall(); }, &call.transform(),
@@ -154,13 +156,15 @@ void build_second_dispatcher(CityBuild& b) {
         s, "declineCall2", "Decline", 175, 190, 135, 70, [&d] { d.declineCall(); }, &call.transform(),
         Color(0.6f, 0.15f, 0.15f, 0.95f));
     GameObject& time_panel = panel(s, "time_Panel2", 20, 282, 300, 50);
+    anchored(in_band(time_panel, UiLayer::Band::Hud), UiAnchor::left());
     GameObject& time_text =
         make_text(s, "TimeTrailMission2Text", "Time Left:0", 20, 282, 300, 50, 28, &time_panel.transform());
     GameObject& result = panel(s, "MissionComplete_panel2", 20, 340, 300, 134);
-    GameObject& smile =
-        make_panel(s, "Smily_face2", 130, 346, 80, 76, Color(1.0f, 0.85f, 0.1f, 1.0f), &result.transform());
-    GameObject& sad =
-        make_panel(s, "sad_Face2", 130, 346, 80, 76, Color(0.4f, 0.5f, 0.9f, 1.0f), &result.transform());
+    anchored(in_band(result, UiLayer::Band::Dialog, 1), UiAnchor::left());
+    GameObject& smile = make_panel(s, "Smily_face2", 132, 346, 76, 76, Color::white(), &result.transform());
+    smile.get_component<Image>()->texture = icons::get("happy");
+    GameObject& sad = make_panel(s, "sad_Face2", 132, 346, 76, 76, Color::white(), &result.transform());
+    sad.get_component<Image>()->texture = icons::get("sad");
     GameObject& result_text =
         make_text(s, "MisionComplete_text2", "", 20, 424, 300, 46, 28, &result.transform());
     d.UI_call_Panel = &call;

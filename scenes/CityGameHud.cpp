@@ -7,6 +7,7 @@
 #include "game/gameplay/GameUI.h"
 #include "scenes/CityHudInputs.h"
 #include "scenes/CityParts.h"
+#include "scenes/Icons.h"
 #include "scenes/MenuBehaviours.h"
 #include "scenes/SoundBank.h"
 
@@ -56,17 +57,17 @@ void build_game_hud(CityBuild& b) {
     ui.sounds.countStart = bank.start;
 
     // The countdown: big gold numbers over the vehicle that shrink away.
-    GameObject& start = make_panel(s, "gameStart", 0, 0, 0, 0, Color::clear());
+    GameObject& start = in_band(make_panel(s, "gameStart", 0, 0, 0, 0, Color::clear()), UiLayer::Band::Hud);
     GameObject& count =
         make_text(s, "startTimeUI", "", W / 2 - 300, 320, 600, 220, 200, &start.transform(), kGold);
     interface_voice(count, 0.8f);
     ui.panels.gameStart.root = &start;
     ui.panels.gameStart.startTimeUI = count.get_component<Text>();
 
-    GameObject& play = make_panel(s, "gamePlay", 0, 0, 0, 0, Color::clear());
+    GameObject& play = in_band(make_panel(s, "gamePlay", 0, 0, 0, 0, Color::clear()), UiLayer::Band::Hud);
     Transform* pt = &play.transform();
     // Best time, drift coins and penalty, under the direction arrow and above the water button.
-    GameObject& stats = deco(s, "HudStats", W - 270, 310, 250, 112, kPill, pt);
+    GameObject& stats = anchored(deco(s, "HudStats", W - 270, 310, 250, 112, kPill, pt), UiAnchor::right());
     auto line = [&](const std::string& name, const std::string& text, float y) -> Text& {
         GameObject& g = make_text(s, name, text, W - 264, y, 240, 36, 22, &stats.transform());
         auto* t = g.get_component<Text>();
@@ -79,10 +80,11 @@ void build_game_hud(CityBuild& b) {
 
     // The drift meter, left of centre above the banner: a wheel that fills as the slide builds, the
     // multiplier and the coins of the drift in progress.
-    GameObject& meter = deco(s, "DriftMeter", 400, 544, 230, 100, kPill, pt);
+    GameObject& meter = anchored(deco(s, "DriftMeter", 400, 544, 230, 100, kPill, pt), UiAnchor::bottom());
     GameObject& wheel =
         deco(s, "driftWheel", 408, 546, 96, 96, Color(1.0f, 0.55f, 0.1f, 0.95f), &meter.transform());
     auto* wheel_img = wheel.get_component<Image>();
+    wheel_img->texture = icons::get("drift_wheel"); // spokes, so that its spin shows
     wheel_img->fill_method = Image::FillMethod::Radial;
     wheel_img->fill_amount = 0.0f;
     meter.add_component<MeterBackdrop>().wheel = wheel_img;
@@ -97,7 +99,8 @@ void build_game_hud(CityBuild& b) {
     ui.panels.gamePlay.driftText = d_text.get_component<Text>();
 
     // Wrong way: a red banner that fades in and pulses.
-    GameObject& wrong = deco(s, "wrongWay", 650, 552, 280, 84, Color(0.80f, 0.10f, 0.08f, 0.95f), pt);
+    GameObject& wrong = anchored(
+        deco(s, "wrongWay", 650, 552, 280, 84, Color(0.80f, 0.10f, 0.08f, 0.95f), pt), UiAnchor::bottom());
     wrong.add_component<UiGroup>();
     wrong.add_component<WarningPulse>();
     make_text(s, "WrongWayText", "WRONG WAY", 650, 552, 280, 84, 40, &wrong.transform());
@@ -105,7 +108,8 @@ void build_game_hud(CityBuild& b) {
     ui.panels.gamePlay.wrongWay = wrong.get_component<Image>();
 
     // The brake light beside the speedometer: dim, and bright while braking hard at speed.
-    GameObject& brake = deco(s, "brakeWarning", W - 340, H - 100, 100, 76, Color(1, 1, 1, 0.2f), pt);
+    GameObject& brake = anchored(deco(s, "brakeWarning", W - 340, H - 100, 100, 76, Color(1, 1, 1, 0.2f), pt),
+                                 UiAnchor::bottom_right());
     GameObject& brake_text = make_text(s, "BrakeWarningText", "BRAKE", W - 340, H - 100, 100, 76, 26,
                                        &brake.transform(), Color(0.75f, 0.05f, 0.05f, 1.0f));
     brake_text.add_component<MatchAlpha>().image = brake.get_component<Image>();
@@ -123,6 +127,7 @@ void build_level_leaving(CityBuild& b) {
     Scene& s = b.scene;
     game::GameUI& ui = *b.ui;
     GameObject& fade = make_panel(s, "FadeBackGround", 0, 0, W, H, Color(0, 0, 0, 0));
+    anchored(in_band(fade, UiLayer::Band::Veil), UiAnchor::stretch());
     fade.get_component<Image>()->raycast_target = false;
     auto& fader = fade.add_component<Animator>();
     fader.declare("FadeOut", Animator::ParamType::Bool);
@@ -130,6 +135,7 @@ void build_level_leaving(CityBuild& b) {
     ui.panels.gameStart.FadeBackGround = &fader;
 
     GameObject& loading = make_panel(s, "loading", 0, 0, W, H, Color(0.02f, 0.03f, 0.06f, 1));
+    anchored(in_band(loading, UiLayer::Band::Veil), UiAnchor::stretch());
     make_text(s, "LoadingLevelText", "Loading...", 0, H / 2 - 80, W, 60, 36, &loading.transform());
     make_panel(s, "LoadingBarBack", W / 2 - 300, H / 2, 600, 24, Color(0.2f, 0.2f, 0.25f, 1),
                &loading.transform());

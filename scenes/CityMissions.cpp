@@ -359,11 +359,12 @@ void build_story_missions(CityBuild& b) {
     }
 
     // --- panels --------------------------------------------------------------------------------------------
-    GameObject& hud = make_panel(s, "MissionHUD", 0, 0, 0, 0, Color::clear());
+    GameObject& hud = in_band(make_panel(s, "MissionHUD", 0, 0, 0, 0, Color::clear()), UiLayer::Band::Hud);
     Transform* ht = &hud.transform();
     // The score in the top row, between the fuel gauge and the minimap.
     GameObject& cash_panel =
         make_panel(s, "CashPanel", 916, 14, 124, 60, Color(0.05f, 0.07f, 0.12f, 0.8f), ht);
+    anchored(cash_panel, UiAnchor::top_right());
     make_text(s, "ScoreLabel", "Score", 916, 14, 124, 22, 16, &cash_panel.transform());
     GameObject& score = make_text(s, "CashShow", "0", 916, 34, 124, 38, 26, &cash_panel.transform(),
                                   Color(1.0f, 0.85f, 0.3f, 1.0f));
@@ -372,14 +373,17 @@ void build_story_missions(CityBuild& b) {
     for (const StoryMission& m : L.missions) {
         GameObject& title = make_text(s, "MissionText_" + std::to_string(m.number), m.title, W / 2 - 400, 100,
                                       800, 60, 40, ht, Color(1.0f, 0.85f, 0.3f, 0.0f));
+        anchored(title, UiAnchor::top());
         mm.MissionText.push_back(&title.add_component<kit::TextAnimation>());
     }
-    GameObject& time_panel = make_panel(s, "Mission1Time_Panel", W / 2 - 130, 70, 260, 56, kPanel, ht);
+    GameObject& time_panel =
+        anchored(make_panel(s, "Mission1Time_Panel", W / 2 - 130, 70, 260, 56, kPanel, ht), UiAnchor::top());
     GameObject& countdown = make_text(s, "TimeTrailMission1Text", "Time Left:40", W / 2 - 130, 70, 260, 56,
                                       30, &time_panel.transform());
     time_panel.set_active(false);
     mm.TimeTrailMission1Text = countdown.get_component<Text>();
-    GameObject& chase = make_panel(s, "ChasePanel", W / 2 - 210, 70, 420, 70, kPanel, ht);
+    GameObject& chase =
+        anchored(make_panel(s, "ChasePanel", W / 2 - 210, 70, 420, 70, kPanel, ht), UiAnchor::top());
     make_text(s, "ChaseText", "Helicopter distance", W / 2 - 210, 72, 420, 30, 22, &chase.transform());
     make_panel(s, "ChaseBarBack", W / 2 - 190, 106, 380, 22, Color(0.2f, 0.2f, 0.2f, 1.0f),
                &chase.transform());
@@ -390,19 +394,23 @@ void build_story_missions(CityBuild& b) {
     mm.HeliChase_SliderImage = bar.get_component<Image>();
     GameObject& arrest =
         make_panel(s, "ArrestBarPanel", W / 2 - 210, 70, 420, 70, kPanel, &group[3]->transform());
+    anchored(in_band(arrest, UiLayer::Band::Hud), UiAnchor::top());
     make_text(s, "ArrestText", "Arrest: stay close", W / 2 - 210, 72, 420, 30, 22, &arrest.transform());
     GameObject& arrest_bar = make_panel(s, "ArrestBar_Value", W / 2 - 190, 106, 380, 22,
                                         Color(0.2f, 0.5f, 1.0f, 1.0f), &arrest.transform());
     arrest_bar.get_component<Image>()->fill_amount = 0.0f;
     driver.arrest_bar = arrest_bar.get_component<Image>();
     // Left, under the second dispatcher's panels and clear of the first dispatcher's in the middle.
-    GameObject& m3 = make_panel(s, "misson3_Panel", 20, H - 242, 310, 50, Color(0, 0, 0, 0.55f), ht);
+    GameObject& m3 = anchored(make_panel(s, "misson3_Panel", 20, H - 242, 310, 50, Color(0, 0, 0, 0.55f), ht),
+                              UiAnchor::bottom_left());
     make_text(s, "Mission3Hint", "Drive into a glowing ring\nto start a mission", 20, H - 242, 310, 50, 19,
               &m3.transform());
-    GameObject& speed = make_panel(s, "SpeedCheck_Panel", W / 2 - 150, 140, 300, 50, kPanel, ht);
+    GameObject& speed =
+        anchored(make_panel(s, "SpeedCheck_Panel", W / 2 - 150, 140, 300, 50, kPanel, ht), UiAnchor::top());
     make_text(s, "SpeedCheckText", "Speed check", W / 2 - 150, 140, 300, 50, 24, &speed.transform());
     speed.set_active(false);
-    GameObject& m6 = make_panel(s, "Mission6Panel", W / 2 - 170, 70, 340, 56, kPanel, ht);
+    GameObject& m6 =
+        anchored(make_panel(s, "Mission6Panel", W / 2 - 170, 70, 340, 56, kPanel, ht), UiAnchor::top());
     GameObject& drums_text = make_text(s, "Mission6DrumText", "Total Drums Fall: 0", W / 2 - 170, 70, 340, 56,
                                        26, &m6.transform());
     m6.set_active(false);
@@ -416,13 +424,17 @@ void build_story_missions(CityBuild& b) {
         s, "ResetPointButton", "Back to checkpoint", 190, H - 95, 190, 60, [&mm] { mm.ResetPointButton(); },
         dt, Color(0.35f, 0.45f, 0.9f, 0.95f));
     reset_point.set_active(false);
+    anchored(reset_point, UiAnchor::bottom_left());
     GameObject& reset_bike = make_button(
         s, "ResetPlayerCar", "Upright", 190, H - 95, 140, 60, [&mm] { mm.ResetPlayerCar(); }, dt);
+    anchored(reset_bike, UiAnchor::bottom_left());
     mm.MissionResetpointButton = &reset_point;
     mm.ResetBikeButton = &reset_bike;
-    make_button(
-        s, "pausePanelCalled", "?", 492, 14, 54, 60, [&mps] { mps.pausePanelCalled(true); }, dt);
-    GameObject& help = make_panel(s, "PausePanel", W / 2 - 300, 160, 600, 330, kPanel);
+    anchored(make_button(
+                 s, "pausePanelCalled", "?", 492, 14, 54, 60, [&mps] { mps.pausePanelCalled(true); }, dt),
+             UiAnchor::top_left());
+    GameObject& help =
+        in_band(make_panel(s, "PausePanel", W / 2 - 300, 160, 600, 330, kPanel), UiLayer::Band::Panel);
     make_text(s, "HelpTitle", "Story missions", W / 2 - 300, 175, 600, 50, 34, &help.transform());
     make_text(s, "HelpText",
               "Drive into a glowing yellow ring to start a mission. Rings are also on the minimap.",
@@ -436,6 +448,7 @@ void build_story_missions(CityBuild& b) {
     // up empty (after cancel or a complete button) it blocks nothing.
     GameObject& canvas = s.create("MissionPanel_canVas");
     canvas.add_component<UiRect>(0.0f, 0.0f, 0.0f, 0.0f);
+    in_band(canvas, UiLayer::Band::Dialog);
     canvas.set_active(false);
     Transform* ct = &canvas.transform();
     std::function<void()> gos[] = {[&mps] { mps.Misison1GO(); }, [&mps] { mps.Misison2GO(); },

@@ -14,6 +14,7 @@
 #include "kit/Minimap.h"
 #include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
+#include "scenes/Icons.h"
 #include "scenes/MenuBehaviours.h"
 
 #include <functional>
@@ -66,22 +67,27 @@ GameObject& button(Scene& s, const std::string& name, const std::string& label, 
 
 void build_hud(CityBuild& b) {
     Scene& s = b.scene;
-    GameObject& hud = make_panel(s, "HUD", 0, 0, 0, 0, Color::clear());
+    GameObject& hud = in_band(make_panel(s, "HUD", 0, 0, 0, 0, Color::clear()), UiLayer::Band::Hud);
     Transform* ht = &hud.transform();
     // Diamonds, top left.
-    deco(s, "DiamondPill", 16, 14, 200, 60, kPill, ht);
-    make_panel(s, "DiamondIcon", 28, 24, 40, 40, kCyan, ht);
-    GameObject& cash = make_text(s, "CashShow", "0", 80, 14, 130, 60, 38, ht, kCyan);
+    GameObject& pill = anchored(deco(s, "DiamondPill", 16, 14, 200, 60, kPill, ht), UiAnchor::top_left());
+    GameObject& icon = make_panel(s, "DiamondIcon", 28, 24, 40, 40, Color::white(), &pill.transform());
+    icon.get_component<Image>()->texture = icons::get("diamond");
+    icon.get_component<Image>()->raycast_target = false;
+    GameObject& cash = make_text(s, "CashShow", "0", 80, 14, 130, 60, 38, &pill.transform(), kCyan);
     cash.get_component<Text>()->align = Text::Align::Left;
     // Speed, bottom right under the thumb's buttons (the advert banner takes the bottom centre).
-    deco(s, "SpeedoBack", W - 230, H - 100, 210, 76, kPill, ht);
-    GameObject& speedo = make_text(s, "Speedometer", "0 km/h", W - 230, H - 100, 210, 76, 42, ht);
+    GameObject& speedo_back =
+        anchored(deco(s, "SpeedoBack", W - 230, H - 100, 210, 76, kPill, ht), UiAnchor::bottom_right());
+    GameObject& speedo =
+        make_text(s, "Speedometer", "0 km/h", W - 230, H - 100, 210, 76, 42, &speedo_back.transform());
     speedo.add_component<Speedometer>().label = speedo.get_component<Text>();
     b.hud = &hud;
     b.gm->CashShow = cash.get_component<Text>();
     // The first game's hint, under the countdown's place; made before the other panels so they cover it.
     GameObject& tutorial =
         panel(s, "Tutorial_animatior", W / 2 - 360, 156, 720, 56, false, Color(0.0f, 0.0f, 0.0f, 0.7f));
+    anchored(in_band(tutorial, UiLayer::Band::Hud), UiAnchor::top());
     make_text(s, "TutorialText", "Drive faster than 30 km/h and wait for an emergency call", W / 2 - 360, 156,
               720, 56, 26, &tutorial.transform());
     b.gm->Tutorial_animatior = &tutorial;
@@ -89,6 +95,7 @@ void build_hud(CityBuild& b) {
     // The minimap, top right, in a light frame (four edges that come and go with it).
     GameObject& minimap_obj =
         make_panel(s, "miniMap", W - 230, 20, 210, 210, Color(0.12f, 0.16f, 0.13f, 0.92f));
+    anchored(in_band(minimap_obj, UiLayer::Band::Hud), UiAnchor::top_right());
     const Color edge(0.85f, 0.88f, 0.92f, 0.9f);
     Transform* mt = &minimap_obj.transform();
     deco(s, "miniMapEdge", W - 234, 16, 218, 4, edge, mt);
@@ -109,47 +116,61 @@ void build_controls(CityBuild& b) {
     Scene& s = b.scene;
     game::VehicleManager& vm = *b.vm;
     game::GameManager& gm = *b.gm;
-    GameObject& drive = make_panel(s, "drovik_canvus", 0, 0, 0, 0, Color::clear());
+    GameObject& drive =
+        in_band(make_panel(s, "drovik_canvus", 0, 0, 0, 0, Color::clear()), UiLayer::Band::Hud);
     Transform* dt = &drive.transform();
     // Right thumb: water and getting out; left thumb: siren and reset; top: garage, exit and pause.
     GameObject& spray_on = button(
         s, "WaterSpray_ON", "Water", W - 200, H - 290, 180, 84, [&vm] { vm.WaterSpray_ON(); }, dt,
         Color(0.10f, 0.50f, 0.85f, 0.96f), 32);
+    with_icon(s, spray_on, "water");
     GameObject& spray_off = button(
         s, "Water_Spray_OFF", "Stop water", W - 200, H - 290, 180, 84, [&vm] { vm.Water_Spray_OFF(); }, dt,
         kRed, 30);
+    with_icon(s, spray_off, "water");
     spray_off.set_active(false);
-    button(
-        s, "GetInCAR", "Get out", W - 200, H - 190, 180, 72, [&vm] { vm.GetInCAR(); }, dt, kGrey);
-    button(
+    anchored(spray_on, UiAnchor::bottom_right());
+    anchored(spray_off, UiAnchor::bottom_right());
+    anchored(button(
+                 s, "GetInCAR", "Get out", W - 200, H - 190, 180, 72, [&vm] { vm.GetInCAR(); }, dt, kGrey),
+             UiAnchor::bottom_right());
+    GameObject& siren = button(
         s, "PoliceLight", "Siren", 20, H - 190, 160, 72,
         [&vm, &gm] {
             vm.PoliceLight();
             gm.Start_police_sound();
         },
         dt, Color(0.55f, 0.16f, 0.60f, 0.96f));
-    button(
-        s, "ResetCar", "Reset", 20, H - 106, 160, 72, [&vm] { vm.ResetCar(); }, dt, kGrey);
+    with_icon(s, siren, "siren");
+    anchored(siren, UiAnchor::bottom_left());
+    anchored(button(
+                 s, "ResetCar", "Reset", 20, H - 106, 160, 72, [&vm] { vm.ResetCar(); }, dt, kGrey),
+             UiAnchor::bottom_left());
     // The pause button reaches the HUD controller, which is made after these controls.
-    button(
-        s, "PauseGame", "II", W / 2 - 34, 12, 68, 56,
-        [] {
-            if (game::GameUI* ui = game::GameUI::manage.get()) ui->PauseGame();
-        },
-        dt, kGrey, 30);
-    button(
-        s, "HomeActive", "Garage", 232, 14, 130, 60, [&gm] { gm.HomeActive(); }, dt, kGrey, 26);
-    button(
-        s, "ClickExitButton", "Exit", 372, 14, 110, 60, [&gm] { gm.ClickExitButton(); }, dt, kGrey, 26);
+    anchored(button(
+                 s, "PauseGame", "II", W / 2 - 34, 12, 68, 56,
+                 [] {
+                     if (game::GameUI* ui = game::GameUI::manage.get()) ui->PauseGame();
+                 },
+                 dt, kGrey, 30),
+             UiAnchor::top());
+    anchored(button(
+                 s, "HomeActive", "Garage", 232, 14, 130, 60, [&gm] { gm.HomeActive(); }, dt, kGrey, 26),
+             UiAnchor::top_left());
+    anchored(
+        button(
+            s, "ClickExitButton", "Exit", 372, 14, 110, 60, [&gm] { gm.ClickExitButton(); }, dt, kGrey, 26),
+        UiAnchor::top_left());
     b.drive = &drive;
     gm.drovik_canvus = &drive;
     vm.Spray_buttonOn = &spray_on;
     vm.Spray_button_off = &spray_off;
 
-    GameObject& foot = panel(s, "FPSCanvus", 0, 0, 0, 0, false, Color::clear());
-    vm.get_in_button = &button(
-        s, "GetInCAR", "Get in", W - 200, H - 190, 180, 72, [&vm] { vm.GetInCAR(); }, &foot.transform(),
-        kGreen, 30);
+    GameObject& foot = in_band(panel(s, "FPSCanvus", 0, 0, 0, 0, false, Color::clear()), UiLayer::Band::Hud);
+    vm.get_in_button = &anchored(button(
+                                     s, "GetInCAR", "Get in", W - 200, H - 190, 180, 72,
+                                     [&vm] { vm.GetInCAR(); }, &foot.transform(), kGreen, 30),
+                                 UiAnchor::bottom_right());
     b.foot = &foot;
     vm.FPSCanvus = &foot;
 }
@@ -158,9 +179,12 @@ void build_garage_panel(CityBuild& b) {
     Scene& s = b.scene;
     game::VehicleManager& vm = *b.vm;
     GameObject& garage = panel(s, "Garage_Canvus", 0, 0, W, H, false, Color(0.05f, 0.06f, 0.10f, 0.97f));
+    anchored(in_band(garage, UiLayer::Band::Panel), UiAnchor::stretch());
     Transform* gt = &garage.transform();
-    deco(s, "GarageBand", 0, 0, W, 120, Color(0.70f, 0.10f, 0.08f, 1.0f), gt);
-    make_text(s, "GarageTitle", "Garage: pick your vehicle", 0, 22, W, 76, 52, gt);
+    // The red band and its title across the top of any window; the cards stay in the middle.
+    GameObject& band = anchored(deco(s, "GarageBand", 0, 0, W, 120, Color(0.70f, 0.10f, 0.08f, 1.0f), gt),
+                                UiAnchor{{0, 0}, {1, 0}});
+    make_text(s, "GarageTitle", "Garage: pick your vehicle", 0, 22, W, 76, 52, &band.transform());
     make_text(s, "GarageHint", "Diamonds from answered calls unlock more vehicles", 0, 128, W, 40, 24, gt,
               Color(0.75f, 0.80f, 0.88f, 1.0f));
     const char* labels[] = {"Fire engine\nfree", "Police car", "Ambulance", "Sports car"};
@@ -186,7 +210,12 @@ void build_garage_panel(CityBuild& b) {
         GameObject& lock = make_panel(s, "Car_info_panel_" + std::to_string(entry), r->x, r->y + r->h - 64,
                                       r->w, 64, kLock, gt);
         lock.get_component<Image>()->raycast_target = false;
-        make_text(s, "LockText", "Locked", r->x, r->y + r->h - 64, r->w, 64, 28, &lock.transform(), kGold);
+        GameObject& padlock =
+            make_panel(s, "LockIcon", r->x + 16, r->y + r->h - 58, 52, 52, Color::white(), &lock.transform());
+        padlock.get_component<Image>()->texture = icons::get("lock");
+        padlock.get_component<Image>()->raycast_target = false;
+        make_text(s, "LockText", "Locked", r->x + 60, r->y + r->h - 64, r->w - 60, 64, 28, &lock.transform(),
+                  kGold);
         vm.Car_info_panel.push_back(&lock);
     }
     button(
@@ -228,6 +257,7 @@ void build_pause_and_exit(CityBuild& b) {
                       1.0f); // nothing shows through a menu, nor one menu through another
     // The pause menu dims the whole screen and takes every tap, so nothing behind it can be pressed.
     GameObject& pause = panel(s, "pausePanel", 0, 0, W, H, false, Color(0.0f, 0.0f, 0.0f, 0.55f));
+    anchored(in_band(pause, UiLayer::Band::Dialog, 2), UiAnchor::stretch());
     Transform* pt = &pause.transform();
     deco(s, "PauseBox", W / 2 - 240, 100, 480, 520, solid, pt);
     deco(s, "PauseBand", W / 2 - 240, 100, 480, 8, kBlue, pt);
@@ -251,7 +281,8 @@ void build_pause_and_exit(CityBuild& b) {
     ui.panels.gamePuased.audioToggle = &audio;
     ui.panels.gamePuased.musicToggle = &music;
 
-    GameObject& exit = panel(s, "ExitPanel", W / 2 - 270, 210, 540, 280, false, solid);
+    GameObject& exit =
+        in_band(panel(s, "ExitPanel", W / 2 - 270, 210, 540, 280, false, solid), UiLayer::Band::Dialog, 2);
     deco(s, "ExitBand", W / 2 - 270, 210, 540, 8, kRed, &exit.transform());
     make_text(s, "ExitText", "Quit the game?", W / 2 - 270, 236, 540, 80, 44, &exit.transform());
     button(
@@ -270,6 +301,8 @@ void build_call_panels(CityBuild& b) {
     game::CALLSYSTEM& calls = *b.calls;
     GameObject& call =
         panel(s, "CallUI_Object", W / 2 - 310, 86, 620, 230, false, Color(0.42f, 0.06f, 0.05f, 1.0f));
+    // A ringing call shows over a mission's intro, so it can be answered; the pause menu over both.
+    anchored(in_band(call, UiLayer::Band::Dialog, 1), UiAnchor::top());
     deco(s, "CallBand", W / 2 - 310, 86, 620, 10, Color(1.0f, 0.55f, 0.10f, 1.0f), &call.transform());
     make_text(s, "CallText", "Emergency call! Fire reported.", W / 2 - 310, 108, 620, 80, 38,
               &call.transform());
@@ -281,14 +314,18 @@ void build_call_panels(CityBuild& b) {
         &call.transform(), kRed, 34);
     GameObject& time_panel =
         panel(s, "time_Panel", W / 2 - 160, 76, 320, 66, false, Color(0.04f, 0.05f, 0.08f, 0.88f));
+    anchored(in_band(time_panel, UiLayer::Band::Hud), UiAnchor::top());
     GameObject& time_text = make_text(s, "TimeTrailMission1Text", "Time Left:120", W / 2 - 160, 76, 320, 66,
                                       40, &time_panel.transform(), kGold);
     GameObject& result = panel(s, "MissionComplete_panel", W / 2 - 290, 140, 580, 380, false,
                                Color(0.06f, 0.08f, 0.13f, 0.98f));
-    GameObject& smile = make_panel(s, "Smily_face", W / 2 - 65, 170, 130, 130, Color(1.0f, 0.85f, 0.1f, 1.0f),
-                                   &result.transform());
-    GameObject& sad = make_panel(s, "sad_Face", W / 2 - 65, 170, 130, 130, Color(0.4f, 0.5f, 0.9f, 1.0f),
-                                 &result.transform());
+    in_band(result, UiLayer::Band::Dialog, 1);
+    GameObject& smile =
+        make_panel(s, "Smily_face", W / 2 - 65, 170, 130, 130, Color::white(), &result.transform());
+    smile.get_component<Image>()->texture = icons::get("happy");
+    GameObject& sad =
+        make_panel(s, "sad_Face", W / 2 - 65, 170, 130, 130, Color::white(), &result.transform());
+    sad.get_component<Image>()->texture = icons::get("sad");
     GameObject& result_text =
         make_text(s, "MisionComplete_text", "", W / 2 - 290, 330, 580, 150, 46, &result.transform());
 
@@ -306,9 +343,11 @@ void build_call_panels(CityBuild& b) {
 void build_screens(CityBuild& b) {
     Scene& s = b.scene;
     GameObject& black = panel(s, "blackScreen", 0, 0, W, H, false, Color::black());
+    anchored(in_band(black, UiLayer::Band::Veil), UiAnchor::stretch());
     GameObject& loading_text =
         make_text(s, "LoadingText", "Loading...", 0, H / 2 - 40, W, 80, 48, &black.transform());
     GameObject& loading = panel(s, "loading_Obj", 0, 0, W, H, false, Color::black());
+    anchored(in_band(loading, UiLayer::Band::Veil), UiAnchor::stretch());
     make_text(s, "LoadingObjText", "Loading...", 0, H / 2 - 40, W, 80, 48, &loading.transform());
     b.black = &black;
     b.loading_text = loading_text.get_component<Text>();

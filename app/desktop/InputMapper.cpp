@@ -251,11 +251,11 @@ namespace {
 std::vector<std::pair<engine::Selectable*, engine::Vec2>> reachable_controls() {
     std::vector<std::pair<engine::Selectable*, engine::Vec2>> out;
     for (engine::GameObject* g : engine::ui::draw_order()) {
-        auto* rect = g->get_component<engine::UiRect>();
-        if (!rect) continue;
+        if (!g->get_component<engine::UiRect>()) continue;
+        const engine::Vec2 centre = engine::ui::screen_box(*g).centre();
         for (engine::Selectable* s : g->get_components<engine::Selectable>()) {
             if (!s->is_live()) continue;
-            if (engine::ui::hit_test(rect->centre()) == s) out.emplace_back(s, rect->centre());
+            if (engine::ui::hit_test(centre) == s) out.emplace_back(s, centre);
             break;
         }
     }
@@ -327,8 +327,8 @@ void InputMapper::pad_button(SDL_JoystickID pad, SDL_GameControllerButton b, boo
             if (down) {
                 move_focus({0.0f, 0.0f});
                 if (engine::Selectable* s = focus_.get())
-                    if (auto* rect = s->game_object().get_component<engine::UiRect>())
-                        frame_.taps.push_back(rect->centre());
+                    if (s->game_object().get_component<engine::UiRect>())
+                        frame_.taps.push_back(engine::ui::screen_box(s->game_object()).centre());
             }
             return;
         }

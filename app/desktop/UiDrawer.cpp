@@ -71,12 +71,34 @@ engine::Selectable* own_control(GameObject& g) {
     return nullptr;
 }
 
-// The rect an element is laid out in: its own, or the nearest one above it.
-const engine::UiRect* layout_rect(const GameObject& g) {
+// The object whose rect an element is laid out in: itself, or the nearest one above it with a rect.
+const GameObject* layout_owner(const GameObject& g) {
     for (const engine::Transform* t = &g.transform(); t; t = t->parent())
-        if (auto* r = t->game_object().get_component<engine::UiRect>()) return r;
+        if (t->game_object().get_component<engine::UiRect>()) return &t->game_object();
     return nullptr;
 }
+
+// A turn about a point on the screen, clockwise by the object's rotation about the depth axis (y is down,
+// so the plain rotation matrix turns clockwise as seen).
+struct Turn {
+    ImVec2 pivot{0, 0};
+    float c = 1.0f, s = 0.0f;
+    bool none() const { return s == 0.0f && c == 1.0f; }
+    ImVec2 operator()(ImVec2 p) const {
+        const float dx = p.x - pivot.x, dy = p.y - pivot.y;
+        return {pivot.x + dx * c - dy * s, pivot.y + dx * s + dy * c};
+    }
+    static Turn of(const GameObject& g, const engine::UiRect& rect, ImVec2 a, ImVec2 b) {
+        Turn t;
+        const float deg = g.transform().local_euler_angles().z;
+        if (!std::isfinite(deg) || std::fabs(deg) < 1e-4f) return t;
+        const float r = deg * kPi / 180.0f;
+        t.c = std::cos(r);
+        t.s = std::sin(r);
+        t.pivot = {a.x + (b.x - a.x) * rect.pivot.x, a.y + (b.y - a.y) * rect.pivot.y};
+        return t;
+    }
+};
 
 // The point on the rect's edge (or the inscribed ellipse's) seen from its centre at a clockwise angle from
 // the top.
@@ -169,16 +191,25 @@ struct UiDrawer::Impl {
         }
     }
 
-    void draw_image(ImDrawList& dl, const engine::Image& img, ImVec2 a, ImVec2 b, ImU32 col) {
+    void draw_image(ImDrawList& dl, const engine::Image& img, ImVec2 a, ImVec2 b, ImU32 col,
+                    const Turn& turn = {}) {
         ImTextureID tex = texture_of(img.texture);
         const float fill = std::clamp(img.fill_amount, 0.0f, 1.0f);
         if (fill <= 0.0f) return;
         if (img.fill_method == engine::Image::FillMethod::Horizontal) {
             const float x = a.x + (b.x - a.x) * fill;
+            if (turn.none()) {
+                if (tex)
+                    dl.AddImage(tex, a, {x, b.y}, {0, 0}, {fill, 1}, col);
+                else
+                    dl.AddRectFilled(a, {x, b.y}, col);
+                return;
+            }
+            const ImVec2 p1 = turn(a), p2 = turn({x, a.y}), p3 = turn({x, b.y}), p4 = turn({a.x, b.y});
             if (tex)
-                dl.AddImage(tex, a, {x, b.y}, {0, 0}, {fill, 1}, col);
+                dl.AddImageQuad(tex, p1, p2, p3, p4, {0, 0}, {fill, 0}, {fill, 1}, {0, 1}, col);
             else
-                dl.AddRectFilled(a, {x, b.y}, col);
+                dl.AddQuadFilled(p1, p2, p3, p4, col);
             return;
         }
         // Radial: a fan from the centre, clockwise from the top. Without a picture the gauge is the
@@ -199,9 +230,10 @@ struct UiDrawer::Impl {
             float a1 = 2.0f * kPi * fill * static_cast<float>(i + 1) / static_cast<float>(steps);
             ImVec2 p0 = edge_point(c, half, a0, ellipse), p1 = edge_point(c, half, a1, ellipse);
             const ImDrawIdx base = static_cast<ImDrawIdx>(dl._VtxCurrentIdx);
-            dl.PrimWriteVtx(c, uv(c), col);
-            dl.PrimWriteVtx(p0, uv(p0), col);
-            dl.PrimWriteVtx(p1, uv(p1), col);
+            // The picture turns with its object; its texture coordinates stay where they were.
+            dl.PrimWriteVtx(turn(c), uv(c), col);
+            dl.PrimWriteVtx(turn(p0), uv(p0), col);
+            dl.PrimWriteVtx(turn(p1), uv(p1), col);
             dl.PrimWriteIdx(base);
             dl.PrimWriteIdx(static_cast<ImDrawIdx>(base + 1));
             dl.PrimWriteIdx(static_cast<ImDrawIdx>(base + 2));
@@ -351,6 +383,7 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
     Impl& m = *impl_;
     ImGui::SetCurrentContext(m.context);
     const UiView view = UiView::fit(width, height);
+    engine::ui::set_screen(view.screen);
     m.bake_fonts(view.scale);
     m.forget_dead_textures();
 
@@ -368,12 +401,13 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
     for (GameObject* g : engine::ui::draw_order()) {
         const float alpha = engine::ui::group_alpha(*g);
         if (alpha <= 0.0f) continue;
-        const engine::UiRect* rect = layout_rect(*g);
-        if (!rect) continue;
-        const Vec2 pa = view.to_pixels({rect->x, rect->y});
-        const Vec2 pb = view.to_pixels({rect->x + rect->w, rect->y + rect->h});
+        const GameObject* owner = layout_owner(*g);
+        if (!owner) continue;
+        const engine::ui::Box box = engine::ui::screen_box(*owner);
+        const Vec2 pa = view.to_pixels({box.x, box.y});
+        const Vec2 pb = view.to_pixels({box.x + box.w, box.y + box.h});
         const ImVec2 a{pa.x, pa.y}, b{pb.x, pb.y};
-        const bool own_rect = g->get_component<engine::UiRect>() != nullptr;
+        const bool own_rect = owner == g;
 
         engine::Selectable* control = own_control(*g);
         auto* image = g->get_component<engine::Image>();
@@ -389,10 +423,11 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
             }
             if (c.a > 0.0f) {
                 const bool rounded = control && !image->texture;
-                if (rounded && image->fill_amount >= 1.0f)
+                const Turn turn = Turn::of(*g, *g->get_component<engine::UiRect>(), a, b);
+                if (rounded && image->fill_amount >= 1.0f && turn.none())
                     dl.AddRectFilled(a, b, to_u32(c, alpha), 8.0f * view.scale);
                 else
-                    m.draw_image(dl, *image, a, b, to_u32(c, alpha));
+                    m.draw_image(dl, *image, a, b, to_u32(c, alpha), turn);
                 if (control && usable(*control) && hovered == control)
                     dl.AddRect(a, b, to_u32({1, 1, 1, 0.85f}, alpha), 8.0f * view.scale, 0,
                                std::max(1.0f, 2.0f * view.scale));

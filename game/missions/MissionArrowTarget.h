@@ -1,7 +1,7 @@
 // Chooses what the HUD's direction arrow guides to: the site of the call job either dispatcher is running,
 // else the story mission's next point, else nothing (the arrow's panel hidden). It also keeps the arrow's
-// pivot on the player's vehicle, shows the bearing as an arrow glyph, and draws the way there on the
-// minimap along the traffic's lanes.
+// pivot on the player's vehicle and draws the way there on the minimap along the traffic's lanes. The arrow
+// itself is a HUD picture the drawer turns by the rotation the direction arrow gives it.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -32,7 +32,6 @@ class MissionArrowTarget : public engine::Behaviour {
 
     engine::Ref<Mission2DArrowDirection> arrow;
     engine::Ref<engine::GameObject> panel; // the arrow and its distance label, shown only with a target
-    engine::Ref<engine::Text> glyph;       // the arrow drawn as a character turned to the bearing
     engine::Ref<kit::Minimap> minimap;
     std::shared_ptr<const kit::LaneGraph> lanes; // the city's lanes; no route without them
     float route_every = 0.5f;                    // seconds between route updates
@@ -41,8 +40,6 @@ class MissionArrowTarget : public engine::Behaviour {
 
     // The target as the rules above pick it; null for none.
     static engine::Transform* pick();
-    // The arrow character for a screen rotation in degrees (0 = straight ahead, 90 = to the right).
-    static std::string glyph_for(float degrees);
 
   private:
     float since_route_ = 1e9f;
