@@ -5,6 +5,7 @@
 #include "app/runner/Demo.h"
 #include "app/runner/DriveHooks.h"
 #include "app/runner/KitHooks.h"
+#include "scenes/Content.h"
 #include "scenes/Scenes.h"
 
 #include <iostream>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     setup.register_scenes_for_run = [](engine::Runtime& rt, const app::CommandLine& cl) {
         scenes::register_all(rt, scenes::SceneOptions{cl.traffic});
     };
+    setup.load_content = [] { scenes::content(); };
     setup.hooks = app::kit_game_hooks();
     app::add_drive_hooks(setup.hooks);
     setup.demo = app::run_demo;

@@ -4,7 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Runtime.h"
 #include "engine/looks/Camera.h"
-#include "scenes/SoundBank.h"
+#include "game/gameplay/SoundBank.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,7 @@ struct SoundScene {
         engine::GameObject& cam = rt.scene().create("Camera");
         cam.set_tag("MainCamera");
         cam.add_component<engine::Camera>();
-        const scenes::SoundBank& bank = scenes::sound_bank();
+        const game::SoundBank& bank = game::sound_bank();
         for (int i = 0; i < n; ++i) {
             engine::GameObject& g = rt.scene().create("Car");
             auto& s = g.add_component<engine::AudioSource>(i % 4 ? bank.engine : bank.crackle);
@@ -69,7 +69,7 @@ BENCHMARK(BM_MirrorAndMixSixtyFourSources)->Unit(benchmark::kMicrosecond);
 
 void BM_SynthesiseAllClips(benchmark::State& state) {
     for (auto _ : state) {
-        scenes::SoundBank bank = scenes::SoundBank::make();
+        game::SoundBank bank = game::SoundBank::make();
         benchmark::DoNotOptimize(bank.music->samples.data());
     }
 }

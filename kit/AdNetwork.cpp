@@ -137,6 +137,17 @@ class AdNetworkHost final : public engine::Behaviour {
   public:
     bool initialized = false;
     std::string app_id;
+    // The frequency cap's clock: game time counted by this host, the last interstitial's showing on it, and
+    // where the first game's grace ends (none while it is not a first game).
+    double game_clock = 0.0;
+    double last_interstitial = -1.0;
+    double grace_until = 0.0;
+
+    bool interstitial_allowed() const {
+        const NetworkSettings& s = current_settings();
+        if (game_clock < grace_until) return false;
+        return last_interstitial < 0.0 || game_clock - last_interstitial >= double(s.interstitial_cap);
+    }
     engine::Random random{1};
 
     void queue(const std::shared_ptr<AdObject>& ad, double delay, std::function<void(AdObject&)> what) {
@@ -168,6 +179,7 @@ class AdNetworkHost final : public engine::Behaviour {
 
     void show_full_screen(const std::shared_ptr<AdObject>& ad) {
         ad->state = State::Showing;
+        if (ad->kind == Kind::Interstitial) last_interstitial = game_clock;
         showing_ = ad;
         shown_at_ = now();
         reward_queued_ = false;
@@ -193,6 +205,7 @@ class AdNetworkHost final : public engine::Behaviour {
     }
 
     void update() override {
+        game_clock += runtime().time().delta_time;
         const double t = now();
         // Answers due now, in the order they were queued; handlers may queue more for later frames.
         std::vector<Pending> due;
@@ -496,9 +509,13 @@ std::optional<NetworkSettings> parse_settings(std::string_view text, std::string
             s.fill_rate = *v;
         } else if (key == "delay" && v && *v >= 0.0f && *v <= 3600.0f) {
             s.load_delay = *v;
+        } else if (key == "cap" && v && *v >= 0.0f && *v <= 86400.0f) {
+            s.interstitial_cap = *v;
+        } else if (key == "grace" && v && *v >= 0.0f && *v <= 86400.0f) {
+            s.first_game_grace = *v;
         } else {
             error = "ad settings: bad \"" + std::string(item) +
-                    "\" (fill=0..1, delay=0..3600 seconds, message=TEXT)";
+                    "\" (fill=0..1, delay=0..3600 seconds, cap=SECONDS, grace=SECONDS, message=TEXT)";
             return std::nullopt;
         }
     }
@@ -536,6 +553,21 @@ bool initialized() {
     return h && h->initialized;
 }
 
+void set_first_game(bool first) {
+    if (AdNetworkHost* h = host())
+        h->grace_until = first ? h->game_clock + current_settings().first_game_grace : 0.0;
+}
+
+double game_clock() {
+    AdNetworkHost* h = host_ref().get();
+    return h ? h->game_clock : 0.0;
+}
+
+bool interstitial_allowed() {
+    AdNetworkHost* h = host_ref().get();
+    return h && h->interstitial_allowed();
+}
+
 bool full_screen_showing() {
     AdNetworkHost* h = host_ref().get();
     return h && h->full_screen();
@@ -570,11 +602,12 @@ void InterstitialAd::LoadAd(const AdRequest&) {
     load_ad(ad_);
 }
 bool InterstitialAd::IsLoaded() const {
-    return ad_->state == State::Loaded;
+    // Held back by the frequency cap, a loaded interstitial reports not loaded until the cap has passed.
+    return ad_->state == State::Loaded && interstitial_allowed();
 }
 void InterstitialAd::Show() {
     AdNetworkHost* h = host();
-    if (!h || ad_->state != State::Loaded || h->full_screen()) {
+    if (!h || !IsLoaded() || h->full_screen()) {
         engine::log("Ad network: the interstitial is not ready to show");
         return;
     }

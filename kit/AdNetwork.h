@@ -14,12 +14,16 @@
 
 namespace kit::ads {
 
-// What the tests and the command line set ("fill=0.5,delay=1.2,message=No fill" or "off").
+// What the tests and the command line set ("fill=0.5,delay=1.2,cap=180,grace=120,message=No fill" or "off").
 struct NetworkSettings {
     bool enabled = true;     // off: every load fails with the failure message
     float fill_rate = 1.0f;  // share of loads that get an advert
     float load_delay = 1.0f; // seconds of real time before a load answers
     std::string failure_message = "No fill";
+    // Frequency cap, as networks give publishers: seconds of game time after an interstitial before the next
+    // one reports loaded, and seconds of game time at the start of a player's first game with none at all.
+    float interstitial_cap = 180.0f;
+    float first_game_grace = 120.0f;
 };
 // Nullopt with a message in `error` for text it cannot read.
 std::optional<NetworkSettings> parse_settings(std::string_view text, std::string& error);
@@ -37,6 +41,12 @@ inline constexpr const char* kTestRewardedId = "sca-unit-test/rewarded";
 // Starts the network for this runtime (its adverts live in the persistent scene). Loads before it fail.
 void initialize(const std::string& app_id);
 bool initialized();
+// Tells the network that this is the player's first game, so the grace of the settings applies from now.
+void set_first_game(bool first);
+// Seconds of game time the network has run (it stops while the game is frozen), and whether an interstitial
+// may show now under the cap and the grace.
+double game_clock();
+bool interstitial_allowed();
 // True while a full-screen advert covers the game (the game is frozen behind it).
 bool full_screen_showing();
 

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Ui.h"
+#include "game/ads/ActivateLater.h"
 #include "game/ads/AdsManagerScript.h"
 #include "game/ads/loadingAdvertScript.h"
 #include "scenes/Builders.h"
@@ -12,14 +13,6 @@ namespace scenes {
 
 using engine::Color;
 using engine::GameObject;
-
-void ActivateLater::start() {
-    invoke(&ActivateLater::Activate, delay);
-}
-
-void ActivateLater::Activate() {
-    if (GameObject* g = target.get()) g->set_active(true);
-}
 
 void build_city_adverts(engine::Scene& s) {
     const float W = engine::UiRect::kReferenceWidth, H = engine::UiRect::kReferenceHeight;
@@ -37,7 +30,7 @@ void build_city_adverts(engine::Scene& s) {
     holder.set_active(false);
 
     GameObject& starter = s.create("AdmanagerStarter");
-    starter.add_component<ActivateLater>().target = &holder;
+    starter.add_component<game::ActivateLater>().target = &holder;
 
     GameObject& panel = make_panel(s, "LoadingAdvert", 0, 0, W, H, Color(0.02f, 0.03f, 0.06f, 0.96f));
     anchored(in_band(panel, engine::UiLayer::Band::Veil), engine::UiAnchor::stretch());

@@ -6,11 +6,11 @@
 #include "engine/looks/Shape.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/ui/Ui.h"
+#include "game/effects/LookBehaviours.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/MisisonCallSystem.h"
 #include "scenes/CityParts.h"
 #include "scenes/Icons.h"
-#include "scenes/LookBehaviours.h"
 
 #include <string>
 
@@ -124,7 +124,7 @@ void build_second_dispatcher(CityBuild& b) {
             fire.set_tag("Fire");
             ParticleSystem& flames =
                 flames_on(s, fire, f.size.y, game::MisisonCallSystem::kRelightBudget, 0.9f);
-            auto& look = fire.add_component<FireLook>();
+            auto& look = fire.add_component<game::FireLook>();
             look.flames = &flames;
             look.full_budget = game::MisisonCallSystem::kRelightBudget;
             look.full_size = 0.9f;

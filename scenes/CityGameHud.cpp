@@ -4,12 +4,13 @@
 #include "engine/audio/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "game/gameplay/Audio_Manager.h"
+#include "game/gameplay/CityHudInputs.h"
 #include "game/gameplay/GameUI.h"
-#include "scenes/CityHudInputs.h"
+#include "game/gameplay/SoundBank.h"
+#include "game/menu/MenuBehaviours.h"
+#include "game/missions/Refuel_Script.h"
 #include "scenes/CityParts.h"
 #include "scenes/Icons.h"
-#include "scenes/MenuBehaviours.h"
-#include "scenes/SoundBank.h"
 
 #include <memory>
 
@@ -43,14 +44,16 @@ AudioSource& interface_voice(GameObject& g, float volume) {
 
 void build_game_hud(CityBuild& b) {
     Scene& s = b.scene;
-    const SoundBank& bank = sound_bank();
+    const game::SoundBank& bank = game::sound_bank();
 
     // The measures come first, so the HUD reads them in the same frame.
-    auto& inputs = s.create("HudInputs").add_component<HudInputs>();
+    auto& inputs = s.create("HudInputs").add_component<game::HudInputs>();
     GameObject& obj = s.create("GameUI");
     auto& ui = obj.add_component<game::GameUI>();
     b.ui = &ui;
     inputs.hud = &ui;
+    if (auto* fuel = s.find_object_of_type<game::Refuel_Script>(true))
+        inputs.refuel_panel = fuel->RefuelPanel;
     inputs.lanes = std::make_shared<const kit::LaneGraph>(b.layout.lanes);
     inputs.roads = b.layout.road_segments;
     ui.sounds.countDown = bank.countdown;
@@ -87,11 +90,11 @@ void build_game_hud(CityBuild& b) {
     wheel_img->texture = icons::get("drift_wheel"); // spokes, so that its spin shows
     wheel_img->fill_method = Image::FillMethod::Radial;
     wheel_img->fill_amount = 0.0f;
-    meter.add_component<MeterBackdrop>().wheel = wheel_img;
+    meter.add_component<game::MeterBackdrop>().wheel = wheel_img;
     GameObject& x_text = make_text(s, "driftXText", "1X", 512, 548, 112, 46, 40, &meter.transform(), kGold);
     auto& pop = x_text.add_component<Animator>();
     pop.states = {"Pop"};
-    x_text.add_component<LabelPop>().animator = &pop;
+    x_text.add_component<game::LabelPop>().animator = &pop;
     x_text.set_active(false);
     GameObject& d_text = make_text(s, "driftText", "", 512, 596, 112, 44, 30, &meter.transform());
     ui.panels.gamePlay.driftWheel = wheel_img;
@@ -102,7 +105,7 @@ void build_game_hud(CityBuild& b) {
     GameObject& wrong = anchored(
         deco(s, "wrongWay", 650, 552, 280, 84, Color(0.80f, 0.10f, 0.08f, 0.95f), pt), UiAnchor::bottom());
     wrong.add_component<UiGroup>();
-    wrong.add_component<WarningPulse>();
+    wrong.add_component<game::WarningPulse>();
     make_text(s, "WrongWayText", "WRONG WAY", 650, 552, 280, 84, 40, &wrong.transform());
     wrong.set_active(false);
     ui.panels.gamePlay.wrongWay = wrong.get_component<Image>();
@@ -112,7 +115,7 @@ void build_game_hud(CityBuild& b) {
                                  UiAnchor::bottom_right());
     GameObject& brake_text = make_text(s, "BrakeWarningText", "BRAKE", W - 340, H - 100, 100, 76, 26,
                                        &brake.transform(), Color(0.75f, 0.05f, 0.05f, 1.0f));
-    brake_text.add_component<MatchAlpha>().image = brake.get_component<Image>();
+    brake_text.add_component<game::MatchAlpha>().image = brake.get_component<Image>();
     ui.panels.gamePlay.brakeWarning = brake.get_component<Image>();
     ui.panels.gamePlay.root = &play;
 
@@ -131,7 +134,7 @@ void build_level_leaving(CityBuild& b) {
     fade.get_component<Image>()->raycast_target = false;
     auto& fader = fade.add_component<Animator>();
     fader.declare("FadeOut", Animator::ParamType::Bool);
-    fade.add_component<FadeOverlay>().animator = &fader;
+    fade.add_component<game::FadeOverlay>().animator = &fader;
     ui.panels.gameStart.FadeBackGround = &fader;
 
     GameObject& loading = make_panel(s, "loading", 0, 0, W, H, Color(0.02f, 0.03f, 0.06f, 1));

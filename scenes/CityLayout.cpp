@@ -204,9 +204,11 @@ CityLayout make_city_layout(int grid_lines) {
         Vec3 mid = (c.road_segments[r].a + c.road_segments[r].b) * 0.5f;
         c.diamonds.push_back(mid + Vec3(0, 1.0f, 0));
     }
-    c.start_position = {0, 2.1f, -43}; // just above the fire engine's resting height, the tallest vehicle
-    c.start_yaw = 90.0f;
-    c.garage_position = {0, 0, -52};
+    // The start faces north up the street x = -40, into the city: a long first straight with no mission ring
+    // on it, the fire station on its left.
+    c.start_position = {-37, 2.1f, -62}; // just above the fire engine's resting height, the tallest vehicle
+    c.start_yaw = 0.0f;
+    c.garage_position = {-52, 0, -62};
     return c;
 }
 

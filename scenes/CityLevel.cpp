@@ -6,16 +6,15 @@
 #include "engine/physics/ParticleSystem.h"
 #include "game/gameplay/FallGuard.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/TiltSteering.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
+#include "game/missions/CityBehaviours.h"
 #include "kit/FollowCamera.h"
 #include "kit/RoadTraffic.h"
 #include "scenes/CityAds.h"
-#include "scenes/CityBehaviours.h"
+#include "scenes/CityAudio.h"
 #include "scenes/CityParts.h"
-#include "scenes/CityRumble.h"
-#include "scenes/CitySound.h"
-#include "scenes/TiltSteering.h"
 
 namespace scenes {
 
@@ -53,9 +52,9 @@ void wire_city(CityBuild& b) {
     vm.WaterHose = b.hose;
 
     GameObject& wiring = b.scene.create("CityWiring");
-    wiring.add_component<CityControls>();
-    wiring.add_component<TiltSteering>();
-    auto& keeper = wiring.add_component<CameraKeeper>();
+    wiring.add_component<game::CityControls>();
+    wiring.add_component<game::TiltSteering>();
+    auto& keeper = wiring.add_component<game::CameraKeeper>();
     keeper.follow = b.follow;
     keeper.walker = b.walker;
     // The seabed is the lowest ground; whoever falls 20 m below it is put back at the respawn point.

@@ -13,12 +13,13 @@
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/Mission_Panel_system.h"
 #include "game/missions/Player_Behaviour.h"
+#include "game/missions/StoryBehaviours.h"
 #include "kit/Minimap.h"
 #include "kit/TextAnimation.h"
 #include "scenes/CityParts.h"
-#include "scenes/StoryBehaviours.h"
 #include "scenes/StoryLayout.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,9 @@ constexpr float H = UiRect::kReferenceHeight;
 const Color kPanel(0.05f, 0.07f, 0.12f, 0.9f);
 const Color kGo(0.15f, 0.6f, 0.25f, 0.95f);
 const Color kCancel(0.55f, 0.2f, 0.2f, 0.95f);
+// Metres from a start ring's centre back to the mission's restart pose: the ring is 6 m deep and the longest
+// vehicle about 9 m long.
+constexpr float kRestartBehindRing = 12.0f;
 
 // A surface that shines by itself, seen from afar and at night alike.
 std::shared_ptr<Material> glow(const std::string& name, Color c) {
@@ -186,7 +190,10 @@ void build_story_missions(CityBuild& b) {
         GameObject& t = ring(s, "MissionTrigger_" + std::to_string(m.number), m.trigger, m.yaw, k.start,
                              &points.transform(), Vec3(12.0f, 4.0f, 6.0f));
         mm.MissionPoints.push_back(&t);
-        mm.RestartPoints.push_back(&pose(s, "RestartPoints_" + std::to_string(m.number), m.trigger, m.yaw,
+        // The restart pose lies behind the ring, clear of it, so a restart does not stand in the ring.
+        const Vec3 back = -Vec3(std::sin(glm::radians(m.yaw)), 0.0f, std::cos(glm::radians(m.yaw)));
+        mm.RestartPoints.push_back(&pose(s, "RestartPoints_" + std::to_string(m.number),
+                                         m.trigger + back * kRestartBehindRing, m.yaw,
                                          b.layout.start_position.y));
     }
 
@@ -215,7 +222,7 @@ void build_story_missions(CityBuild& b) {
     // 2: the helicopter, its beacon while chased, its pad and the finish ring beside it.
     GameObject *rotor = nullptr, *tail = nullptr;
     GameObject& heli = helicopter(s, "heliCopter", k, &group[1]->transform(), &rotor, &tail);
-    auto& flight = heli.add_component<HeliFlight>();
+    auto& flight = heli.add_component<game::HeliFlight>();
     flight.route = L.heli_route;
     flight.pad = L.heli_pad;
     flight.rotor = rotor;
@@ -234,7 +241,7 @@ void build_story_missions(CityBuild& b) {
              &group[1]->transform());
     GameObject& final2 =
         ring(s, "Mission2FinalPoint", L.finish2, end_yaw(2), k.finish, &group[1]->transform());
-    final2.add_component<HeliFinish>();
+    final2.add_component<game::HeliFinish>();
     final2.set_active(false);
     mm.Mission2FinalPoint = &final2;
     targets.push_back(&final2);
@@ -267,7 +274,7 @@ void build_story_missions(CityBuild& b) {
     zone.set_tag("Mission4Gangstercollider");
     zone.transform().set_local_position({0, 0.5f, -12.0f});
     zone.add_component<BoxCollider>(Vec3(14.0f, 5.0f, 24.0f)).set_trigger(true);
-    auto& driver = getaway.add_component<GetawayDriver>();
+    auto& driver = getaway.add_component<game::GetawayDriver>();
     driver.loop = L.getaway_loop;
     driver.start_s = L.getaway_start;
     driver.stop_s = L.getaway_stop;
@@ -464,7 +471,7 @@ void build_story_missions(CityBuild& b) {
         s, "MissionComplete", "Continue", W / 2 - 260, 400, 240, 70, [&mps] { mps.MissionComplete(); },
         &complete.transform(), kGo);
     make_button(
-        s, "Restart_Mission", "Play again", W / 2 + 20, 400, 240, 70, [&mm] { mm.Restart_Mission(); },
+        s, "Restart_Mission", "Play again", W / 2 + 20, 400, 240, 70, [&mm] { mm.restart_with_intro(false); },
         &complete.transform());
     make_button(
         s, "MissionCompleteNOLOADINGAD", "X", W / 2 + 240, 178, 50, 50,
@@ -481,11 +488,7 @@ void build_story_missions(CityBuild& b) {
     // From the fail panel, a restart closes that panel first (the restart itself closes only the complete
     // panel).
     make_button(
-        s, "Restart_Mission", "Try again", W / 2 + 20, 400, 240, 70,
-        [&mps, &mm] {
-            mps.MissionFail_Mathod();
-            mm.Restart_Mission();
-        },
+        s, "Restart_Mission", "Try again", W / 2 + 20, 400, 240, 70, [&mm] { mm.restart_with_intro(true); },
         &fail.transform());
     fail.set_active(false);
 
@@ -503,7 +506,7 @@ void build_story_missions(CityBuild& b) {
     mps.PausePanel = &help;
 
     GameObject& director_obj = s.create("StoryDirector");
-    auto& director = director_obj.add_component<StoryDirector>();
+    auto& director = director_obj.add_component<game::StoryDirector>();
     director.rope_holder = &ropes;
     director.drum_holder = &racks;
     director.checkpoints4 = cps4;

@@ -9,13 +9,13 @@
 #include "game/gameplay/GameUI.h"
 #include "game/gameplay/Panel_SoundsOFF.h"
 #include "game/gameplay/VehicleManager.h"
+#include "game/menu/MenuBehaviours.h"
 #include "game/missions/CALLSYSTEM.h"
+#include "game/missions/CityBehaviours.h"
 #include "game/missions/SpeedPanelActive.h"
 #include "kit/Minimap.h"
-#include "scenes/CityBehaviours.h"
 #include "scenes/CityParts.h"
 #include "scenes/Icons.h"
-#include "scenes/MenuBehaviours.h"
 
 #include <functional>
 #include <string>
@@ -28,7 +28,8 @@ namespace {
 
 constexpr float W = UiRect::kReferenceWidth;
 constexpr float H = UiRect::kReferenceHeight;
-const Color kPanel(0.06f, 0.08f, 0.13f, 0.92f);
+// Used only as a default argument, which clang does not count as a use.
+[[maybe_unused]] const Color kPanel(0.06f, 0.08f, 0.13f, 0.92f);
 const Color kPill(0.04f, 0.05f, 0.08f, 0.72f);
 const Color kLock(0.0f, 0.0f, 0.0f, 0.62f);
 const Color kBlue(0.16f, 0.42f, 0.85f, 0.96f);
@@ -81,7 +82,7 @@ void build_hud(CityBuild& b) {
         anchored(deco(s, "SpeedoBack", W - 230, H - 100, 210, 76, kPill, ht), UiAnchor::bottom_right());
     GameObject& speedo =
         make_text(s, "Speedometer", "0 km/h", W - 230, H - 100, 210, 76, 42, &speedo_back.transform());
-    speedo.add_component<Speedometer>().label = speedo.get_component<Text>();
+    speedo.add_component<game::Speedometer>().label = speedo.get_component<Text>();
     b.hud = &hud;
     b.gm->CashShow = cash.get_component<Text>();
     // The first game's hint, under the countdown's place; made before the other panels so they cover it.
@@ -104,7 +105,7 @@ void build_hud(CityBuild& b) {
     deco(s, "miniMapEdge", W - 20, 20, 4, 210, edge, mt);
     auto& minimap = minimap_obj.add_component<kit::Minimap>();
     minimap.roads = b.layout.road_segments;
-    auto& markers = minimap_obj.add_component<SiteMarkers>();
+    auto& markers = minimap_obj.add_component<game::SiteMarkers>();
     markers.minimap = &minimap;
     for (GameObject* site : b.sites)
         markers.sites.push_back(site);
@@ -196,7 +197,7 @@ void build_garage_panel(CityBuild& b) {
     for (int i = 0; i < 4; ++i) {
         float x = 50 + i * 300.0f;
         std::string label = labels[i];
-        if (i > 0) label += "\n" + std::to_string(vm.Fire_truck_price[i - 1]) + " diamonds";
+        if (i > 0) label.append("\n").append(std::to_string(vm.Fire_truck_price[i - 1])).append(" diamonds");
         GameObject& card = button(s, "Car" + std::to_string(i + 1), label, x, 190, 280, 290, picks[i], gt,
                                   Color(0.16f, 0.20f, 0.30f, 0.98f), 30);
         car_buttons.push_back(&card);
@@ -241,7 +242,7 @@ Toggle& pause_switch(Scene& s, const std::string& name, const std::string& label
     GameObject& box =
         deco(s, name + "_Box", x + 12, y + 12, 32, 32, Color(0.08f, 0.1f, 0.14f, 1.0f), &g.transform());
     GameObject& tick = deco(s, name + "_Check", x + 17, y + 17, 22, 22, kGreen, &box.transform());
-    tick.add_component<ToggleCheck>().toggle = &t;
+    tick.add_component<game::ToggleCheck>().toggle = &t;
     GameObject& text = make_text(s, name + "_Label", label, x + 54, y, 100, 56, 26, &g.transform());
     text.get_component<Text>()->align = Text::Align::Left;
     return t;
@@ -331,7 +332,8 @@ void build_call_panels(CityBuild& b) {
 
     calls.CallUI_Object = &call;
     // The first game's hint goes once the first call rings.
-    if (GameObject* hint = b.gm->Tutorial_animatior.get()) hint->add_component<HintUntil>().shown = &call;
+    if (GameObject* hint = b.gm->Tutorial_animatior.get())
+        hint->add_component<game::HintUntil>().shown = &call;
     calls.MissionComplete_panel = &result;
     calls.Smily_face = &smile;
     calls.sad_Face = &sad;

@@ -5,12 +5,12 @@
 #include "engine/looks/Shape.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleSystem.h"
+#include "game/effects/LookBehaviours.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Water_behave.h"
 #include "game/gameplay/diamondcollector.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "scenes/CityParts.h"
-#include "scenes/LookBehaviours.h"
 
 #include <algorithm>
 
@@ -150,7 +150,7 @@ void build_diamonds(CityBuild& b) {
         d.transform().set_position(L.diamonds[i]);
         // A cut stone standing on its point, spinning and bobbing, with a few sparkles round it.
         GameObject& gem = b.scene.create("Gem", d);
-        gem.add_component<Spinner>();
+        gem.add_component<game::Spinner>();
         add_part(b.scene, gem.transform(), "GemStone", Kind::Box, {0, 0, 0}, Vec3(0.8f), k.diamond,
                  {45, 0, 35.26f});
         auto& sparkle = d.add_component<ParticleSystem>();
@@ -183,7 +183,7 @@ void build_job_sites(CityBuild& b) {
                 make_box(s, f.name, f.position - site.centre, f.size, mat, true, &root.transform());
             dress_fire(b, fire, site, f);
             ParticleSystem& flames = add_flames(s, fire, f.size);
-            auto& look = fire.add_component<FireLook>();
+            auto& look = fire.add_component<game::FireLook>();
             look.flames = &flames;
             look.full_budget = game::CALLSYSTEM::kRelightBudget;
             look.full_size = flame_size(f.size);

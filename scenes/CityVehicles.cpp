@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/effects/LookBehaviours.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/Wate_Particle_Fire.h"
 #include "kit/FollowCamera.h"
@@ -16,7 +17,6 @@
 #include "kit/Walker.h"
 #include "kit/WaterCannon.h"
 #include "scenes/CityParts.h"
-#include "scenes/LookBehaviours.h"
 #include "scenes/VehicleLooks.h"
 
 namespace scenes {
@@ -98,7 +98,7 @@ void add_water_cannon(CityBuild& b, GameObject& truck) {
     spray.start_color = Color(0.85f, 0.93f, 1.0f, 0.9f);
     spray.end_color = Color(0.9f, 0.97f, 1.0f, 0.0f);
     spray.look = ParticleSystem::Look::Droplet;
-    auto& follow = hose.add_component<JetSplash>();
+    auto& follow = hose.add_component<game::JetSplash>();
     follow.jet = &jet;
     follow.splash = &spray;
     follow.speed = cannon.muzzle_speed;
@@ -164,7 +164,7 @@ void build_traffic(CityBuild& b) {
         traffic_vehicle("TrafficVan", TrafficKind::Van, {2.1f, 2.2f, 5.2f},
                         {k.paints[1], k.paints[4], k.paints[2], k.paints[7]}, b.looks),
         traffic_vehicle("TrafficTaxi", TrafficKind::Taxi, {1.9f, 1.4f, 4.5f}, {k.sports_yellow}, b.looks)};
-    traffic_obj.add_component<NearTrafficDetail>();
+    traffic_obj.add_component<game::NearTrafficDetail>();
     b.traffic = &traffic;
 }
 

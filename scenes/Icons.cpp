@@ -2,6 +2,7 @@
 #include "scenes/Icons.h"
 
 #include "engine/core/Log.h"
+#include "engine/data/DataRoot.h"
 #include "engine/net/Image.h"
 #include "engine/ui/Texture.h"
 #include "engine/ui/Ui.h"
@@ -9,33 +10,26 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace scenes::icons {
 
-namespace {
-
-std::filesystem::path executable_dir() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
-}
-
-} // namespace
-
 std::filesystem::path folder() {
-    const std::filesystem::path exe = executable_dir();
-    for (const std::filesystem::path& root : {exe / "data", exe.parent_path() / "data"}) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(root / "icons", ec)) return root / "icons";
+    try {
+        return engine::data::data_root() / "icons";
+    } catch (const std::exception&) {
+        return {}; // no data folder: every icon draws as its plain colour, and the scenes say why
     }
-    return exe / "data" / "icons";
 }
 
 std::shared_ptr<engine::Texture> get(const std::string& name) {
+    // Read again when the data folder changes (a test's own, --data-root).
     static std::map<std::string, std::shared_ptr<engine::Texture>> cache;
+    static unsigned version = engine::data::data_root_version();
+    if (version != engine::data::data_root_version()) {
+        cache.clear();
+        version = engine::data::data_root_version();
+    }
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     const std::filesystem::path file = folder() / (name + ".png");
     std::ifstream in(file, std::ios::binary);

@@ -18,7 +18,7 @@ namespace scenes::icons {
 // The icon data/icons/NAME.png, or null (with one log line naming the file) when it is missing or broken:
 // the image then draws as its plain colour.
 std::shared_ptr<engine::Texture> get(const std::string& name);
-// Where the icons are read from: data/icons beside the executable or one folder above it.
+// Where the icons are read from: icons/ in the game's data folder.
 std::filesystem::path folder();
 
 } // namespace scenes::icons

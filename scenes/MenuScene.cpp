@@ -13,10 +13,11 @@
 #include "engine/physics/ParticleSystem.h"
 #include "engine/ui/Ui.h"
 #include "game/ads/AdsManagerScript.h"
+#include "game/gameplay/SoundBank.h"
 #include "game/menu/MainMenu.h"
+#include "game/menu/MenuBehaviours.h"
 #include "scenes/Builders.h"
-#include "scenes/MenuBehaviours.h"
-#include "scenes/SoundBank.h"
+#include "scenes/Content.h"
 #include "scenes/VehicleLooks.h"
 
 #include <string>
@@ -26,14 +27,6 @@ namespace scenes {
 using namespace engine;
 
 namespace {
-
-constexpr float W = UiRect::kReferenceWidth;
-constexpr float H = UiRect::kReferenceHeight;
-
-const Color kPanel(0.05f, 0.07f, 0.12f, 0.88f);
-const Color kButton(0.15f, 0.35f, 0.75f, 0.95f);
-const Color kAccent(0.80f, 0.16f, 0.10f, 0.95f);
-const Color kGood(0.15f, 0.55f, 0.25f, 0.95f);
 
 struct ShowroomModel {
     const char* name;
@@ -137,9 +130,9 @@ GameObject& build_model(Scene& s, int i, const ShowroomModel& m, game::VehicleSe
     ps.start_size = 0.6f;
     ps.end_size_scale = 3.0f;
     ps.set_max_particles(120);
-    smoke.add_component<SmokeTint>().material = v.smokeMat;
+    smoke.add_component<game::SmokeTint>().material = v.smokeMat;
     smoke.set_active(false);
-    root.add_component<RimPaint>().material = v.ringMat;
+    root.add_component<game::RimPaint>().material = v.ringMat;
     v.wheelSmokes = &smoke;
     v.vehicle = &root;
     return root;
@@ -170,19 +163,73 @@ void build_garage(Scene& s) {
     sun.add_component<Light>(Light::Type::Directional, Color(1, 0.96f, 0.9f, 1), 0.9f);
 }
 
-Toggle& make_toggle(Scene& s, const std::string& name, const std::string& label, float x, float y,
-                    Transform* parent, int group = -1) {
-    GameObject& g = make_panel(s, name, x, y, 300, 46, Color(0.12f, 0.14f, 0.2f, 0.95f), parent);
-    auto& t = g.add_component<Toggle>();
-    t.group = group;
-    GameObject& tick = make_panel(s, name + "_Check", x + 8, y + 8, 30, 30, kGood, &g.transform());
-    tick.add_component<ToggleCheck>().toggle = &t;
-    GameObject& text = make_text(s, name + "_Label", label, x + 50, y, 250, 46, 22, &g.transform());
-    text.get_component<Text>()->align = Text::Align::Left;
-    return t;
-}
-
 } // namespace
+
+OpTable menu_operations(game::MainMenu* m) {
+    auto image_beside = [](const OpCall& c, const char* name) -> Image* {
+        Transform* parent = c.self.transform().parent();
+        Transform* t = parent ? parent->find(name) : nullptr;
+        return t ? t->game_object().get_component<Image>() : nullptr;
+    };
+    return {
+        {"CurrentPanel", [m](const OpCall& c) { m->CurrentPanel(c.arg.value_or(0)); }},
+        {"SettingActive", [m](const OpCall& c) { m->SettingActive(c.arg.value_or(1) != 0); }},
+        {"RateUs", [m](const OpCall&) { m->RateUs(); }},
+        {"MoreGames", [m](const OpCall&) { m->MoreGames(); }},
+        {"ClickExitButton", [m](const OpCall&) { m->ClickExitButton(); }},
+        {"PreviousVehicle", [m](const OpCall&) { m->PreviousVehicle(); }},
+        {"NextVehicle", [m](const OpCall&) { m->NextVehicle(); }},
+        {"BuyVehicle", [m](const OpCall&) { m->BuyVehicle(); }},
+        {"ActiveWheelColor",
+         [m, image_beside](const OpCall& c) {
+             if (Image* img = image_beside(c, "WheelMarker")) m->ActiveWheelColor(*img);
+         }},
+        {"ActiveSmokeColor",
+         [m, image_beside](const OpCall& c) {
+             if (Image* img = image_beside(c, "SmokeMarker")) m->ActiveSmokeColor(*img);
+             if (m->currentVehicle) m->currentVehicle->wheelSmokes->set_active(true);
+         }},
+        // A swatch gives its own colour.
+        {"ActiveCurrentColor",
+         [m](const OpCall& c) {
+             if (Image* img = c.self.get_component<Image>()) m->ActiveCurrentColor(*img);
+         }},
+        {"RandomColor", [m](const OpCall&) { m->RandomColor(); }},
+        {"OutCustomizeVehicle", [m](const OpCall&) { m->OutCustomizeVehicle(); }},
+        // Closes the panel the button sits on.
+        {"ClosePanel",
+         [](const OpCall& c) {
+             if (Transform* p = c.self.transform().parent()) p->game_object().set_active(false);
+         }},
+        {"currentLevel", [m](const OpCall& c) { m->currentLevel(c.arg.value_or(0)); }},
+        {"StartGame", [m](const OpCall&) { m->StartGame(); }},
+        {"QualitySetting", [m](const OpCall& c) { m->QualitySetting(c.arg.value_or(1)); }},
+        {"EditSensitivity", [m](const OpCall&) { m->EditSensitivity(); }},
+        {"ControlModeButtons",
+         [m](const OpCall& c) {
+             if (Toggle* t = c.self.get_component<Toggle>()) m->ControlModeButtons(*t);
+         }},
+        {"ControlModeAccel",
+         [m](const OpCall& c) {
+             if (Toggle* t = c.self.get_component<Toggle>()) m->ControlModeAccel(*t);
+         }},
+        {"DisableAudioButton",
+         [m](const OpCall& c) {
+             if (Toggle* t = c.self.get_component<Toggle>()) m->DisableAudioButton(*t);
+         }},
+        {"DisableMusicButton",
+         [m](const OpCall& c) {
+             if (Toggle* t = c.self.get_component<Toggle>()) m->DisableMusicButton(*t);
+         }},
+        {"DisableVibration",
+         [m](const OpCall& c) {
+             if (Toggle* t = c.self.get_component<Toggle>()) m->DisableVibration(*t);
+         }},
+        {"EraseSave", [m](const OpCall&) { m->EraseSave(); }},
+        {"Quit_Button", [m](const OpCall&) { m->Quit_Button(); }},
+        {"NO_Button", [m](const OpCall&) { m->NO_Button(); }},
+    };
+}
 
 void build_menu_scene(Scene& s) {
     build_garage(s);
@@ -221,7 +268,7 @@ void build_menu_scene(Scene& s) {
     }
 
     GameObject& music_obj = s.create("menuMusic");
-    auto& music = music_obj.add_component<AudioSource>(sound_bank().music);
+    auto& music = music_obj.add_component<AudioSource>(game::sound_bank().music);
     music.spatial = false; // heard the same wherever the camera orbits
     music.loop = true;
     music.volume = 0.18f;
@@ -229,234 +276,52 @@ void build_menu_scene(Scene& s) {
     menu.menuMusic = &music;
 
     // --- UI ------------------------------------------------------------------------------------------------
-    game::MainMenu* m = &menu;
-    GameObject& score_bar = make_panel(s, "ScoreBar", W - 330, 16, 310, 50, kPanel);
-    make_text(s, "ScoreLabel", "SCORE", W - 320, 16, 100, 50, 20, &score_bar.transform(),
-              Color(0.7f, 0.75f, 0.8f, 1));
-    GameObject& score = make_text(s, "GameScore", "0", W - 220, 16, 190, 50, 30, &score_bar.transform());
-    score.get_component<Text>()->align = Text::Align::Right;
-    menu.menuGUI.GameScore = score.get_component<Text>();
+    // The panels come from data/scenes/menu.json; here they are wired to the menu controller's fields.
+    BuiltUi panels = build_ui(s, content().menu_ui, "menu", menu_operations(&menu));
+    auto text_of = [&panels](const char* name) { return panels[name].get_component<Text>(); };
+    auto image_of = [&panels](const char* name) { return panels[name].get_component<Image>(); };
+    menu.menuGUI.GameScore = text_of("GameScore");
+    menu.menuPanels.MainMenu = &panels["MainMenu"];
+    menu.menuGUI.VehicleName = text_of("VehicleName");
+    menu.menuGUI.VehiclePrice = text_of("VehiclePrice");
+    menu.menuGUI.buyNewVehicle = &panels["BuyVehicle"];
+    menu.menuGUI.wheelColor = image_of("WheelMarker");
+    menu.menuGUI.smokeColor = image_of("SmokeMarker");
+    menu.menuGUI.customizeVehicle = &panels["customizeVehicle"];
+    panels["SelectVehicle"].add_component<game::PaintControlView>().menu = &menu;
+    menu.menuPanels.SelectVehicle = &panels["SelectVehicle"];
+    menu.menuPanels.EnoughMoney = &panels["EnoughMoney"];
 
-    // Title panel.
-    GameObject& title = make_panel(s, "MainMenu", 40, 120, 380, 520, kPanel);
-    Transform* tt = &title.transform();
-    make_text(s, "Title", "SIREN CITY", 40, 140, 380, 80, 54, tt, Color(1, 0.35f, 0.2f, 1));
-    make_text(s, "Subtitle", "Fire & Rescue", 40, 210, 380, 40, 24, tt, Color(0.8f, 0.85f, 0.9f, 1));
-    make_button(
-        s, "PlayButton", "PLAY", 80, 280, 300, 64, [m] { m->CurrentPanel(2); }, tt, kAccent);
-    make_button(
-        s, "GarageButton", "SHOWROOM", 80, 356, 300, 56, [m] { m->CurrentPanel(1); }, tt);
-    make_button(
-        s, "SettingsButton", "SETTINGS", 80, 424, 300, 56,
-        [m] {
-            m->CurrentPanel(3);
-            m->SettingActive(true);
-        },
-        tt);
-    make_button(
-        s, "RateUs", "RATE US", 80, 492, 145, 50, [m] { m->RateUs(); }, tt);
-    make_button(
-        s, "MoreGames", "MORE GAMES", 235, 492, 145, 50, [m] { m->MoreGames(); }, tt);
-    make_button(
-        s, "ClickExitButton", "QUIT", 80, 560, 300, 50, [m] { m->ClickExitButton(); }, tt,
-        Color(0.3f, 0.3f, 0.34f, 0.95f));
-    menu.menuPanels.MainMenu = &title;
-
-    // Showroom panel.
-    GameObject& shop = make_panel(s, "SelectVehicle", 0, 0, 0, 0, Color::clear());
-    Transform* st = &shop.transform();
-    GameObject& info = make_panel(s, "VehicleInfo", W / 2 - 260, H - 240, 520, 110, kPanel, st);
-    menu.menuGUI.VehicleName =
-        make_text(s, "VehicleName", "", W / 2 - 260, H - 236, 520, 50, 34, &info.transform())
-            .get_component<Text>();
-    menu.menuGUI.VehiclePrice = make_text(s, "VehiclePrice", "", W / 2 - 260, H - 186, 520, 40, 26,
-                                          &info.transform(), Color(1, 0.85f, 0.3f, 1))
-                                    .get_component<Text>();
-    make_button(
-        s, "PreviousVehicle", "<", W / 2 - 340, H - 230, 70, 90, [m] { m->PreviousVehicle(); }, st);
-    make_button(
-        s, "NextVehicle", ">", W / 2 + 270, H - 230, 70, 90, [m] { m->NextVehicle(); }, st);
-    GameObject& buy = make_button(
-        s, "BuyVehicle", "BUY", W / 2 - 110, H - 120, 220, 56, [m] { m->BuyVehicle(); }, st, kGood);
-    menu.menuGUI.buyNewVehicle = &buy;
-    make_button(
-        s, "ShowroomBack", "BACK", 30, H - 80, 160, 56, [m] { m->CurrentPanel(0); }, st,
-        Color(0.3f, 0.3f, 0.34f, 0.95f));
-    make_button(
-        s, "ShowroomPlay", "PLAY", W - 190, H - 80, 160, 56, [m] { m->CurrentPanel(2); }, st, kAccent);
-
-    // Paint controls: pick the part, then a swatch, or let chance choose.
-    GameObject& paint = make_panel(s, "customizeVehicle", 30, 110, 250, 420, kPanel, st);
-    Transform* pt = &paint.transform();
-    make_text(s, "PaintTitle", "PAINT", 30, 114, 250, 40, 26, pt);
-    GameObject& wheel_marker = make_panel(s, "WheelMarker", 40, 160, 10, 44, kAccent, pt);
-    GameObject& smoke_marker = make_panel(s, "SmokeMarker", 40, 214, 10, 44, kAccent, pt);
-    smoke_marker.set_active(false);
-    Image* wheel_img = wheel_marker.get_component<Image>();
-    Image* smoke_img = smoke_marker.get_component<Image>();
-    make_button(
-        s, "ActiveWheelColor", "Wheel rims", 56, 160, 214, 44,
-        [m, wheel_img] { m->ActiveWheelColor(*wheel_img); }, pt);
-    make_button(
-        s, "ActiveSmokeColor", "Tyre smoke", 56, 214, 214, 44,
-        [m, smoke_img] {
-            m->ActiveSmokeColor(*smoke_img);
-            if (m->currentVehicle) m->currentVehicle->wheelSmokes->set_active(true);
-        },
-        pt);
-    const Color swatches[] = {Color(0.9f, 0.1f, 0.1f, 1),    Color(0.1f, 0.4f, 0.95f, 1),
-                              Color(0.1f, 0.8f, 0.2f, 1),    Color(0.98f, 0.85f, 0.1f, 1),
-                              Color(0.95f, 0.95f, 0.95f, 1), Color(0.1f, 0.1f, 0.1f, 1),
-                              Color(0.7f, 0.2f, 0.9f, 1),    Color(1.0f, 0.5f, 0.05f, 1)};
-    for (int i = 0; i < 8; ++i) {
-        const float sx = 44 + (i % 4) * 58.0f, sy = 276 + (i / 4) * 58.0f;
-        GameObject& sw = make_panel(s, "Swatch" + std::to_string(i), sx, sy, 48, 48, swatches[i], pt);
-        Image* img = sw.get_component<Image>();
-        sw.add_component<Button>().add_listener([m, img] { m->ActiveCurrentColor(*img); });
-    }
-    make_button(
-        s, "RandomColor", "Surprise me", 44, 400, 222, 48, [m] { m->RandomColor(); }, pt);
-    make_button(
-        s, "OutCustomizeVehicle", "Done", 44, 460, 222, 48, [m] { m->OutCustomizeVehicle(); }, pt,
-        Color(0.3f, 0.3f, 0.34f, 0.95f));
-    menu.menuGUI.wheelColor = wheel_img;
-    menu.menuGUI.smokeColor = smoke_img;
-    menu.menuGUI.customizeVehicle = &paint;
-    shop.add_component<PaintControlView>().menu = &menu;
-    shop.set_active(false);
-    menu.menuPanels.SelectVehicle = &shop;
-
-    GameObject& poor =
-        make_panel(s, "EnoughMoney", W / 2 - 260, 250, 520, 200, Color(0.45f, 0.08f, 0.08f, 0.96f));
-    make_text(s, "EnoughMoneyText", "Not enough score for this vehicle.\nWin story missions to earn more!",
-              W / 2 - 250, 270, 500, 100, 24, &poor.transform());
-    GameObject* poor_ptr = &poor;
-    make_button(
-        s, "EnoughMoneyOK", "OK", W / 2 - 80, 380, 160, 52, [poor_ptr] { poor_ptr->set_active(false); },
-        &poor.transform());
-    poor.set_active(false);
-    menu.menuPanels.EnoughMoney = &poor;
-
-    // Level list.
-    GameObject& levels = make_panel(s, "SelectLevel", W / 2 - 420, 120, 840, 460, kPanel);
-    Transform* lt = &levels.transform();
-    make_text(s, "SelectLevelTitle", "CHOOSE A DISTRICT", W / 2 - 420, 130, 840, 60, 36, lt);
-    const char* names[] = {"Harbour City", "Old Town", "Industrial Park", "Hill Suburbs", "Airport"};
-    for (int i = 0; i < 5; ++i) {
-        const float lx = W / 2 - 400 + i * 160.0f;
-        GameObject& entry = make_button(
-            s, "Level" + std::to_string(i + 1), names[i], lx, 210, 150, 200, [m, i] { m->currentLevel(i); },
-            lt);
-        GameObject& lock = make_panel(s, "Lock" + std::to_string(i + 1), lx, 210, 150, 200,
-                                      Color(0, 0, 0, 0.65f), &entry.transform());
-        make_text(s, "LockText" + std::to_string(i + 1), "LOCKED", lx, 330, 150, 40, 22, &lock.transform(),
-                  Color(1, 0.8f, 0.3f, 1));
+    // The level list: each entry's lock picture lies over its button.
+    for (int i = 1; i <= 5; ++i) {
         game::LevelSetting level;
-        level.panel = &entry;
-        level.lockImage = lock.get_component<Image>();
+        level.panel = &panels["Level" + std::to_string(i)];
+        level.lockImage = image_of(("Lock" + std::to_string(i)).c_str());
         menu.levelSetting.push_back(level);
     }
-    make_button(
-        s, "StartGame", "START", W / 2 - 130, 440, 260, 70, [m] { m->StartGame(); }, lt, kAccent);
-    make_button(
-        s, "LevelBack", "BACK", W / 2 - 400, 452, 160, 50, [m] { m->CurrentPanel(0); }, lt,
-        Color(0.3f, 0.3f, 0.34f, 0.95f));
-    levels.add_component<LevelListView>().menu = &menu;
-    levels.set_active(false);
-    menu.menuPanels.SelectLevel = &levels;
+    panels["SelectLevel"].add_component<game::LevelListView>().menu = &menu;
+    menu.menuPanels.SelectLevel = &panels["SelectLevel"];
 
-    // Settings.
-    GameObject& settings = make_panel(s, "Settings", W / 2 - 360, 90, 720, 560, kPanel);
-    Transform* sp = &settings.transform();
-    make_text(s, "SettingsTitle", "SETTINGS", W / 2 - 360, 96, 720, 56, 36, sp);
-    make_text(s, "QualityLabel", "Graphics", W / 2 - 340, 160, 160, 44, 22, sp).get_component<Text>()->align =
-        Text::Align::Left;
-    const char* qualities[] = {"Lowest", "Low", "Medium", "High", "Higher", "Best"};
-    for (int q = 1; q <= 6; ++q) {
-        GameObject& b = make_button(
-            s, "QualitySetting" + std::to_string(q), qualities[q - 1], W / 2 - 180 + (q - 1) * 88.0f, 160, 82,
-            44, [m, q] { m->QualitySetting(q); }, sp);
-        b.add_component<QualityButtonView>().level = q;
-    }
-    make_text(s, "SensitivityLabel", "Steering", W / 2 - 340, 220, 160, 44, 22, sp)
-        .get_component<Text>()
-        ->align = Text::Align::Left;
-    GameObject& slider_obj =
-        make_panel(s, "EditSensitivity", W / 2 - 180, 228, 520, 28, Color(0.2f, 0.22f, 0.3f, 1), sp);
-    auto& slider = slider_obj.add_component<Slider>();
-    slider.min_value = 0.2f;
-    slider.max_value = 2.0f;
-    slider.add_listener([m](float) { m->EditSensitivity(); });
-    GameObject& fill = make_panel(s, "EditSensitivity_Fill", W / 2 - 180, 228, 520, 28,
-                                  Color(0.2f, 0.5f, 0.95f, 1), &slider_obj.transform());
-    fill.add_component<SliderFill>().slider = &slider;
-    menu.menuGUI.sensitivity = &slider;
-
-    Toggle& buttons =
-        make_toggle(s, "ControlModeButtons", "Steer with buttons / keys", W / 2 - 340, 284, sp, 1);
-    Toggle& accel = make_toggle(s, "ControlModeAccel", "Steer with the mouse (tilt)", W / 2 + 20, 284, sp, 1);
-    buttons.add_listener([m, &buttons](bool) { m->ControlModeButtons(buttons); });
-    accel.add_listener([m, &accel](bool) { m->ControlModeAccel(accel); });
-    Toggle& sound = make_toggle(s, "DisableAudioButton", "Sound", W / 2 - 340, 344, sp);
-    Toggle& music_toggle = make_toggle(s, "DisableMusicButton", "Music", W / 2 + 20, 344, sp);
-    Toggle& vibrate = make_toggle(s, "DisableVibration", "Vibration (gamepad rumble)", W / 2 - 340, 404, sp);
-    sound.add_listener([m, &sound](bool) { m->DisableAudioButton(sound); });
-    music_toggle.add_listener([m, &music_toggle](bool) { m->DisableMusicButton(music_toggle); });
-    vibrate.add_listener([m, &vibrate](bool) { m->DisableVibration(vibrate); });
-    vibrate.set_is_on_without_notify(true);
-    menu.menuGUI.ButtonMode = &buttons;
-    menu.menuGUI.AccelMode = &accel;
-    menu.menuGUI.audio = &sound;
-    menu.menuGUI.music = &music_toggle;
-    menu.menuGUI.vibrateToggle = &vibrate;
-    make_button(
-        s, "EraseSave", "ERASE SAVED PROGRESS", W / 2 - 340, 480, 320, 56, [m] { m->EraseSave(); }, sp,
-        Color(0.55f, 0.1f, 0.1f, 0.95f));
-    make_button(
-        s, "SettingsClose", "DONE", W / 2 + 120, 560, 220, 60,
-        [m] {
-            m->SettingActive(false);
-            m->CurrentPanel(0);
-        },
-        sp, kGood);
-    settings.set_active(false);
-    menu.menuPanels.Settings = &settings;
-
-    // Quit dialog.
-    GameObject& exit =
-        make_panel(s, "ExitPanel", W / 2 - 240, 240, 480, 220, Color(0.08f, 0.1f, 0.16f, 0.97f));
-    make_text(s, "ExitText", "Leave Siren City?", W / 2 - 240, 260, 480, 60, 32, &exit.transform());
-    make_button(
-        s, "Quit_Button", "YES", W / 2 - 200, 360, 180, 60, [m] { m->Quit_Button(); }, &exit.transform(),
-        kAccent);
-    make_button(
-        s, "NO_Button", "NO", W / 2 + 20, 360, 180, 60, [m] { m->NO_Button(); }, &exit.transform());
-    exit.set_active(false);
-    menu.ExitPanel = &exit;
+    for (int q = 1; q <= 6; ++q)
+        panels["QualitySetting" + std::to_string(q)].add_component<game::QualityButtonView>().level = q;
+    menu.menuGUI.sensitivity = panels["EditSensitivity"].get_component<Slider>();
+    menu.menuGUI.ButtonMode = panels["ControlModeButtons"].get_component<Toggle>();
+    menu.menuGUI.AccelMode = panels["ControlModeAccel"].get_component<Toggle>();
+    menu.menuGUI.audio = panels["DisableAudioButton"].get_component<Toggle>();
+    menu.menuGUI.music = panels["DisableMusicButton"].get_component<Toggle>();
+    menu.menuGUI.vibrateToggle = panels["DisableVibration"].get_component<Toggle>();
+    menu.menuPanels.Settings = &panels["Settings"];
+    menu.ExitPanel = &panels["ExitPanel"];
 
     // The level start: fade, loading screen with its bar, and the panel before an advert.
-    GameObject& fade = make_panel(s, "FadeBackGround", 0, 0, W, H, Color(0, 0, 0, 0));
-    fade.get_component<Image>()->raycast_target = false;
+    GameObject& fade = panels["FadeBackGround"];
     auto& fader = fade.add_component<Animator>();
     fader.declare("FadeOut", Animator::ParamType::Bool);
-    fade.add_component<FadeOverlay>().animator = &fader;
+    fade.add_component<game::FadeOverlay>().animator = &fader;
     menu.FadeBackGround = &fader;
-
-    GameObject& loading = make_panel(s, "loading", 0, 0, W, H, Color(0.02f, 0.03f, 0.06f, 1));
-    make_text(s, "LoadingText", "Loading the city...", 0, H / 2 - 80, W, 60, 36, &loading.transform());
-    make_panel(s, "LoadingBarBack", W / 2 - 300, H / 2, 600, 24, Color(0.2f, 0.2f, 0.25f, 1),
-               &loading.transform());
-    GameObject& bar = make_panel(s, "loadingBar", W / 2 - 300, H / 2, 600, 24, Color(0.9f, 0.3f, 0.15f, 1),
-                                 &loading.transform());
-    bar.get_component<Image>()->fill_amount = 0.0f;
-    menu.menuGUI.loadingBar = bar.get_component<Image>();
-    loading.set_active(false);
-    menu.menuGUI.loading = &loading;
-
-    GameObject& advert = make_panel(s, "LoadingAdvert", 0, 0, W, H, Color(0.02f, 0.03f, 0.06f, 0.96f));
-    make_text(s, "LoadingAdvertText", "Loading...", 0, H / 2 - 40, W, 80, 44, &advert.transform());
-    advert.set_active(false);
-    menu.menuGUI.LoadingAdvert = &advert;
+    menu.menuGUI.loadingBar = image_of("loadingBar");
+    menu.menuGUI.loading = &panels["loading"];
+    menu.menuGUI.LoadingAdvert = &panels["LoadingAdvert"];
 
     // The ad manager rides on its own object, switched on 3 s after the menu's first frame.
     GameObject& holder = s.create("AdmanagerObject");
@@ -469,11 +334,11 @@ void build_menu_scene(Scene& s) {
     holder.set_active(false);
     menu.AdmanagerObject = &holder;
 
-    s.create("MenuKeys").add_component<MenuKeyboard>();
+    s.create("MenuKeys").add_component<game::MenuKeyboard>();
 
     // Every button and toggle of the menu clicks.
     GameObject& clicks = s.create("MenuClicks");
-    auto& click = clicks.add_component<AudioSource>(sound_bank().click);
+    auto& click = clicks.add_component<AudioSource>(game::sound_bank().click);
     click.spatial = false;
     click.play_on_awake = false;
     click.ignore_listener_pause = true;
@@ -485,11 +350,11 @@ void build_menu_scene(Scene& s) {
     for (GameObject* g : objects) {
         if (auto* b = g->get_component<Button>())
             b->add_listener([ui] {
-                if (AudioSource* a = ui.get()) a->play_one_shot(sound_bank().click);
+                if (AudioSource* a = ui.get()) a->play_one_shot(game::sound_bank().click);
             });
         if (auto* t = g->get_component<Toggle>())
             t->add_listener([ui](bool) {
-                if (AudioSource* a = ui.get()) a->play_one_shot(sound_bank().click);
+                if (AudioSource* a = ui.get()) a->play_one_shot(game::sound_bank().click);
             });
     }
 }

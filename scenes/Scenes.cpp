@@ -4,6 +4,7 @@
 #include "engine/core/Runtime.h"
 #include "game/gameplay/GameManager.h"
 #include "scenes/CityLevel.h"
+#include "scenes/Content.h"
 #include "scenes/MenuScene.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 namespace scenes {
 
 void register_all(engine::Runtime& rt, SceneOptions options) {
+    // Read (and checked) now, so a broken data file fails here rather than inside a half-built scene.
+    content();
     auto city = [options](engine::Scene& s) {
         build_city_level(s);
         if (auto* gm = s.find_object_of_type<game::GameManager>(true))

@@ -38,14 +38,15 @@ float arc_length_at(const std::vector<Vec3>& line, const Vec3& p) {
 
 StoryLayout make_story() {
     StoryLayout L;
-    const Vec3 start(0, 0, -40);
+    // The level's start point on the street x = -40, and the crossing it reaches first.
+    const Vec3 start(-40, 0, -62), first_crossing(-40, 0, -40);
     auto mission = [&](int k, const char* title, const char* intro, std::vector<Vec3> approach,
                        std::vector<Vec3> route) {
         StoryMission& m = L.missions[static_cast<std::size_t>(k - 1)];
         m.number = k;
         m.title = title;
         m.intro = intro;
-        approach.insert(approach.begin(), start);
+        approach.insert(approach.begin(), {start, first_crossing});
         m.approach = lane_route(approach);
         m.route = lane_route(route);
         m.trigger = m.approach.back();
@@ -150,29 +151,6 @@ std::vector<Vec3> lane_route(const std::vector<Vec3>& p) {
     }
     out.push_back(flat(p.back()) + off.back());
     return out;
-}
-
-float polyline_length(const std::vector<Vec3>& line) {
-    float s = 0.0f;
-    for (std::size_t i = 1; i < line.size(); ++i)
-        s += glm::length(flat(line[i] - line[i - 1]));
-    return s;
-}
-
-Vec3 point_along(const std::vector<Vec3>& line, float s, Vec3* heading) {
-    if (line.empty()) return Vec3(0.0f);
-    if (line.size() == 1) return line[0];
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        Vec3 seg = flat(line[i + 1] - line[i]);
-        float len = glm::length(seg);
-        if (len <= 0.0f) continue;
-        if (s <= len || i + 2 == line.size()) {
-            if (heading) *heading = seg / len;
-            return line[i] + (line[i + 1] - line[i]) * engine::clamp(s / len, 0.0f, 1.0f);
-        }
-        s -= len;
-    }
-    return line.back();
 }
 
 const StoryLayout& story_layout() {

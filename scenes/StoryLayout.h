@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "game/missions/Polyline.h"
 
 #include <array>
 #include <string>
@@ -53,8 +54,7 @@ const StoryLayout& story_layout();
 // Lane points along a chain of road points (crossings, or spots on a street), driving on the right-hand
 // lane, with the corners at crossings rounded so a vehicle can follow them.
 std::vector<engine::Vec3> lane_route(const std::vector<engine::Vec3>& road_points);
-// The point at arc length s along a polyline (clamped to its ends), and its heading there.
-engine::Vec3 point_along(const std::vector<engine::Vec3>& line, float s, engine::Vec3* heading = nullptr);
-float polyline_length(const std::vector<engine::Vec3>& line);
+using game::point_along;
+using game::polyline_length;
 
 } // namespace scenes

@@ -5,7 +5,7 @@
 #include "engine/looks/LensFlare.h"
 #include "engine/looks/Light.h"
 #include "engine/looks/Shape.h"
-#include "scenes/LookBehaviours.h"
+#include "game/effects/LookBehaviours.h"
 
 #include <algorithm>
 
@@ -33,7 +33,7 @@ struct Body {
 
     // Four wheels that roll and steer, their outer faces just outside the body's sides so they show.
     void wheels(float radius, float width, float track, float base, bool spokes, float body_width) {
-        auto& turner = car.add_component<WheelTurner>();
+        auto& turner = car.add_component<game::WheelTurner>();
         turner.radius = radius;
         turner.wheel_base = base;
         const char* names[] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
@@ -69,7 +69,7 @@ struct Body {
 
     // A roof bar of two lamps (red left, blue right) that flash while the siren is on.
     void siren_bar(Vec3 c, float width) {
-        auto& flasher = car.add_component<SirenFlasher>();
+        auto& flasher = car.add_component<game::SirenFlasher>();
         box("SirenBase", c - Vec3(0, 0.1f, 0), {width, 0.08f, 0.4f}, k.chassis);
         for (int i = 0; i < 2; ++i) {
             bool left = i == 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Siren City builds on (when missing), then configures and builds it.
-# Usage: scripts/setup.sh [preset]   (preset: release (default) or asan)
+# Usage: scripts/setup.sh [preset]   (preset: release (default), asan, or CI's ci and ci-optimised)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

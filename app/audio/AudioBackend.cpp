@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/looks/Camera.h"
+#include "engine/platform/AtomicFile.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -18,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -86,14 +86,14 @@ void al_vec(ALenum param, const Vec3& v) {
     alListener3f(param, v.x, v.y, -v.z);
 }
 
-void write_u32(std::ofstream& f, std::uint32_t v) {
+void write_u32(engine::AtomicFile& f, std::uint32_t v) {
     unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                           static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    f.write(reinterpret_cast<const char*>(b), 4);
+    f.write(b, 4);
 }
-void write_u16(std::ofstream& f, std::uint16_t v) {
+void write_u16(engine::AtomicFile& f, std::uint16_t v) {
     unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-    f.write(reinterpret_cast<const char*>(b), 2);
+    f.write(b, 2);
 }
 
 } // namespace
@@ -147,7 +147,9 @@ struct AudioBackend::Impl {
     bool silent_logged = false;
     LPALCRENDERSAMPLESSOFT render = nullptr;
     int rate = 44100;
-    std::ofstream wav;
+    engine::AtomicFile wav;
+    std::string wav_error; // the render file's failure, once it is finished
+    std::vector<unsigned char> bytes;
     double frames_due = 0.0;
     std::vector<float> mix;
     std::vector<std::int16_t> pcm;
@@ -546,8 +548,13 @@ void AudioBackend::Impl::render_frames(float unscaled_dt) {
             if (v >= 32767 || v <= -32767) ++stats.clipped_samples;
             pcm[i] = static_cast<std::int16_t>(std::clamp(v, -32767L, 32767L));
         }
-        for (std::int16_t s : pcm)
-            write_u16(wav, static_cast<std::uint16_t>(s));
+        bytes.resize(pcm.size() * 2);
+        for (std::size_t i = 0; i < pcm.size(); ++i) {
+            const auto u = static_cast<std::uint16_t>(pcm[i]);
+            bytes[2 * i] = static_cast<unsigned char>(u);
+            bytes[2 * i + 1] = static_cast<unsigned char>(u >> 8);
+        }
+        wav.write(bytes.data(), bytes.size());
         stats.frames_rendered += static_cast<std::uint64_t>(n);
     }
 }
@@ -573,11 +580,14 @@ void AudioBackend::Impl::shut() {
     }
     if (wav.is_open()) {
         std::uint32_t data = static_cast<std::uint32_t>(stats.frames_rendered * 4);
-        wav.seekp(4);
+        wav.seek(4);
         write_u32(wav, 36 + data);
-        wav.seekp(40);
+        wav.seek(40);
         write_u32(wav, data);
-        wav.close();
+        if (!wav.commit()) {
+            wav_error = wav.error();
+            engine::log("sound: cannot write " + wav_error);
+        }
     }
     tracks.clear();
     one_shots.clear();
@@ -655,9 +665,10 @@ bool AudioBackend::open_loopback(const std::string& wav_file, int sample_rate) {
         m.device = nullptr;
         return false;
     }
-    m.wav.open(wav_file, std::ios::binary | std::ios::trunc);
-    if (!m.wav) {
-        engine::log("sound: cannot write " + wav_file);
+    m.wav_error.clear();
+    if (!m.wav.open(wav_file)) {
+        m.wav_error = m.wav.error();
+        engine::log("sound: cannot write " + m.wav_error);
         alcCloseDevice(m.device);
         m.device = nullptr;
         return false;
@@ -667,15 +678,15 @@ bool AudioBackend::open_loopback(const std::string& wav_file, int sample_rate) {
                                ALC_FLOAT_SOFT, ALC_FREQUENCY, m.rate, 0});
     if (!m.start_context(attrs)) {
         engine::log("sound: cannot start rendering into " + wav_file);
-        m.wav.close();
+        m.wav.abandon();
         alcCloseDevice(m.device);
         m.device = nullptr;
         return false;
     }
     // RIFF header; the sizes are filled in when the file is finished.
-    m.wav.write("RIFF", 4);
+    m.wav.write("RIFF");
     write_u32(m.wav, 36);
-    m.wav.write("WAVEfmt ", 8);
+    m.wav.write("WAVEfmt ");
     write_u32(m.wav, 16);
     write_u16(m.wav, 1); // PCM
     write_u16(m.wav, 2);
@@ -683,7 +694,7 @@ bool AudioBackend::open_loopback(const std::string& wav_file, int sample_rate) {
     write_u32(m.wav, static_cast<std::uint32_t>(m.rate) * 4);
     write_u16(m.wav, 4);
     write_u16(m.wav, 16);
-    m.wav.write("data", 4);
+    m.wav.write("data");
     write_u32(m.wav, 0);
     m.loopback = true;
     m.frames_due = 0.0;
@@ -697,8 +708,13 @@ void AudioBackend::update(engine::Runtime& rt, float unscaled_dt) {
     rt.guarded("sound", [&] { impl_->update(rt, unscaled_dt); });
 }
 
-void AudioBackend::close() {
+bool AudioBackend::close() {
     impl_->shut();
+    return impl_->wav_error.empty();
+}
+
+const std::string& AudioBackend::file_error() const {
+    return impl_->wav_error;
 }
 
 } // namespace app::audio

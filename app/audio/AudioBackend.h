@@ -45,8 +45,11 @@ class AudioBackend {
     // Once a frame, after the runtime's frame: mirrors the sources and the listener; a loopback rendering
     // advances by unscaled_dt (paused stretches are written too).
     void update(engine::Runtime& rt, float unscaled_dt);
-    // Stops every voice and finishes the file. Also done by the destructor.
-    void close();
+    // Stops every voice and finishes the file (written under a temporary name and renamed into place). False
+    // when the file could not be written; file_error() says why. Also done by the destructor.
+    bool close();
+    // Why the render file could not be opened or written ("PATH: reason"), empty when it could.
+    const std::string& file_error() const;
 
     const AudioStats& stats() const;
     static constexpr int kVoices = 32; // sounds heard at once; the nearest and loudest win

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
+#include "engine/platform/AtomicFile.h"
 #include "game/core/Prefs.h"
 #include "game/gameplay/GameManager.h"
 #include "game/missions/CALLSYSTEM.h"
@@ -58,17 +59,16 @@ bool driving(engine::Runtime& rt) {
 class Recorder {
   public:
     bool open(const std::string& path, const CommandLine& cl, int scene) {
-        file_.open(path, std::ios::trunc);
-        if (!file_) return false;
+        if (!file_.open(path)) return false;
         char dt[32];
         std::snprintf(dt, sizeof dt, "%.9g", static_cast<double>(cl.dt));
-        file_ << "# Siren City input recording. Replay it with a fresh data folder:\n"
-              << "#   siren-city --headless --seed " << cl.seed << " --dt " << dt
-              << " --data-dir DIR --script FILE\n"
-              << "scene " << scene << "\n";
-        return true;
+        file_.write(std::string("# Siren City input recording. Replay it with a fresh data folder:\n") +
+                    "#   siren-city --headless --seed " + std::to_string(cl.seed) + " --dt " + dt +
+                    " --data-dir DIR --script FILE\n" + "scene " + std::to_string(scene) + "\n");
+        return !file_.failed();
     }
     bool is_open() const { return file_.is_open(); }
+    const std::string& error() const { return file_.error(); }
     void frame(const FrameInput& in) {
         if (!file_.is_open()) return;
         if (in.empty()) {
@@ -76,20 +76,21 @@ class Recorder {
             return;
         }
         flush_idle();
-        file_ << to_script_line(in) << '\n';
+        file_.write(to_script_line(in) + "\n");
     }
-    void close() {
-        if (!file_.is_open()) return;
+    // Finishes the recording under its real name; false when any of it could not be written.
+    bool close() {
+        if (!file_.is_open()) return true;
         flush_idle();
-        file_.close();
+        return file_.commit();
     }
 
   private:
     void flush_idle() {
-        if (idle_ > 0) file_ << "frames " << idle_ << '\n';
+        if (idle_ > 0) file_.write("frames " + std::to_string(idle_) + "\n");
         idle_ = 0;
     }
-    std::ofstream file_;
+    engine::AtomicFile file_;
     std::uint64_t idle_ = 0;
 };
 
@@ -165,7 +166,8 @@ bool display_available() {
         const char* v = std::getenv(name);
         return v && *v;
     };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+    // A video driver named outright (offscreen, kmsdrm) is the player's own choice of where to draw.
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
 }
 
 int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks& hooks) {
@@ -219,7 +221,7 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
         Recorder recorder;
         const bool recording = !cl.record.empty();
         if (recording && !recorder.open(cl.record, cl, hooks.start_scene)) {
-            err << "siren-city: cannot write the recording " << cl.record << "\n" << std::flush;
+            err << "siren-city: cannot write the recording " << recorder.error() << "\n" << std::flush;
             return 2;
         }
 
@@ -333,9 +335,14 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
             if (shot) save_screenshot(w, h);
             SDL_GL_SwapWindow(sdl.window);
         }
-        recorder.close();
+        const bool recorded = recorder.close();
         input.close_controllers();
         if (hooks.at_end) hooks.at_end(rt);
+        if (!recorded) {
+            err << "siren-city: the recording could not be written: " << recorder.error() << "\n"
+                << std::flush;
+            return 2;
+        }
     }
     return 0;
 }

@@ -2,11 +2,12 @@
 // offscreen video driver; a colour + depth framebuffer object to draw into; read-back and PNG files.
 #include "app/render/OffscreenContext.h"
 
+#include "engine/platform/AtomicFile.h"
+
 #include <SDL.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 #include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstring>
@@ -308,11 +309,13 @@ bool write_png(const std::string& path, const engine::Picture& image, std::strin
         if (error) *error = "image has no pixels or a wrong buffer size";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-        if (error) *error = "cannot write " + path;
+    const std::vector<std::uint8_t> png = engine::encode_png(image);
+    if (png.empty()) {
+        if (error) *error = "cannot encode " + path;
         return false;
     }
-    return true;
+    // Through a temporary name, every write checked: a full disk never leaves a PNG without its end.
+    return engine::write_file_atomically(path, png, error);
 }
 
 bool read_png(const std::string& path, engine::Picture& image, std::string* error) {

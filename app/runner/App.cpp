@@ -5,12 +5,15 @@
 #include "app/runner/CommandLine.h"
 #include "app/runner/HeadlessRunner.h"
 #include "engine/core/Runtime.h"
+#include "engine/data/DataFile.h"
+#include "engine/data/DataRoot.h"
 #include "engine/platform/AppServices.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/store/SqliteStore.h"
 #include "kit/AdNetwork.h"
 
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <memory>
@@ -28,13 +31,39 @@ struct ServicesScope {
     ~ServicesScope() { engine::set_app_services(previous); }
 };
 
+// Points the process at --data-root for the run and back at the default after it.
+struct DataRootScope {
+    bool set;
+    explicit DataRootScope(const std::string& root) : set(!root.empty()) {
+        if (set) engine::data::set_data_root(root);
+    }
+    ~DataRootScope() {
+        if (set) engine::data::set_data_root({});
+    }
+};
+
 int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ostream& out,
         std::ostream& err) {
     std::ifstream script_file;
     if (cl.mode == CommandLine::Mode::Script && cl.script != "-") {
+        std::error_code ec;
+        if (std::filesystem::is_directory(cl.script, ec)) {
+            err << "siren-city: the script " << cl.script << " is a folder, not a file\n" << std::flush;
+            return 2;
+        }
         script_file.open(cl.script);
         if (!script_file) {
             err << "siren-city: cannot read the script " << cl.script << "\n" << std::flush;
+            return 2;
+        }
+    }
+    // The content first: a broken data file stops the game here, before any scene starts.
+    DataRootScope data_root(cl.data_root);
+    if (setup.load_content) {
+        try {
+            setup.load_content();
+        } catch (const engine::data::DataError& e) {
+            err << "siren-city: broken data: " << e.what() << "\n" << std::flush;
             return 2;
         }
     }
@@ -51,6 +80,10 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
         err << "siren-city: the save in " << paths.data_dir.string()
             << " is in use by another running game; close it or give this run its own --data-dir\n"
             << std::flush;
+        return 2;
+    }
+    if (lock.state() == engine::DataFolderLock::State::blocked) {
+        err << "siren-city: " << lock.why() << "\n" << std::flush;
         return 2;
     }
     if (lock.state() == engine::DataFolderLock::State::none)
@@ -78,11 +111,22 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
             err << "siren-city: no sound device; the game runs silent\n" << std::flush;
     } else if (cl.audio_out.empty())
         sound.open_silent();
-    else if (!sound.open_loopback(cl.audio_out))
-        err << "siren-city: cannot render the sound into " << cl.audio_out << "\n" << std::flush;
+    else if (!sound.open_loopback(cl.audio_out)) {
+        err << "siren-city: cannot render the sound into "
+            << (sound.file_error().empty() ? cl.audio_out : sound.file_error()) << "\n"
+            << std::flush;
+        return 2;
+    }
     runner.set_after_frame([&](float unscaled_dt) { sound.update(rt, unscaled_dt); });
 
-    if (cl.window) return setup.window(runner, cl);
+    if (cl.window) {
+        const int status = setup.window(runner, cl);
+        if (!sound.close()) {
+            err << "siren-city: cannot write the sound render " << sound.file_error() << "\n" << std::flush;
+            return 2;
+        }
+        return status;
+    }
     std::shared_ptr<void> offscreen;
     if (cl.render) {
         std::string error;
@@ -94,15 +138,24 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
         }
     }
 
+    int status = 1;
     switch (cl.mode) {
     case CommandLine::Mode::Script:
-        return runner.run_script(cl.script == "-" ? in : script_file);
+        status = runner.run_script(cl.script == "-" ? in : script_file);
+        break;
     case CommandLine::Mode::Demo:
-        return setup.demo(runner, cl.demo);
+        status = setup.demo(runner, cl.demo);
+        break;
     case CommandLine::Mode::Play:
-        return runner.run_scene(0);
+        status = runner.run_scene(0);
+        break;
     }
-    return 1;
+    // The sound render is finished only now; a file that could not be written fails the run.
+    if (!sound.close()) {
+        err << "siren-city: cannot write the sound render " << sound.file_error() << "\n" << std::flush;
+        return 2;
+    }
+    return status;
 }
 
 } // namespace
@@ -124,6 +177,12 @@ int run_app(int argc, const char* const* argv, const AppSetup& setup, std::istre
         if (!setup.window) {
             err << "siren-city: this build has no desktop window yet; running headless\n" << std::flush;
             cl.window = false;
+        } else if (asked_for_window && setup.display_available && !setup.display_available()) {
+            // A window asked for by name with nowhere to show it would run unseen for ever.
+            err << "siren-city: no display found (DISPLAY and WAYLAND_DISPLAY are unset); --window, "
+                   "--fullscreen and --record need one\n"
+                << std::flush;
+            return 2;
         } else if (asked_for_window || (setup.display_available && setup.display_available())) {
             cl.window = true;
         } else {

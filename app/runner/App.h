@@ -34,10 +34,13 @@ struct AppSetup {
     std::function<std::shared_ptr<void>(HeadlessRunner&, const CommandLine&, std::string& error)> offscreen;
     // Whether a window can be shown here; empty: never.
     std::function<bool()> display_available;
+    // Reads and checks the scenes' data files (throwing engine::data::DataError on a broken one) before
+    // anything starts. Empty: the build reads no content.
+    std::function<void()> load_content;
 };
 
-// Exit status: 0 when the run ended as asked, 1 when a command failed or time ran out, 2 for bad arguments
-// or a data folder whose save another running game holds.
+// Exit status: 0 when the run ended as asked, 1 when a command failed or time ran out, 2 for bad arguments,
+// a broken data file, or a data folder whose save another running game holds.
 // `in` is the script for "--script -"; `out` carries log lines, dumps and command results, `err` the
 // program's own messages.
 int run_app(int argc, const char* const* argv, const AppSetup& setup, std::istream& in, std::ostream& out,

@@ -52,11 +52,12 @@ std::string demo_mode_words() {
 std::string usage() {
     return "usage: siren-city --headless [--script FILE | --script - | --demo [call|loop|mission N]] "
            "[--seed N]\n"
-           "                  [--data-dir DIR] [--dt SECONDS] [--max-seconds S] [--traffic N] [--ads off | "
+           "                  [--data-dir DIR] [--data-root DIR] [--dt SECONDS] [--max-seconds S] [--traffic "
+           "N] [--ads off | "
            "--ads fill=F,delay=S,message=TEXT] [--audio-out FILE.wav]\n"
            "                  [--render [--size WxH]]\n"
            "       siren-city [--window WxH | --fullscreen] [--record FILE] [--seed N] [--data-dir DIR] "
-           "[--dt S]\n"
+           "[--data-root DIR] [--dt S]\n"
            "       --verbose (-v): the diagnostic log on the terminal too; it always goes to siren-city.log "
            "in "
            "the data folder\n";
@@ -156,6 +157,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
             if (!v) break;
             if (v->empty()) out.error = "--data-dir needs a folder";
             cl.data_dir = std::string(*v);
+        } else if (flag == "--data-root") {
+            auto v = value();
+            if (!v) break;
+            if (v->empty()) out.error = "--data-root needs a folder";
+            cl.data_root = std::string(*v);
         } else if (flag == "--dt") {
             auto v = value();
             if (!v) break;

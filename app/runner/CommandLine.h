@@ -29,6 +29,7 @@ struct CommandLine {
     DemoMode demo;
     std::uint64_t seed = 1;
     std::string data_dir;     // empty: the default data folder
+    std::string data_root;    // the game's content folder (--data-root); empty: found beside the binary
     float dt = 1.0f / 60.0f;  // frame time in seconds
     double max_seconds = 0.0; // 0: no limit
     std::string audio_out;    // a WAV file the sound is rendered into; empty: none

@@ -1,12 +1,12 @@
 // Drives the demo pilot frame by frame through the runner, so the game's log lines still reach stdout.
 #include "app/runner/Demo.h"
 
+#include "app/runner/DemoPilot.h"
 #include "app/runner/HeadlessRunner.h"
+#include "app/runner/MissionPilot.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
-#include "scenes/DemoPilot.h"
-#include "scenes/MissionPilot.h"
 
 #include <cstdio>
 #include <functional>
@@ -67,7 +67,7 @@ int run_demo(HeadlessRunner& runner, const DemoMode& mode) {
         return 1;
     }
     if (!runner.advance()) return 1;
-    auto& pilot = rt.scene().create("DemoPilot").add_component<scenes::DemoPilot>();
+    auto& pilot = rt.scene().create("DemoPilot").add_component<app::DemoPilot>();
     pilot.on_event = line;
     pilot.keep_going = loop;
     line(loop ? "city level loaded; taking calls until the time limit" : "city level loaded");
@@ -104,7 +104,7 @@ int run_mission_demo(HeadlessRunner& runner, int mission) {
     }
     rt.load_scene(1);
     if (!runner.advance()) return 1;
-    auto& pilot = rt.scene().create("MissionPilot").add_component<scenes::MissionPilot>();
+    auto& pilot = rt.scene().create("MissionPilot").add_component<app::MissionPilot>();
     pilot.mission = mission;
     pilot.on_event = line;
     line("city level loaded; playing story mission " + std::to_string(mission));

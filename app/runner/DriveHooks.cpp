@@ -2,6 +2,7 @@
 // vehicle switch is followed through the scene controller's current vehicle.
 #include "app/runner/DriveHooks.h"
 
+#include "app/runner/LaneDriver.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
@@ -12,7 +13,6 @@
 #include "kit/VehicleController.h"
 #include "kit/Walker.h"
 #include "kit/WaterCannon.h"
-#include "scenes/LaneDriver.h"
 
 #include <cmath>
 #include <limits>
@@ -47,7 +47,7 @@ class ScriptDriving final : public engine::Behaviour {
     Mode mode = Mode::Off;
     bool arrived = false;
     engine::Ref<engine::GameObject> aim_target;
-    scenes::LaneDriver driver;
+    app::LaneDriver driver;
 
     void pass_story_rings(const engine::Transform& car);
     void update() override {
@@ -68,12 +68,12 @@ class ScriptDriving final : public engine::Behaviour {
             return;
         }
         if (arrived) {
-            scenes::LaneDriver::hold(*vc);
+            app::LaneDriver::hold(*vc);
             return;
         }
         const float left = driver.follow(*car, *vc, scene(), dt, kCruiseKmh, rng);
         if (left < kArrivedMetres) {
-            scenes::LaneDriver::hold(*vc);
+            app::LaneDriver::hold(*vc);
             if (vc->speed_kmh() < kStandingKmh) arrived = true;
         }
     }
@@ -203,7 +203,7 @@ void add_drive_hooks(GameHooks& h) {
                 d->driver.clear();
                 if (engine::Transform* car = current_vehicle())
                     if (auto* vc = car->game_object().get_component<kit::VehicleController>())
-                        scenes::LaneDriver::hold(*vc);
+                        app::LaneDriver::hold(*vc);
             }
             return {};
         }

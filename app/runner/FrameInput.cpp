@@ -8,6 +8,9 @@ namespace app {
 
 namespace {
 
+constexpr float kMaxPoint = 100000.0f;
+constexpr float kMaxTouchId = 99.0f;
+
 std::string number(float v) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -102,6 +105,15 @@ bool parse_frame_input(const std::vector<std::string>& t, std::size_t i, FrameIn
         if (!v) error = std::string("bad number for ") + what + ": \"" + t[at] + "\"";
         return v;
     };
+    // Screen points far outside any window would overflow when they become pixels.
+    auto point = [&](std::size_t at, const char* what) -> std::optional<float> {
+        auto v = num(at, what);
+        if (v && std::fabs(*v) > kMaxPoint) {
+            error = std::string(what) + " " + t[at] + " is outside -100000..100000";
+            return std::nullopt;
+        }
+        return v;
+    };
     for (; i < t.size(); ++i) {
         const std::string& w = t[i];
         if ((w[0] == '+' || w[0] == '-') && w.size() > 1) {
@@ -127,9 +139,9 @@ bool parse_frame_input(const std::vector<std::string>& t, std::size_t i, FrameIn
             i += 2;
         } else if (w == "pointer" || w == "tap") {
             if (!need(2, w == "tap" ? "tap X Y" : "pointer X Y")) return false;
-            auto x = num(i + 1, "x");
+            auto x = point(i + 1, "x");
             if (!x) return false;
-            auto y = num(i + 2, "y");
+            auto y = point(i + 2, "y");
             if (!y) return false;
             if (w == "tap")
                 f.taps.push_back({*x, *y});
@@ -168,8 +180,8 @@ bool parse_frame_input(const std::vector<std::string>& t, std::size_t i, FrameIn
             engine::Touch touch;
             auto id = num(i + 1, "the touch id");
             if (!id) return false;
-            if (*id != std::floor(*id)) {
-                error = "bad whole number for the touch id: \"" + t[i + 1] + "\"";
+            if (*id != std::floor(*id) || *id < 0.0f || *id > kMaxTouchId) {
+                error = "the touch id must be a whole number in 0..99, got \"" + t[i + 1] + "\"";
                 return false;
             }
             touch.finger_id = static_cast<int>(*id);
@@ -180,9 +192,9 @@ bool parse_frame_input(const std::vector<std::string>& t, std::size_t i, FrameIn
                 return false;
             }
             touch.phase = *phase;
-            auto x = num(i + 3, "x");
+            auto x = point(i + 3, "x");
             if (!x) return false;
-            auto y = num(i + 4, "y");
+            auto y = point(i + 4, "y");
             if (!y) return false;
             touch.position = {*x, *y};
             f.touches.push_back(touch);

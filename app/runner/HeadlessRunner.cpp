@@ -82,13 +82,35 @@ HeadlessRunner::~HeadlessRunner() {
     if (engine::GameObject* agent = pending_->agent.get()) agent->scene().destroy(*agent);
 }
 
+namespace {
+
+// "siren-city.log" → "siren-city.N.log": earlier logs keep their ending, so a log viewer still opens them.
+std::filesystem::path earlier_log(const std::filesystem::path& file, int n) {
+    std::filesystem::path p = file;
+    p.replace_filename(file.stem().string() + "." + std::to_string(n) + file.extension().string());
+    return p;
+}
+
+// Each run starts a fresh log; the last few runs' logs are kept beside it, the oldest dropped.
+void rotate_logs(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0) return;
+    std::filesystem::remove(earlier_log(file, HeadlessRunner::kEarlierLogs), ec);
+    for (int n = HeadlessRunner::kEarlierLogs - 1; n >= 1; --n)
+        std::filesystem::rename(earlier_log(file, n), earlier_log(file, n + 1), ec);
+    std::filesystem::rename(file, earlier_log(file, 1), ec);
+}
+
+} // namespace
+
 bool HeadlessRunner::set_log_file(const std::filesystem::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     std::lock_guard lock(out_mutex_);
     log_file_.close();
     log_file_.clear();
-    log_file_.open(file, std::ios::app);
+    rotate_logs(file);
+    log_file_.open(file, std::ios::trunc);
     if (!log_file_) {
         err_ << "siren-city: cannot write the log file " << file.string() << "\n" << std::flush;
         return false;
@@ -172,11 +194,38 @@ HeadlessRunner::Outcome HeadlessRunner::locate_control(const std::string& name,
     return quoted(name) + " has no live button, toggle or slider";
 }
 
+namespace {
+
+enum class LineRead { line, end, too_long };
+
+// One script line, read no further than the cap: a file without line ends (/dev/zero) must not grow the
+// runner without bound.
+LineRead read_capped_line(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    if (!buf) return LineRead::end;
+    for (;;) {
+        const int c = buf->sbumpc();
+        if (c == std::char_traits<char>::eof()) return line.empty() ? LineRead::end : LineRead::line;
+        if (c == '\n') return LineRead::line;
+        if (line.size() >= HeadlessRunner::kMaxLineBytes) return LineRead::too_long;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+} // namespace
+
 int HeadlessRunner::run_script(std::istream& script) {
     std::string line;
     int number = 0;
-    while (std::getline(script, line)) {
+    for (;;) {
+        const LineRead read = read_capped_line(script, line);
+        if (read == LineRead::end) break;
         ++number;
+        if (read == LineRead::too_long) {
+            print("#error " + std::to_string(number) + " line longer than 64 KiB");
+            return 1;
+        }
         switch (run_line(line, number)) {
         case LineResult::Skipped:
         case LineResult::Done:

@@ -38,8 +38,13 @@ class HeadlessRunner {
     HeadlessRunner(const HeadlessRunner&) = delete;
     HeadlessRunner& operator=(const HeadlessRunner&) = delete;
 
-    // Also appends every log line to this file (its folder is created); false, with a message, if it cannot.
+    // The longest script line read; a longer one stops the script with an error naming the line.
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
+    // Also writes every log line to this file (its folder is created), which starts empty: the previous
+    // run's log becomes NAME.1.log and so on, kEarlierLogs of them kept. False, with a message, if it cannot.
     bool set_log_file(const std::filesystem::path& file);
+    static constexpr int kEarlierLogs = 3;
 
     // Runs the script's lines as they arrive, stopping at the first failing one. Exit status: 0 when the
     // script ran to its end (or the game quit), 1 when a command failed or the time limit was reached.

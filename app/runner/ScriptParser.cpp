@@ -211,10 +211,11 @@ ParsedLine parse_line(std::string_view line) {
             return out;
         }
         c.phase = *phase;
+        if (!a.in_range(static_cast<float>(c.count), 0.0f, 99.0f, "the touch id")) return out;
         auto x = a.number(3, "x");
-        if (!x) return out;
+        if (!x || !a.in_range(*x, -100000.0f, 100000.0f, "x")) return out;
         auto y = a.number(4, "y");
-        if (!y) return out;
+        if (!y || !a.in_range(*y, -100000.0f, 100000.0f, "y")) return out;
         c.point = {*x, *y};
     } else if (word == "drive") {
         c.kind = Command::Kind::Drive;

@@ -50,6 +50,8 @@ Vec3 move_towards(const Vec3& a, const Vec3& b, float max_delta);
 
 float clamp(float v, float lo, float hi);
 int clamp(int v, int lo, int hi);
+// a + b held at the int limits: hand-edited saves near the limit must not wrap a counter round to negative.
+int saturating_add(int a, int b);
 float clamp01(float v);
 // repeat(t, n) = t - floor(t / n) * n: wraps t into [0, n).
 float repeat(float t, float length);

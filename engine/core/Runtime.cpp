@@ -84,10 +84,12 @@ void Runtime::dont_destroy_on_load(GameObject& root) {
 }
 
 void Runtime::switch_to(int build_index) {
-    auto& [name, builder] = builders_.at(build_index);
+    auto& entry = builders_.at(build_index);
+    auto& builder =
+        entry.second; // a plain reference: lambdas may not capture structured bindings in clang 14
     // The old scene goes first, with its sequences; persistent objects stay.
     scene_.reset();
-    scene_ = std::make_unique<Scene>(*this, build_index, name);
+    scene_ = std::make_unique<Scene>(*this, build_index, entry.first);
     scene_->building_ = true;
     guarded("scene builder", [&] { builder(*scene_); });
     scene_->finish_building();

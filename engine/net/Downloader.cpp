@@ -429,11 +429,13 @@ DownloadHandle Downloader::get(std::string url, DownloadOptions options) {
     state->url = url;
     if (options.max_bytes == 0) options.max_bytes = DownloadOptions{}.max_bytes;
 
+    // The address is read from the state's copy: the job's own is moved in below.
+    const std::string& address = state->url;
+    const bool web = starts_with_nocase(address, "http://") || starts_with_nocase(address, "https://");
     detail::Job job{state, std::move(url), options, std::nullopt};
-    const bool web = starts_with_nocase(job.url, "http://") || starts_with_nocase(job.url, "https://");
     bool accepted = web;
-    if (!web && starts_with_nocase(job.url, "file://")) {
-        job.file = file_address_path(job.url);
+    if (!web && starts_with_nocase(address, "file://")) {
+        job.file = file_address_path(address);
         accepted = job.file.has_value();
         if (accepted && !file_roots_.empty()) {
             const auto& path = *job.file;

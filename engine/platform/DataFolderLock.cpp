@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -13,7 +14,14 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& data_dir) {
     std::error_code ec;
     std::filesystem::create_directories(data_dir, ec);
     const std::filesystem::path file = data_dir / kFileName;
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A folder or a link under the lock's name would open as something no other game locks the same way.
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        state_ = State::blocked;
+        why_ = file.string() + " is not a plain file; remove it so the game can lock its save";
+        return;
+    }
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd_ < 0) {
         why_ = "cannot open " + file.string() + ": " + std::strerror(errno);
         return;

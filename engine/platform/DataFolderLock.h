@@ -10,9 +10,10 @@ namespace engine {
 class DataFolderLock {
   public:
     enum class State {
-        held,  // this process holds the folder
-        taken, // another running game holds it
-        none,  // no lock could be made (a folder we cannot write); the game runs without one
+        held,    // this process holds the folder
+        taken,   // another running game holds it
+        none,    // no lock could be made (a folder we cannot write); the game runs without one
+        blocked, // something other than a plain file stands in the lock's place; the game must not start
     };
 
     // Creates the folder when needed and tries to take its lock without waiting.
@@ -22,7 +23,7 @@ class DataFolderLock {
     DataFolderLock& operator=(const DataFolderLock&) = delete;
 
     State state() const { return state_; }
-    // Why no lock was made, for state none.
+    // Why no lock was made, for states none and blocked.
     const std::string& why() const { return why_; }
 
     static constexpr const char* kFileName = "siren-city.lock";

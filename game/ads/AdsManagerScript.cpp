@@ -50,6 +50,8 @@ void AdsManagerScript::awake() {
 void AdsManagerScript::start() {
     if (removed_) return;
     kit::ads::initialize(appID);
+    // A player who has never started a level is in a first game: the network's grace keeps adverts away.
+    kit::ads::set_first_game(Prefs::get_int(Prefs::kGamePlayCounts) == 0);
     invoke(&AdsManagerScript::Delay_AdsStart, 3.0f);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Checked.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
 #include "engine/ui/Ui.h"
@@ -55,7 +56,7 @@ void GameManager::awake() {
     if (!Instance) Instance = this;
 
     Game_play_count = Prefs::get_int(Prefs::kGamePlayCounts);
-    Prefs::set_int(Prefs::kGamePlayCounts, Game_play_count + 1);
+    Prefs::set_int(Prefs::kGamePlayCounts, engine::saturating_add(Game_play_count, 1));
     Game_play_count = Prefs::get_int(Prefs::kGamePlayCounts);
 
     engine::app_services().keep_screen_awake(true);

@@ -2,6 +2,7 @@
 #include "game/gameplay/diamondcollector.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Prefs.h"
@@ -21,7 +22,7 @@ void diamondcollector::on_trigger_enter(engine::Collider& other) {
     (parent ? parent->game_object() : game_object()).set_active(false);
 
     // The stored total is the reference: reload it, add, show and store.
-    const int total = Prefs::get_int(Prefs::kTotalDiamondCollected) + kDiamondValue;
+    const int total = engine::saturating_add(Prefs::get_int(Prefs::kTotalDiamondCollected), kDiamondValue);
     if (GameManager* gm = GameManager::Instance.get()) {
         gm->total_diamond_collected = total;
         if (auto* label = gm->CashShow.get()) label->text = std::to_string(total);

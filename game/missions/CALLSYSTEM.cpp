@@ -11,6 +11,7 @@
 #include "game/core/Prefs.h"
 #include "game/gameplay/GameManager.h"
 #include "game/missions/LoadingAdvertHook.h"
+#include "game/missions/TaskGate.h"
 #include "kit/VehicleController.h"
 
 #include <string>
@@ -74,10 +75,15 @@ void CALLSYSTEM::start() {
 }
 
 void CALLSYSTEM::update() {
-    // 1. Call scheduling.
-    if (fast_enough(player_speed_kmh()) && !MissionCalled && waitTime < now()) {
+    // 1. Call scheduling; a call waits while another task is under way.
+    if (fast_enough(player_speed_kmh()) && !MissionCalled && waitTime < now() && TaskGate::may_ring(*this)) {
         MissionCalled = true;
         CallRandom();
+    }
+    // A call nobody answers counts as declined.
+    if (ringing_ && now() - ring_started_ >= TaskGate::kRingSeconds) {
+        engine::log("Call not answered: declined");
+        declineCall();
     }
 
     // 2. Countdown; running out ends the job as late in this same frame.
@@ -98,6 +104,7 @@ void CALLSYSTEM::update() {
         if (GameManager* gm = game_manager("completion")) gm->IsMissionIsActive = false;
         JobDone = false;
         accepted = false;
+        completing_ = true;
         invoke(&CALLSYSTEM::Job_Completed, 2.0f);
     }
 }
@@ -119,9 +126,12 @@ void CALLSYSTEM::CallRandom() {
     RandomMission = drawn;
     Temp = drawn;
     set_active(CallUI_Object, true);
+    ringing_ = true;
+    ring_started_ = static_cast<float>(now());
 }
 
 void CALLSYSTEM::AcceptCall() {
+    ringing_ = false;
     accepted = true;
     ++Accepted_Count;
     set_active(CallUI_Object, false);
@@ -142,6 +152,7 @@ void CALLSYSTEM::AcceptCall() {
 }
 
 void CALLSYSTEM::declineCall() {
+    ringing_ = false;
     MissionCalled = false;
     waitTime = static_cast<float>(now() + 25.0);
     set_active(CallUI_Object, false);
@@ -173,6 +184,7 @@ void CALLSYSTEM::job_failed() {
 }
 
 void CALLSYSTEM::Job_Completed() {
+    completing_ = false;
     set_active(time_Panel, false);
     set_active(MissionComplete_panel, true);
     set_active(Smily_face, true);
@@ -191,7 +203,8 @@ void CALLSYSTEM::Mission_reward() {
     GameManager* gm = game_manager("the reward");
     if (!gm) return;
     engine::Store& store = runtime().store();
-    gm->total_diamond_collected = store.get_int(Prefs::kTotalDiamondCollected, 0) + 100;
+    gm->total_diamond_collected =
+        engine::saturating_add(store.get_int(Prefs::kTotalDiamondCollected, 0), 100);
     if (engine::Text* cash = gm->CashShow.get()) cash->text = std::to_string(gm->total_diamond_collected);
     store.set_int(Prefs::kTotalDiamondCollected, gm->total_diamond_collected);
 }

@@ -81,6 +81,11 @@ class CALLSYSTEM : public engine::Behaviour {
     void Reset_mission4();
     void Reset_mission5();
 
+    // A call rings (its panel waits for a button).
+    bool ringing() const { return ringing_; }
+    // The job's fires are out and its result is on its way (the 2 s before Job_Completed).
+    bool completing() const { return completing_; }
+
     // Speed of the player's current vehicle in km/h; 0 when there is none.
     static float player_speed_kmh();
     // Whether that speed lets a call ring: above 30, not at it.
@@ -90,6 +95,10 @@ class CALLSYSTEM : public engine::Behaviour {
     double now() const;
     engine::GameObject* site(int index, const char* what) const;
     void relight(int mission, int fire);
+
+    bool ringing_ = false;
+    float ring_started_ = 0.0f;
+    bool completing_ = false;
 };
 
 } // namespace game

@@ -14,6 +14,7 @@
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/LoadingAdvertHook.h"
 #include "game/missions/SecondDispatcherHook.h"
+#include "game/missions/TaskGate.h"
 #include "game/missions/Wate_Particle_Fire.h"
 
 #include <algorithm>
@@ -79,9 +80,15 @@ void MisisonCallSystem::start() {
 
 void MisisonCallSystem::update() {
     // 1. Call scheduling.
-    if (!MissionCalled && CALLSYSTEM::fast_enough(CALLSYSTEM::player_speed_kmh()) && waitTime < now()) {
+    if (!MissionCalled && CALLSYSTEM::fast_enough(CALLSYSTEM::player_speed_kmh()) && waitTime < now() &&
+        TaskGate::may_ring(*this)) {
         MissionCalled = true;
         CallRandom();
+    }
+    // A call nobody answers counts as declined.
+    if (ringing_ && now() - ring_started_ >= TaskGate::kRingSeconds) {
+        engine::log("Call not answered: declined");
+        declineCall();
     }
     if (!accepted) return;
 
@@ -129,10 +136,13 @@ void MisisonCallSystem::CallRandom() {
     RandomMission_Number = drawn;
     Temp = drawn;
     set_active(UI_call_Panel, true);
+    ringing_ = true;
+    ring_started_ = static_cast<float>(now());
 }
 
 void MisisonCallSystem::AcceptCall() {
     if (!MissionCalled || accepted) return; // a stale press: no call rings
+    ringing_ = false;
     accepted = true;
     set_active(UI_call_Panel, false);
     if (engine::GameObject* s = site(RandomMission_Number, "switch on")) s->set_active(true);
@@ -153,6 +163,7 @@ void MisisonCallSystem::AcceptCall() {
 }
 
 void MisisonCallSystem::declineCall() {
+    ringing_ = false;
     MissionCalled = false;
     waitTime = static_cast<float>(now() + 25.0);
     set_active(UI_call_Panel, false);
@@ -204,7 +215,8 @@ void MisisonCallSystem::Mission_reward() {
     GameManager* gm = game_manager("the reward");
     if (!gm) return;
     engine::Store& store = runtime().store();
-    gm->total_diamond_collected = store.get_int(Prefs::kTotalDiamondCollected, 0) + 100;
+    gm->total_diamond_collected =
+        engine::saturating_add(store.get_int(Prefs::kTotalDiamondCollected, 0), 100);
     if (engine::Text* cash = gm->CashShow.get()) cash->text = std::to_string(gm->total_diamond_collected);
     store.set_int(Prefs::kTotalDiamondCollected, gm->total_diamond_collected);
 }

@@ -68,10 +68,17 @@ class MisisonCallSystem : public engine::Behaviour {
     // The running job's site, or null when no job runs.
     engine::GameObject* running_site() const;
 
+    // A call rings (its panel waits for a button).
+    bool ringing() const { return ringing_; }
+    // The job's fires are counted out and its result is on its way (the 2 s before Job_Completed).
+    bool completing() const { return completing_ >= 0; }
+
   private:
     // The job whose fire count was reached, kept for Job_Completed: a call accepted in the 2 s before it
     // runs must not be the one switched off and paid.
     int completing_ = -1;
+    bool ringing_ = false;
+    float ring_started_ = 0.0f;
     // The job whose result panel is up; its fires are relit when the panel closes.
     int closing_ = -1;
     double now() const;

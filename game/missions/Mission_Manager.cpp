@@ -10,7 +10,14 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/Mission_Panel_system.h"
+#include "game/missions/TaskGate.h"
+#include "kit/TextAnimation.h"
 
+#include "engine/looks/Material.h"
+#include "engine/looks/Shape.h"
+#include "engine/physics/Collider.h"
+
+#include <cmath>
 #include <string>
 
 namespace game {
@@ -91,6 +98,106 @@ void Mission_Manager::update() {
         show(MissionResetpointButton, true);
         show(ResetBikeButton, false);
     }
+
+    update_rings();
+}
+
+bool Mission_Manager::running() const {
+    if (result_given_) return false;
+    for (bool on : MissionActive)
+        if (on) return true;
+    return false;
+}
+
+bool Mission_Manager::vehicle_inside(const engine::GameObject& ring) const {
+    const VehicleManager* vm = VeH_manager.get();
+    const engine::Transform* car = vm ? vm->CurrentPlayer.get() : nullptr;
+    if (!car) return false;
+    // The trigger box with room for the vehicle's own length round it.
+    engine::Vec3 half(6.0f, 2.0f, 3.0f);
+    if (const auto* box = ring.get_component<engine::BoxCollider>()) half = box->size() * 0.5f;
+    const engine::Vec3 local = ring.transform().inverse_transform_point(car->position());
+    constexpr float kRoom = 5.0f; // about half the longest vehicle
+    return std::abs(local.x) < half.x + kRoom && std::abs(local.z) < half.z + kRoom;
+}
+
+void Mission_Manager::update_rings() {
+    const bool open = TaskGate::rings_open();
+    const bool story = running();
+    for (std::size_t i = 0; i < MissionPoints.size() && i < ring_armed_.size(); ++i) {
+        const engine::GameObject* ring = MissionPoints[i].get();
+        const bool live = ring && ring->active_in_hierarchy() && open && !story;
+        // A ring is ready once the vehicle is seen outside it while it could open; a ring that was shut, or
+        // that the vehicle stood in when it opened, waits for the vehicle to leave it.
+        if (!live)
+            ring_armed_[i] = false;
+        else if (!vehicle_inside(*ring))
+            ring_armed_[i] = true;
+    }
+    if (open == !rings_dimmed_) return;
+    rings_dimmed_ = !open;
+    // Dimmed: the beam and its light go out and the ring on the road fades.
+    for (const auto& point : MissionPoints) {
+        engine::GameObject* ring = point.get();
+        if (!ring) continue;
+        for (engine::Transform* child : ring->transform().children()) {
+            engine::GameObject& part = child->game_object();
+            if (part.name() == "Beam") part.set_active(open);
+            if (part.name() != "Ring") continue;
+            if (auto* shape = part.get_component<engine::Shape>()) {
+                auto mats = shape->own_materials();
+                if (mats.empty() || !mats[0]) continue;
+                if (!open) lit_ring_colour_ = mats[0]->color();
+                const engine::Color lit = lit_ring_colour_;
+                const float k = open ? 1.0f : 0.3f;
+                const engine::Color c(lit.r * k, lit.g * k, lit.b * k, 1.0f);
+                mats[0]->set_color(engine::Color(c.r, c.g, c.b, 1.0f));
+                mats[0]->set_color(engine::Material::kEmissionColor, engine::Color(c.r, c.g, c.b, 1.0f));
+            }
+        }
+    }
+}
+
+bool Mission_Manager::ring_may_open(int i) const {
+    if (!flag(ring_armed_, i)) return false;
+    return TaskGate::rings_open() && !TaskGate::story_busy();
+}
+
+void Mission_Manager::ring_entered(int i) {
+    set_flag(ring_armed_, i, false);
+}
+
+void Mission_Manager::open_intro(int k) {
+    const int i = k - 1;
+    Mission_Panel_system* panels = Mission_Panel_system::instance.get();
+    if (!panels) {
+        engine::log("MissionTrigger_" + std::to_string(k) + ": no mission panels in this scene");
+        return;
+    }
+    show(panels->Drovik_canVas, false);
+    show(panels->MissionPanel_canVas, true);
+    if (i >= 0 && i < static_cast<int>(panels->MisisonPanels.size()))
+        show(panels->MisisonPanels[static_cast<std::size_t>(i)], true);
+    brake_vehicle();
+    if (k == 1) TimeLeft = kMission1Seconds;
+    if (GameManager* gm = GameManager::Instance.get()) gm->IsMissionIsActive = true;
+    set_flag(MissionTriggerBool, i, true);
+    n = i;
+    panels->PanelIndex = i;
+    if (i >= 0 && i < static_cast<int>(MissionText.size()))
+        if (kit::TextAnimation* title = MissionText[static_cast<std::size_t>(i)].get()) title->play();
+    show(miniMap, false);
+}
+
+void Mission_Manager::restart_with_intro(bool from_fail) {
+    const int i = n;
+    Mission_Panel_system* panels = Mission_Panel_system::instance.get();
+    if (from_fail && panels) panels->MissionFail_Mathod();
+    Restart_Mission();
+    if (i >= 0 && i < static_cast<int>(RestartPoints.size()))
+        place_vehicle_at(RestartPoints[static_cast<std::size_t>(i)]);
+    ring_entered(i);
+    open_intro(i + 1);
 }
 
 void Mission_Manager::ResetIAS() {
@@ -129,7 +236,7 @@ void Mission_Manager::MissionResult(bool Check) {
     if (!panels) engine::log("Mission_Manager: no mission panels to show the result on");
     if (Check) {
         if (panels) panels->ShowMissionCompletePanel();
-        Total_Coins += kReward;
+        Total_Coins = engine::saturating_add(Total_Coins, kReward);
         Prefs::set_int(Prefs::kGameScore, Total_Coins);
     } else if (panels) {
         panels->ShowMission_FAIL_Panel();

@@ -107,6 +107,21 @@ class Mission_Manager : public engine::Behaviour {
     // A run pays at most once: after a result, further results are ignored until a set-up starts a
     // mission again.
     bool result_given() const { return result_given_; }
+    // A mission has been started by its GO button and has not had its result yet.
+    bool running() const;
+
+    // Opens mission k's intro as its start ring does: the panel, the held vehicle, the title.
+    void open_intro(int k);
+    // Whether mission i's start ring may open its intro now: no call rings or runs, no other mission is under
+    // way, and the vehicle has been outside the ring since it last opened (or was placed in it).
+    bool ring_may_open(int i) const;
+    // The vehicle is in ring i: it has to leave it before the ring opens again.
+    void ring_entered(int i);
+    // Rings are dimmed while a call task is under way.
+    bool rings_dimmed() const { return rings_dimmed_; }
+    // "Play again" / "Try again": the restart of the result's mission, then its intro at its restart pose,
+    // which lies outside the ring. From the fail panel the panel's own button runs first.
+    void restart_with_intro(bool from_fail);
 
   private:
     void place_vehicle_at(const engine::Ref<engine::GameObject>& pose);
@@ -115,7 +130,13 @@ class Mission_Manager : public engine::Behaviour {
     void brake_vehicle();
     const Objects* drum_placements(int vehicle) const;
 
+    void update_rings();
+    bool vehicle_inside(const engine::GameObject& ring) const;
+
     bool result_given_ = false;
+    std::vector<bool> ring_armed_ = std::vector<bool>(kMissionCount, true);
+    bool rings_dimmed_ = false;
+    engine::Color lit_ring_colour_ = engine::Color::white();
 };
 
 } // namespace game

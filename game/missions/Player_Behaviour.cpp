@@ -107,24 +107,19 @@ void Player_Behaviour::mission_start(int k) {
     const int i = k - 1;
     if (k == 1) engine::log("Misison 1 Enter");
     Mission_Manager* mm = Mission_Manager::instance.get();
-    Mission_Panel_system* panels = Mission_Panel_system::instance.get();
-    if (!mm || !panels) {
+    if (!mm || !Mission_Panel_system::instance) {
         engine::log("MissionTrigger_" + std::to_string(k) + ": no story missions in this scene");
         return;
     }
-    show(panels->Drovik_canVas, false);
-    show(panels->MissionPanel_canVas, true);
-    if (i < static_cast<int>(panels->MisisonPanels.size()))
-        show(panels->MisisonPanels[static_cast<std::size_t>(i)], true);
-    brake(*mm);
-    if (k == 1) mm->TimeLeft = Mission_Manager::kMission1Seconds;
-    if (GameManager* gm = GameManager::Instance.get()) gm->IsMissionIsActive = true;
-    set_flag(mm->MissionTriggerBool, i, true);
-    mm->n = i;
-    panels->PanelIndex = i;
-    if (i < static_cast<int>(mm->MissionText.size()))
-        if (kit::TextAnimation* title = mm->MissionText[static_cast<std::size_t>(i)].get()) title->play();
-    show(mm->miniMap, false);
+    // One task at a time: a ring stays shut while a call rings or runs, and opens only for a vehicle that
+    // drove into it, not one that was already standing in it.
+    const bool may_open = mm->ring_may_open(i);
+    mm->ring_entered(i);
+    if (!may_open) {
+        engine::log("MissionTrigger_" + std::to_string(k) + " is closed for now");
+        return;
+    }
+    mm->open_intro(k);
 }
 
 void Player_Behaviour::finish_point(int index) {

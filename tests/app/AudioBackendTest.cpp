@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/looks/Camera.h"
-#include "scenes/SoundBank.h"
+#include "game/gameplay/SoundBank.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ struct Loopback : ::testing::Test {
                         ("siren-sound-" + std::to_string(::getpid()) + "-" +
                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav"))
                            .string();
-    const scenes::SoundBank& bank = scenes::sound_bank();
+    const game::SoundBank& bank = game::sound_bank();
 
     void SetUp() override {
         AudioListener::reset();

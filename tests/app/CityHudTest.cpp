@@ -9,11 +9,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/AppServices.h"
 #include "engine/ui/Ui.h"
+#include "game/gameplay/CityHudInputs.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameUI.h"
 #include "kit/AdNetwork.h"
 #include "kit/VehicleController.h"
-#include "scenes/CityHudInputs.h"
 #include "scenes/CityLayout.h"
 #include "scenes/Scenes.h"
 
@@ -219,7 +219,7 @@ TEST_F(CityHudRun, ThePenaltyClockRunsWhileDrivingOffTheRoads) {
     // The open ground beyond the northernmost road.
     const scenes::CityLayout& city = scenes::city_layout();
     const Vec3 at(city.grid_x[city.grid_x.size() / 2] + 20.0f, 0.0f, city.grid_z.back() + 30.0f);
-    ASSERT_FALSE(scenes::HudMeasures::on_road(city.road_segments, at));
+    ASSERT_FALSE(game::HudMeasures::on_road(city.road_segments, at));
     truck().set_position(at + Vec3(0, controller().ride_height() + 0.2f, 0));
     truck().set_rotation(quat_from_euler({0, 90, 0}));
     truck().game_object().get_component<Rigidbody>()->set_velocity(Vec3(6, 0, 0));

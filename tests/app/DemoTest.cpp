@@ -64,7 +64,7 @@ TEST(DemoLoop, TakesTheNextCallAfterAPaidJob) {
     auto dir = std::filesystem::temp_directory_path() / ("siren-demo-loop-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     testproc::Child child(
-        {"--headless", "--demo", "loop", "--seed", "1", "--max-seconds", "125", "--data-dir", dir.string()});
+        {"--headless", "--demo", "loop", "--seed", "1", "--max-seconds", "150", "--data-dir", dir.string()});
     ASSERT_TRUE(child.started());
     EXPECT_EQ(child.finish(std::chrono::seconds(400)), 0) << child.err;
     EXPECT_GE(count(child.err, "reward: +100 diamonds"), 1) << child.err;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -166,4 +167,30 @@ TEST_F(ExecutableTest, StandardInputIsRunLineByLineAsItArrives) {
     ASSERT_TRUE(child.read_until("#done 4\n")) << child.out << child.err;
     EXPECT_EQ(child.finish(), 0) << child.err;
     expect_protocol(child.out);
+}
+
+TEST_F(ExecutableTest, ABrokenDataFileStopsTheGameWithTwoAndNamesTheField) {
+    // A copy of the shipped content with one button calling an operation no scene has.
+    const std::filesystem::path shipped = testproc::game_executable().parent_path().parent_path() / "data";
+    const std::filesystem::path root = dir / "content";
+    std::filesystem::copy(shipped, root, std::filesystem::copy_options::recursive);
+    std::ifstream in(root / "scenes" / "menu.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string s = text.str();
+    auto at = s.find("\"op\": \"StartGame\"");
+    ASSERT_NE(at, std::string::npos);
+    s.replace(at, 17, "\"op\": \"StartGaem\"");
+    std::ofstream(root / "scenes" / "menu.json", std::ios::trunc) << s;
+    const int line = 1 + static_cast<int>(std::count(s.begin(), s.begin() + at, '\n'));
+
+    auto args = common("data");
+    args.insert(args.end(), {"--data-root", root.string(), "--script", "-"});
+    Run r = run(args, "frames 1\n");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out; // no scene started, not one frame ran
+    EXPECT_NE(r.err.find("scenes/menu.json:" + std::to_string(line) + ": panels/menu/"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("no operation \"StartGaem\""), std::string::npos) << r.err;
 }

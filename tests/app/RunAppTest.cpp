@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -149,4 +150,70 @@ TEST_F(RunAppTest, ASecondGameOnTheSameDataFolderSaysSoAndExitsWithTwo) {
         << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "progress.sqlite"));
+}
+
+TEST_F(RunAppTest, FilesTheRunCannotWriteFailTheRunWithThePathAndTheReason) {
+    std::filesystem::create_directories(dir / "folder");
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--audio-out", (dir / "missing" / "mix.wav").string()}, "No such file or directory"},
+        {{"--audio-out", "/dev/full"}, "/dev/full: is not a regular file"},
+        {{"--audio-out", (dir / "folder").string()}, "is a folder"},
+        {{"--script", (dir / "folder").string()}, "is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (c.args[0] != "--script") args.insert(args.end(), {"--script", "-"});
+        Result r = run(headless(args), "frames 2\n");
+        EXPECT_EQ(r.status, 2) << c.args[1] << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST_F(RunAppTest, ScriptLinesAndNumbersBeyondTheLimitsAreErrorsNamingTheLine) {
+    const struct {
+        std::string script;
+        std::string error;
+    } cases[] = {
+        {"frames 1\n" + std::string(80 * 1024, 'x'), "#error 2 line longer than 64 KiB"},
+        {std::string(70 * 1024, ' ') + "frames 1\n", "#error 1 line longer than 64 KiB"},
+        {"input touch 0 began 1e30 10\n", "#error 1 x 1e30 is outside"},
+        {"input pointer 10 -1e20\n", "#error 1 y -1e20 is outside"},
+        {"input touch 1e9 began 10 10\n", "#error 1 the touch id must be a whole number"},
+        {"touch 0 began 10 3e38\n", "#error 1 y must be in"},
+        {"touch 500 began 10 10\n", "#error 1 the touch id must be in"},
+    };
+    for (const auto& c : cases) {
+        Result r = run(headless({"--script", "-"}), c.script);
+        EXPECT_EQ(r.status, 1) << c.error;
+        EXPECT_NE(r.out.find(c.error), std::string::npos) << r.out.substr(0, 300);
+    }
+    // A line just inside the cap still runs.
+    Result fits = run(headless({"--script", "-"}), "frames 1" + std::string(60 * 1024, ' ') + "\n");
+    EXPECT_EQ(fits.status, 0) << fits.out.substr(0, 300);
+}
+
+TEST_F(RunAppTest, EachRunStartsAFreshLogAndKeepsTheLastThreeAsEarlierLogs) {
+    auto read = [&](const std::string& name) {
+        std::ifstream f(dir / name);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    };
+    auto runs_in = [&](const std::string& name) {
+        const std::string text = read(name);
+        int n = 0;
+        for (auto at = text.find("beacon start"); at != std::string::npos;
+             at = text.find("beacon start", at + 1))
+            ++n;
+        return n;
+    };
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(run(headless({"--script", "-"}), "scene 0\nframes 2\n").status, 0);
+    for (const char* name : {"siren-city.log", "siren-city.1.log", "siren-city.2.log", "siren-city.3.log"})
+        EXPECT_EQ(runs_in(name), 1) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir / "siren-city.4.log"));
 }

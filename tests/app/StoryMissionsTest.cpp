@@ -3,6 +3,7 @@
 // behind, cancel on an intro panel, and the restart after a result.
 #include "app/runner/HeadlessRunner.h"
 #include "app/runner/KitHooks.h"
+#include "app/runner/MissionPilot.h"
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Rigidbody.h"
@@ -11,11 +12,10 @@
 #include "game/gameplay/GameManager.h"
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/Mission_Panel_system.h"
+#include "game/missions/StoryBehaviours.h"
 #include "kit/Minimap.h"
 #include "kit/VehicleController.h"
-#include "scenes/MissionPilot.h"
 #include "scenes/Scenes.h"
-#include "scenes/StoryBehaviours.h"
 #include "scenes/StoryLayout.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +66,8 @@ struct StoryRun : ::testing::Test {
     bool shown(const engine::Ref<engine::GameObject>& r) { return r && r->active_in_hierarchy(); }
 
     // Lets a fresh mission bot play until it is done or the game-time limit passes.
-    scenes::MissionPilot& pilot(int mission, bool idle_after_go = false) {
-        auto& p = rt.scene().create("MissionPilot").add_component<scenes::MissionPilot>();
+    app::MissionPilot& pilot(int mission, bool idle_after_go = false) {
+        auto& p = rt.scene().create("MissionPilot").add_component<app::MissionPilot>();
         p.mission = mission;
         p.idle_after_go = idle_after_go;
         p.on_event = [this](const std::string& e) {
@@ -76,7 +76,7 @@ struct StoryRun : ::testing::Test {
         };
         return p;
     }
-    bool play(scenes::MissionPilot& p, double seconds) {
+    bool play(app::MissionPilot& p, double seconds) {
         const double end = rt.time().time + seconds;
         while (!p.finished() && rt.time().time < end) {
             if (!runner->advance()) return false;
@@ -103,7 +103,7 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
     while (!p.finished() && rt.time().time < end && runner->advance()) {
         if (std::getenv("SIREN_PILOT_TRACE") && rt.time().frame_count % 60 == 0)
             std::cerr << "  t=" << rt.time().time << " " << engine::to_string(car().position()) << "\n";
-        if (!checked_map && p.phase() == scenes::MissionPilot::Phase::Approach && rt.time().time > 3.0) {
+        if (!checked_map && p.phase() == app::MissionPilot::Phase::Approach && rt.time().time > 3.0) {
             checked_map = true; // every start ring is on the minimap while driving freely
             for (auto& ring : mm().MissionPoints) {
                 bool on_map = false;
@@ -112,7 +112,7 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
                 EXPECT_TRUE(on_map) << ring->name();
             }
         }
-        if (checked_running || p.phase() != scenes::MissionPilot::Phase::Run) continue;
+        if (checked_running || p.phase() != app::MissionPilot::Phase::Run) continue;
         run("wait 3");
         checked_running = true;
         SCOPED_TRACE("while mission " + std::to_string(k) + " runs");
@@ -160,14 +160,14 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
         EXPECT_FALSE(shown(mm().Mission6_drums[0]));
     }
     if (k == 4) {
-        EXPECT_GE(mm().ArrestBar_Value, scenes::GetawayDriver::kArrestFull);
+        EXPECT_GE(mm().ArrestBar_Value, game::GetawayDriver::kArrestFull);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, StoryMissionSuccess, ::testing::Range(1, 7));
 
-// One run: mission 1 won, restarted from its complete panel (back at its restart point, where its intro opens
-// again), then lost by standing still until the countdown runs out.
+// One run: mission 1 won, restarted from its complete panel (back at its restart point behind the ring, with
+// its intro open again), then lost by standing still until the countdown runs out.
 TEST_F(StoryRun, MissionOneWonRestartedThenLostByTime) {
     auto& first = pilot(1);
     first.finish_on_result = true;
@@ -181,13 +181,16 @@ TEST_F(StoryRun, MissionOneWonRestartedThenLostByTime) {
     run("press Restart_Mission");
     expect_at(car().position(), restart, 0.3f);
     EXPECT_FALSE(shown(mps().Mission_completed_panel));
+    EXPECT_TRUE(shown(mps().MisisonPanels[0])); // "Play again" opens the mission's intro at once
+    // The restart pose lies behind the ring, clear of it.
+    EXPECT_GT(glm::length(restart - mm().MissionPoints[0]->transform().position()), 10.0f);
     run("wait 0.5");
-    EXPECT_TRUE(shown(mps().MisisonPanels[0])); // back in the start ring: its intro again
+    EXPECT_TRUE(shown(mps().MisisonPanels[0]));
     expect_at(car().position(), restart, 5.0f);
 
     auto& second = pilot(1, true);
     ASSERT_TRUE(play(second, 60.0)) << timeline;
-    EXPECT_EQ(second.phase(), scenes::MissionPilot::Phase::Failed) << timeline;
+    EXPECT_EQ(second.phase(), app::MissionPilot::Phase::Failed) << timeline;
     EXPECT_EQ(mm().TimeTrailMission1Text->text, "Time Left:0");
     EXPECT_EQ(store->get_int("GameScore"), 3500);
     run("press MissionFail_Mathod");
@@ -200,7 +203,7 @@ TEST_F(StoryRun, MissionOneWonRestartedThenLostByTime) {
 TEST_F(StoryRun, MissionTwoLostByFallingBehindThenRestartedAndWon) {
     auto& idle = pilot(2, true);
     ASSERT_TRUE(play(idle, 120.0)) << timeline;
-    EXPECT_EQ(idle.phase(), scenes::MissionPilot::Phase::Failed) << timeline;
+    EXPECT_EQ(idle.phase(), app::MissionPilot::Phase::Failed) << timeline;
     EXPECT_NE(out.str().find("Mission Fail 1"), std::string::npos);
     EXPECT_GT(mm().distance_Cal, 250.0f);
     EXPECT_TRUE(shown(mm().start_Heli));
@@ -209,6 +212,7 @@ TEST_F(StoryRun, MissionTwoLostByFallingBehindThenRestartedAndWon) {
     run("press Restart_Mission");
     expect_at(car().position(), mm().RestartPoints[1]->transform().position(), 0.3f);
     EXPECT_FALSE(shown(mps().Mission_Fail_Panel));
+    EXPECT_TRUE(shown(mps().MisisonPanels[1])); // "Try again" opens the intro at once
     run("wait 0.5");
     EXPECT_TRUE(shown(mps().MisisonPanels[1]));
 

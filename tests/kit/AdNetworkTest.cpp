@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ struct NetworkFixture : ::testing::Test {
     void SetUp() override {
         ads::NetworkSettings s;
         s.load_delay = 1.0f;
+        s.interstitial_cap = 0.0f; // the cap has tests of its own
         ads::configure(s);
         AudioListener::reset();
     }
@@ -64,6 +67,8 @@ TEST(AdSettings, ReadsWhatTheCommandLineGives) {
         {"colour=red", false, true, 0, 0, ""},
         {"fill=abc", false, true, 0, 0, ""},
         {"fill=nan", false, true, 0, 0, ""},
+        {"cap=-5", false, true, 0, 0, ""},
+        {"grace=x", false, true, 0, 0, ""},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -78,6 +83,67 @@ TEST(AdSettings, ReadsWhatTheCommandLineGives) {
         EXPECT_FLOAT_EQ(s->load_delay, c.delay) << c.text;
         EXPECT_EQ(s->failure_message, c.message) << c.text;
     }
+}
+
+TEST(AdSettings, TheFrequencyCapAndTheFirstGamesGraceDefaultToThreeAndTwoMinutes) {
+    std::string error;
+    auto defaults = ads::parse_settings("fill=1", error);
+    ASSERT_TRUE(defaults);
+    EXPECT_FLOAT_EQ(defaults->interstitial_cap, 180.0f);
+    EXPECT_FLOAT_EQ(defaults->first_game_grace, 120.0f);
+    auto set = ads::parse_settings("cap=60,grace=0", error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_FLOAT_EQ(set->interstitial_cap, 60.0f);
+    EXPECT_FLOAT_EQ(set->first_game_grace, 0.0f);
+}
+
+// After an interstitial has shown, the next one reports loaded only once the cap's game time has passed;
+// time frozen (a paused game) does not count.
+TEST_F(NetworkFixture, AnInterstitialIsHeldBackUntilTheCapHasPassedInGameTime) {
+    ads::NetworkSettings s;
+    s.load_delay = 0.5f;
+    s.interstitial_cap = 30.0f;
+    ads::configure(s);
+    ads::initialize("sca-app-1~1");
+    auto ad = std::make_unique<ads::InterstitialAd>("sca-unit-1/interstitial");
+    ad->LoadAd({});
+    frames(0.6f);
+    ASSERT_TRUE(ad->IsLoaded());
+    ad->Show();
+    frames(2.1f);
+    ui::find_control(ads::kInterstitialClose)->press();
+    rt.frame(kDt);
+    ad = std::make_unique<ads::InterstitialAd>("sca-unit-1/interstitial");
+    ad->LoadAd({});
+    frames(0.6f);
+    EXPECT_FALSE(ad->IsLoaded()); // loaded, but within the cap
+    ad->Show();
+    EXPECT_FALSE(ads::full_screen_showing());
+    rt.set_time_scale(0.0f);
+    frames(40.0f);
+    EXPECT_FALSE(ad->IsLoaded()); // frozen game time does not count
+    rt.set_time_scale(1.0f);
+    frames(28.0f);
+    EXPECT_FALSE(ad->IsLoaded());
+    frames(1.5f);
+    EXPECT_TRUE(ad->IsLoaded());
+}
+
+TEST_F(NetworkFixture, AFirstGameHasNoInterstitialInItsGrace) {
+    ads::NetworkSettings s;
+    s.load_delay = 0.5f;
+    s.first_game_grace = 20.0f;
+    ads::configure(s);
+    ads::initialize("sca-app-1~1");
+    ads::set_first_game(true);
+    ads::InterstitialAd ad("sca-unit-1/interstitial");
+    ad.LoadAd({});
+    frames(19.5f);
+    EXPECT_FALSE(ad.IsLoaded());
+    frames(0.6f);
+    EXPECT_TRUE(ad.IsLoaded());
+    ads::set_first_game(false); // a later game: no grace
+    EXPECT_TRUE(ad.IsLoaded());
 }
 
 TEST_F(NetworkFixture, AnswersOnTheMainLoopAfterTheDelayNeverInsideTheCall) {

@@ -10,6 +10,7 @@
 #include "game/core/VehicleHold.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
+#include "game/missions/CALLSYSTEM.h"
 #include "game/missions/MisisonCallSystem.h"
 #include "game/missions/Refuel_Script.h"
 #include "game/missions/Wate_Particle_Fire.h"
@@ -27,8 +28,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
 struct SecondDispatcherCity : CityPlay {
     SecondDispatcherCity() : CityPlay(5) {}
     void SetUp() override {
@@ -42,19 +41,26 @@ struct SecondDispatcherCity : CityPlay {
     game::MisisonCallSystem& d() { return *game::MisisonCallSystem::Instance; }
     void drive_until_call() {
         controller().set_input(1.0f, 0.0f, 0.0f);
-        ASSERT_TRUE(run_until([&] { return shown(d().UI_call_Panel); }, 60.0));
+        // One task at a time: the first dispatcher's call is declined so that this one's can ring.
+        ASSERT_TRUE(run_until(
+            [&] {
+                if (shown(game::CALLSYSTEM::Instance_CallingSystem->CallUI_Object)) press("declineCall");
+                return shown(d().UI_call_Panel);
+            },
+            60.0));
         controller().set_input(0.0f, 0.0f, 1.0f, true);
     }
-    // Stops the truck 14 m from the fire towards the nearest road lane, facing it.
-    // A lamp or tree may stand in the way, so later tries come round the fire a quarter turn at a time.
+    // Stops the truck 14 m from the fire towards the nearest road lane, facing it. A low fire may lie below
+    // what the cannon can reach that close, so every other try stands 22 m off; a lamp or tree may stand in
+    // the way, so later tries come round the fire a quarter turn at a time.
     void park_by(const Vec3& fire, int attempt) {
         Vec3 lane = scenes::city_layout().nearest_lane_point(fire);
         Vec3 away = lane - fire;
         away.y = 0;
         away = glm::normalize(away);
-        for (int i = 0; i < attempt; ++i)
+        for (int i = 0; i < attempt / 2; ++i)
             away = Vec3(away.z, 0, -away.x);
-        Vec3 at = fire + away * 14.0f;
+        Vec3 at = fire + away * (attempt % 2 ? 22.0f : 14.0f);
         at.y = lane.y;
         Transform& t = truck().transform();
         t.set_position(at + Vec3(0, 1.5f, 0));
@@ -83,7 +89,7 @@ TEST_F(SecondDispatcherCity, TaggedFiresPutOutCompleteAJobAndALateOneFails) {
         GameObject& fire = child->game_object();
         if (!fire.compare_tag("Fire")) continue;
         bool out = false;
-        for (int attempt = 0; attempt < 4 && !out; ++attempt) {
+        for (int attempt = 0; attempt < 6 && !out; ++attempt) {
             park_by(fire.transform().position(), attempt);
             out = run_until(
                 [&] {

@@ -22,8 +22,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
 struct CityFixture : CityPlay {
     CityFixture() : CityPlay(3) {}
     void SetUp() override {

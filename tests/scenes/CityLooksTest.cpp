@@ -9,13 +9,13 @@
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Ui.h"
+#include "game/effects/CitySound.h"
+#include "game/effects/LookBehaviours.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 #include "scenes/CityLayout.h"
-#include "scenes/CitySound.h"
-#include "scenes/LookBehaviours.h"
 #include "scenes/Scenes.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ TEST_F(CityLooks, EveryGarageVehicleRollsAndSteersItsWheels) {
     for (auto& ref : vm().CarsObjects) {
         GameObject& car = *ref;
         SCOPED_TRACE(car.name());
-        auto* turner = car.get_component<scenes::WheelTurner>();
+        auto* turner = car.get_component<game::WheelTurner>();
         ASSERT_NE(turner, nullptr);
         ASSERT_EQ(turner->wheels.size(), 4u);
         auto* vc = car.get_component<kit::VehicleController>();
@@ -90,13 +90,13 @@ TEST_F(CityLooks, TrafficWheelsRollWhileTheyDrive) {
     rt.run_frames(180, kDt);
     auto* traffic = rt.find_object_of_type<kit::RoadTraffic>();
     ASSERT_NE(traffic, nullptr);
-    auto* detail = traffic->game_object().get_component<scenes::NearTrafficDetail>();
+    auto* detail = traffic->game_object().get_component<game::NearTrafficDetail>();
     ASSERT_NE(detail, nullptr);
     int checked = 0;
     for (auto& ref : traffic->vehicles()) {
         kit::TrafficVehicle* v = ref.get();
         if (!v || v->speed < 2.0f || !detail->is_near(*v)) continue; // far ones are the next test's
-        auto* turner = v->game_object().get_component<scenes::WheelTurner>();
+        auto* turner = v->game_object().get_component<game::WheelTurner>();
         ASSERT_NE(turner, nullptr);
         ASSERT_EQ(turner->wheels.size(), 4u);
         const float before = turner->spin_degrees();
@@ -113,7 +113,7 @@ TEST_F(CityLooks, FarTrafficSkipsWheelsAndEngineNoteUntilItComesNear) {
     rt.run_frames(180, kDt);
     auto* traffic = rt.find_object_of_type<kit::RoadTraffic>();
     ASSERT_NE(traffic, nullptr);
-    auto* detail = traffic->game_object().get_component<scenes::NearTrafficDetail>();
+    auto* detail = traffic->game_object().get_component<game::NearTrafficDetail>();
     ASSERT_NE(detail, nullptr);
     kit::TrafficVehicle* v = nullptr;
     for (auto& ref : traffic->vehicles())
@@ -122,13 +122,13 @@ TEST_F(CityLooks, FarTrafficSkipsWheelsAndEngineNoteUntilItComesNear) {
             break;
         }
     ASSERT_NE(v, nullptr);
-    auto* turner = v->game_object().get_component<scenes::WheelTurner>();
-    auto* engine = v->game_object().get_component<scenes::EngineSound>();
+    auto* turner = v->game_object().get_component<game::WheelTurner>();
+    auto* engine = v->game_object().get_component<game::EngineSound>();
     ASSERT_TRUE(turner && engine && engine->source);
     // The note this vehicle's engine plays at its speed now.
     auto target_pitch = [&] {
         const float throttle = v->speed < v->cruise - 0.5f ? 0.6f : 0.2f;
-        return scenes::EngineSound::pitch_for(v->speed * 3.6f, throttle) * engine->pitch_scale;
+        return game::EngineSound::pitch_for(v->speed * 3.6f, throttle) * engine->pitch_scale;
     };
     float spin = turner->spin_degrees();
     rt.frame(kDt);
@@ -164,7 +164,7 @@ TEST_F(CityLooks, FarTrafficSkipsWheelsAndEngineNoteUntilItComesNear) {
 
 TEST_F(CityLooks, SirenLampsFlashOnlyWhileTheSirenIsOn) {
     auto* flasher =
-        game::GameManager::Instance->Current_Player->game_object().get_component<scenes::SirenFlasher>();
+        game::GameManager::Instance->Current_Player->game_object().get_component<game::SirenFlasher>();
     ASSERT_NE(flasher, nullptr);
     ASSERT_EQ(flasher->lamps.size(), 2u);
     auto lit_lamps = [&] {
@@ -196,7 +196,7 @@ TEST_F(CityLooks, FlamesShrinkWithTheirBudgetAndSmokeStopsWhenOut) {
     rt.frame(kDt);
     GameObject* fire = rt.find_any("missoin fire 2 building 1");
     ASSERT_NE(fire, nullptr);
-    auto* look = fire->get_component<scenes::FireLook>();
+    auto* look = fire->get_component<game::FireLook>();
     ASSERT_NE(look, nullptr);
     ParticleSystem& flames = *look->flames;
     const float full = flames.start_size;

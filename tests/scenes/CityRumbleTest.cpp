@@ -1,6 +1,6 @@
 // The gamepad shakes for the player's own knocks and for deep water, never for steady driving, a respawn or
 // while the stored vibration switch is off.
-#include "scenes/CityRumble.h"
+#include "game/gameplay/CityRumble.h"
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
@@ -42,7 +42,7 @@ struct CityRumble : ::testing::Test {
 };
 
 TEST(PadRumbleStrength, GrowsWithTheKnockFromTheThreshold) {
-    scenes::PadRumble r;
+    game::PadRumble r;
     struct Case {
         float dv, lo, hi;
     } cases[] = {{0.5f, 0, 0}, {2.5f, 0, 0}, {3.0f, 0.25f, 0.35f}, {8.0f, 0.7f, 0.85f}, {40.0f, 1, 1}};

@@ -8,13 +8,13 @@
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Ui.h"
+#include "game/effects/CitySound.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "kit/VehicleController.h"
 #include "kit/WaterCannon.h"
 #include "scenes/CityLayout.h"
-#include "scenes/CitySound.h"
 #include "scenes/Scenes.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ struct CityWiring : ::testing::Test {
     }
     void TearDown() override { AudioListener::reset(); }
     GameObject& truck() { return game::GameManager::Instance->Current_Player->game_object(); }
-    AudioSource& engine_of(GameObject& car) { return *car.get_component<scenes::EngineSound>()->source; }
+    AudioSource& engine_of(GameObject& car) { return *car.get_component<game::EngineSound>()->source; }
 };
 
 TEST_F(CityWiring, TheEngineIdlesRisesWithTheThrottleAndStopsWithTheMotor) {
@@ -72,7 +72,7 @@ TEST_F(CityWiring, SirenAndHoseFollowTheirControlsAndFiresCrackleWithTheirBudget
 
     auto* vm = rt.find_object_of_type<game::VehicleManager>();
     ASSERT_NE(vm, nullptr);
-    auto* hose = truck().get_component_in_children<scenes::HoseSound>();
+    auto* hose = truck().get_component_in_children<game::HoseSound>();
     ASSERT_NE(hose, nullptr);
     vm->WaterSpray_ON();
     rt.run_frames(3, kDt);
@@ -84,9 +84,9 @@ TEST_F(CityWiring, SirenAndHoseFollowTheirControlsAndFiresCrackleWithTheirBudget
     // A fire of a lit site: loud at its full budget, quieter as it shrinks, silent when out.
     game::CALLSYSTEM::Instance_CallingSystem->FireMission.at(1)->set_active(true);
     rt.frame(kDt);
-    scenes::FireSound* fire = nullptr;
+    game::FireSound* fire = nullptr;
     for (auto& o : rt.scene().objects())
-        if (auto* f = o->get_component<scenes::FireSound>(); f && f->is_live() && !fire) fire = f;
+        if (auto* f = o->get_component<game::FireSound>(); f && f->is_live() && !fire) fire = f;
     ASSERT_NE(fire, nullptr);
     ParticleSystem& flames = *fire->fire;
     int full = flames.max_particles();
@@ -146,7 +146,7 @@ TEST_F(CityWiring, WaterLandingOnAFireSpattersWhereItLands) {
     t.set_rotation(quat_from_euler({0, yaw_of(to), 0}));
     truck().get_component<Rigidbody>()->set_velocity(Vec3(0));
     rt.run_frames(60, kDt);
-    auto* hose = truck().get_component_in_children<scenes::HoseSound>();
+    auto* hose = truck().get_component_in_children<game::HoseSound>();
     ASSERT_NE(hose, nullptr);
     truck().get_component_in_children<kit::WaterCannon>()->aim_at(site.fires.front().position);
     rt.find_object_of_type<game::VehicleManager>()->WaterSpray_ON();

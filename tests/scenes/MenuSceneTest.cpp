@@ -31,7 +31,10 @@ struct MenuFixture : ::testing::Test {
     LogCapture logs;
 
     void SetUp() override {
-        kit::ads::configure({});
+        kit::ads::NetworkSettings ads; // every load fills; the frequency cap has tests of its own
+        ads.interstitial_cap = 0.0f;
+        ads.first_game_grace = 0.0f;
+        kit::ads::configure(ads);
         AudioListener::reset();
         start();
     }

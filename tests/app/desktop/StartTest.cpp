@@ -61,3 +61,34 @@ TEST(Start, WithoutOpenGl33TheWindowNamesWhatIsMissingAndExitsWithTwo) {
     EXPECT_NE(child.err.find("LIBGL_ALWAYS_SOFTWARE=1"), std::string::npos) << child.err;
     std::filesystem::remove_all(data_dir());
 }
+
+TEST(Start, WindowFlagsWithoutADisplaySaySoAndExitWithTwo) {
+    Env env;
+    env.set("DISPLAY", nullptr);
+    env.set("WAYLAND_DISPLAY", nullptr);
+    env.set("SDL_VIDEODRIVER", nullptr);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--window", "640x480"}, {"--fullscreen"}, {"--record", data_dir() + "/rec.txt"}};
+    for (const auto& flags : cases) {
+        std::vector<std::string> args = flags;
+        args.insert(args.end(), {"--data-dir", data_dir(), "--max-seconds", "0.5"});
+        testproc::Child child(args);
+        ASSERT_TRUE(child.started());
+        EXPECT_EQ(child.finish(), 2) << flags[0];
+        EXPECT_NE(child.err.find("no display found"), std::string::npos) << child.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data_dir() + "/rec.txt"));
+    std::filesystem::remove_all(data_dir());
+}
+
+TEST(Start, AScreenshotThatCannotBeWrittenIsAnErrorNotASavedPicture) {
+    testproc::Child child(
+        {"--headless", "--render", "--size", "64x36", "--data-dir", data_dir(), "--script", "-"});
+    ASSERT_TRUE(child.started());
+    child.write("frames 1\nscreenshot /dev/full\nscreenshot " + data_dir() + "/no/such/folder/a.png\n");
+    child.close_input();
+    EXPECT_EQ(child.finish(), 1);
+    EXPECT_NE(child.out.find("#error 2 screenshot failed: /dev/full"), std::string::npos) << child.out;
+    EXPECT_EQ(child.out.find("screenshot saved"), std::string::npos) << child.out;
+    std::filesystem::remove_all(data_dir());
+}

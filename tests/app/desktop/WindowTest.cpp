@@ -73,11 +73,11 @@ struct Game {
 std::string state_of(engine::Runtime& rt) {
     std::string s = app::json_line(app::dump_store(rt.store()));
     if (engine::GameObject* car = app::kit_game_hooks().current_vehicle())
-        s += "\n" + app::json_line(app::dump_object(*car));
+        s.append("\n").append(app::json_line(app::dump_object(*car)));
     // The traffic too: a replay a frame out of step would leave it elsewhere.
     for (const auto& obj : rt.scene().objects())
         if (obj->get_component<kit::TrafficVehicle>() && !obj->is_pending_destroy())
-            s += "\n" + app::json_line(app::dump_object(*obj));
+            s.append("\n").append(app::json_line(app::dump_object(*obj)));
     return s;
 }
 

@@ -101,3 +101,17 @@ TEST(RandomTest, SeededDrawsRepeatAndStayInRange) {
     EXPECT_EQ(a.range_int(5, 5), 5);
     EXPECT_EQ(a.range_int(5, 2), 5);
 }
+
+TEST(Math, SaturatingAddHoldsAtTheIntLimits) {
+    const struct {
+        int a, b, sum;
+    } cases[] = {
+        {2, 3, 5},
+        {2147483548, 100, 2147483647},
+        {2147483647, 1000, 2147483647},
+        {-2147483647 - 1, -1, -2147483647 - 1},
+        {2147483647, -1, 2147483646},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::saturating_add(c.a, c.b), c.sum) << c.a << " + " << c.b;
+}

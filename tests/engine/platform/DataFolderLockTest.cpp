@@ -63,3 +63,20 @@ TEST_F(DataFolderLockTest, AFolderThatCannotHoldTheLockFileRunsWithoutOne) {
 }
 
 } // namespace
+
+TEST_F(DataFolderLockTest, AnythingButAPlainFileInTheLocksPlaceIsRefused) {
+    for (const char* kind : {"folder", "link"}) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path place = dir / DataFolderLock::kFileName;
+        if (std::string(kind) == "folder")
+            fs::create_directories(place);
+        else
+            fs::create_symlink(dir / "elsewhere", place);
+        DataFolderLock first(dir);
+        DataFolderLock second(dir);
+        EXPECT_EQ(first.state(), DataFolderLock::State::blocked) << kind;
+        EXPECT_EQ(second.state(), DataFolderLock::State::blocked) << kind;
+        EXPECT_NE(first.why().find("is not a plain file"), std::string::npos) << first.why();
+    }
+}

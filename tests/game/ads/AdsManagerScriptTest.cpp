@@ -25,6 +25,8 @@ struct ManagerFixture : ::testing::Test {
     void SetUp() override {
         ads::NetworkSettings s;
         s.load_delay = 1.0f;
+        s.interstitial_cap = 0.0f; // the frequency cap and the first game's grace have tests of their own
+        s.first_game_grace = 0.0f;
         ads::configure(s);
         rt.register_scene(0, "Level", [this](Scene& s) { add_manager(s, false); });
         rt.register_scene(1, "Other", [this](Scene& s) { add_manager(s, false); });
@@ -94,6 +96,7 @@ TEST_F(ManagerFixture, AClosedInterstitialIsRequestedAgainAndAFailedOneIsNot) {
 
     ads::NetworkSettings none;
     none.enabled = false;
+    none.interstitial_cap = 0.0f;
     ads::configure(none);
     manager().ShowInterstitialAd();
     close_advert();

@@ -27,6 +27,8 @@ struct PanelFixture : ::testing::Test {
     void SetUp() override {
         ads::NetworkSettings s;
         s.load_delay = 0.5f;
+        s.interstitial_cap = 0.0f; // the frequency cap has tests of its own
+        s.first_game_grace = 0.0f;
         ads::configure(s);
         Scene& s0 = rt.scene();
         GameObject& gmo = s0.create("GameManager");

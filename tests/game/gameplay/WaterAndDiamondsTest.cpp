@@ -236,6 +236,16 @@ TEST_F(DiamondTest, TakingADiamondAddsTwentyFiveToTheStoredTotal) {
     EXPECT_EQ(store->get_int("total_diamond_collected"), 125);
 }
 
+TEST_F(DiamondTest, CountersOfAHandEditedSaveNearTheLimitStopAtTheLimit) {
+    store->set_int("total_diamond_collected", 2147483640);
+    store->set_int("gamePlayCounts", 2147483647);
+    load();
+    EXPECT_EQ(store->get_int("gamePlayCounts"), 2147483647);
+    pickup->on_trigger_enter(player_collider());
+    EXPECT_EQ(store->get_int("total_diamond_collected"), 2147483647);
+    EXPECT_EQ(L.cash->text, "2147483647");
+}
+
 TEST_F(DiamondTest, OtherCollidersLeaveTheDiamond) {
     store->set_int("total_diamond_collected", 100);
     load();

@@ -55,13 +55,18 @@ TEST(CallSpeedBoundary, ThirtyItselfDoesNotCount) {
     EXPECT_TRUE(CALLSYSTEM::fast_enough(30.01f));
 }
 
-TEST_F(CallSystemTest, ARingingCallIsDrawnOnceAndKeepsRinging) {
-    ring();
+TEST_F(CallSystemTest, ARingingCallIsDrawnOnceAndCountsAsDeclinedAfterTwentySeconds) {
+    const double rang = ring();
     const int drawn = calls->RandomMission;
-    run_for(60.0f);
+    run_until([&] { return now() >= rang + 19.9; }, 30.0f);
     EXPECT_TRUE(ringing());
     EXPECT_EQ(calls->RandomMission, drawn);
     EXPECT_EQ(calls->Temp, drawn);
+    const double declined = run_until([&] { return !ringing(); }, 1.0f);
+    EXPECT_NEAR(declined, rang + 20.0, 0.05);
+    EXPECT_FALSE(calls->MissionCalled);
+    EXPECT_NEAR(calls->waitTime, declined + 25.0, 0.05); // then the decline's own wait
+    EXPECT_EQ(logs.count("Call not answered: declined"), 1);
 }
 
 TEST_F(CallSystemTest, NoCallInTheFirstFiveSeconds) {
@@ -468,7 +473,8 @@ TEST_P(ManualRelightTest, RelightsExactlyTheListedFires) {
     calls->Fire_missions.resize(4);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j) {
-            ParticleSystem& f = add_fire(holder, "F" + std::to_string(i) + std::to_string(j), 7);
+            const std::string name = std::string("F").append(std::to_string(i)).append(std::to_string(j));
+            ParticleSystem& f = add_fire(holder, name, 7);
             f.stop();
             calls->Fire_missions[static_cast<std::size_t>(i)].Fires_is_mission.emplace_back(&f);
         }

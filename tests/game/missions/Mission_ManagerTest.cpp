@@ -113,6 +113,14 @@ TEST_F(Mission_ManagerTest, TwoSuccessesAddTwoThousandToTheScoreReadAtTheStart) 
     EXPECT_EQ(mm->Total_Coins, 2500);
 }
 
+TEST_F(Mission_ManagerTest, AScoreNearTheLimitStopsAtTheLimit) {
+    store->set_int("GameScore", 2147483000);
+    begin();
+    go(3);
+    mm->MissionResult(true);
+    EXPECT_EQ(store->get_int("GameScore"), 2147483647);
+}
+
 TEST_F(Mission_ManagerTest, AnEndedRunIgnoresFurtherResultsUntilTheNextStart) {
     begin();
     go(5);
@@ -138,6 +146,7 @@ TEST_F(Mission_ManagerTest, ResetPointButtonShowsOnlyWhileMissionFourOrFiveRuns)
     mm->MissionResult(true);
     mps->MissionComplete();
     for (int k : {4, 5}) {
+        frames(1); // the rings open again once a frame has seen the vehicle outside them
         go(k);
         frames(1);
         EXPECT_TRUE(reset_point_button->active_self()) << k;

@@ -1,0 +1,232 @@
+// The demo bot: lane-following with pure pursuit, a speed controller, a reverse-out when stuck, and the water
+// cannon aimed fire by fire.
+#include "app/runner/DemoPilot.h"
+
+#include "app/runner/LaneDriver.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ParticleSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/Ui.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/VehicleManager.h"
+#include "game/missions/CALLSYSTEM.h"
+#include "game/missions/Mission_Panel_system.h"
+#include "game/missions/Wate_Particle_Fire.h"
+#include "kit/AdNetwork.h"
+#include "kit/VehicleController.h"
+#include "kit/WaterCannon.h"
+#include "scenes/CityLayout.h"
+
+#include <cmath>
+
+namespace app {
+
+using namespace engine;
+
+namespace {
+
+game::GameManager* gm() {
+    return game::GameManager::Instance.get();
+}
+game::CALLSYSTEM* calls() {
+    return game::CALLSYSTEM::Instance_CallingSystem.get();
+}
+
+Transform* car() {
+    game::GameManager* g = gm();
+    return g ? g->Current_Player.get() : nullptr;
+}
+
+kit::VehicleController* controller() {
+    Transform* t = car();
+    return t ? t->game_object().get_component<kit::VehicleController>() : nullptr;
+}
+
+bool active(const Ref<GameObject>& r) {
+    GameObject* g = r.get();
+    return g && g->active_in_hierarchy();
+}
+
+bool press(const std::string& name) {
+    if (Selectable* c = ui::find_control(name)) {
+        c->press();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void DemoPilot::say(const std::string& line) {
+    if (on_event) on_event(line);
+}
+
+void DemoPilot::start() {
+    if (game::GameManager* g = gm()) diamonds_start_ = g->total_diamond_collected;
+}
+
+void DemoPilot::hold_still() {
+    if (auto* vc = controller()) LaneDriver::hold(*vc);
+}
+
+void DemoPilot::plan_route_to(const Vec3& goal) {
+    if (Transform* t = car()) driver_.plan_to(*t, goal);
+}
+
+void DemoPilot::plan_cruise() {
+    if (Transform* t = car()) driver_.plan_cruise(*t, runtime().random());
+}
+
+float DemoPilot::follow_route(float cruise_kmh) {
+    Transform* t = car();
+    kit::VehicleController* vc = controller();
+    if (!t || !vc) return 0.0f;
+    return driver_.follow(*t, *vc, scene(), runtime().time().delta_time, cruise_kmh, runtime().random());
+}
+
+void DemoPilot::update() {
+    // A full-screen advert freezes the game; the bot closes it as a player would, once its button shows.
+    if (press(kit::ads::kInterstitialClose)) say("advert closed");
+    float dt = runtime().time().delta_time;
+    phase_time_ += dt;
+    game::GameManager* g = gm();
+    game::CALLSYSTEM* c = calls();
+    if (!g || !c) return;
+    // A story mission's start ring held the vehicle on the way: this bot answers calls, so not now.
+    if (game::Mission_Panel_system* panels = game::Mission_Panel_system::instance.get())
+        for (auto& intro : panels->MisisonPanels)
+            if (active(intro) && press("Mission_cancel")) say("story mission ring passed: not now");
+
+    switch (phase_) {
+    case Phase::Garage:
+        if (active(g->Garage_Canvus)) {
+            if (press("Car1")) {
+                say("garage: fire engine picked");
+                phase_ = Phase::Cruise;
+                phase_time_ = 0;
+                driver_.clear();
+            }
+        }
+        break;
+
+    case Phase::Cruise: {
+        if (active(c->CallUI_Object)) {
+            site_ = c->RandomMission;
+            say("call rang: fire at site " + std::to_string(site_));
+            hold_still();
+            if (press("AcceptCall")) {
+                say("call accepted");
+                plan_route_to(scenes::city_layout().sites.at(site_).approach);
+                phase_ = Phase::ToSite;
+                phase_time_ = 0;
+            }
+            break;
+        }
+        if (driver_.near_end()) plan_cruise();
+        follow_route(42.0f);
+        break;
+    }
+
+    case Phase::ToSite: {
+        if (!c->accepted) { // too late: back to cruising for the next call
+            say("too late for site " + std::to_string(site_));
+            phase_ = Phase::Cruise;
+            driver_.clear();
+            break;
+        }
+        float left = follow_route(45.0f);
+        auto* vc = controller();
+        if (left < 2.5f && vc && vc->speed_kmh() < 3.0f) {
+            hold_still();
+            fires_.clear();
+            if (GameObject* site = c->FireMission.at(site_).get())
+                for (Transform* ch : site->transform().children())
+                    if (ch->game_object().get_component<Collider>() &&
+                        game::Wate_Particle_Fire::fire_of(ch->game_object()))
+                        fires_.push_back(&ch->game_object());
+            fire_ = 0;
+            say("arrived at site " + std::to_string(site_) + ", " + std::to_string(fires_.size()) + " fires");
+            phase_ = Phase::Spray;
+            phase_time_ = 0;
+        } else if (left < 2.5f) {
+            hold_still();
+        }
+        break;
+    }
+
+    case Phase::Spray: {
+        hold_still();
+        game::VehicleManager* vm = g->Vehicle_instance.get();
+        Transform* t = car();
+        auto* cannon = t ? t->game_object().get_component_in_children<kit::WaterCannon>() : nullptr;
+        if (!vm || !cannon) break;
+        while (fire_ < fires_.size()) {
+            GameObject* f = fires_[fire_].get();
+            ParticleSystem* flames =
+                f && f->active_in_hierarchy() ? game::Wate_Particle_Fire::fire_of(*f) : nullptr;
+            if (flames && flames->max_particles() > 0) break;
+            if (f) say("fire out: " + f->name());
+            ++fire_;
+            phase_time_ = 0;
+        }
+        if (fire_ >= fires_.size() || !c->accepted) {
+            if (spraying_) vm->Water_Spray_OFF();
+            spraying_ = false;
+            phase_ = c->accepted || c->MissionCalled ? Phase::AwaitReward : Phase::Cruise;
+            if (phase_ == Phase::Cruise) say("too late for site " + std::to_string(site_));
+            driver_.clear();
+            break;
+        }
+        GameObject* f = fires_[fire_].get();
+        cannon->aim_at(f->transform().position());
+        if (cannon->on_target(3.0f) && !spraying_) {
+            vm->WaterSpray_ON();
+            spraying_ = true;
+        }
+        break;
+    }
+
+    case Phase::AwaitReward:
+        hold_still();
+        if (g->total_diamond_collected >= diamonds_start_ + 100) {
+            say("reward: +100 diamonds, total " + std::to_string(g->total_diamond_collected));
+            ++jobs_paid_;
+            phase_ = Phase::Relight;
+            phase_time_ = 0;
+        } else if (!c->MissionCalled && !c->accepted && phase_time_ > 10.0f) {
+            phase_ = Phase::Cruise; // the job ended without pay: take the next call
+        }
+        break;
+
+    case Phase::Relight: {
+        // The result panel closes 5 s after the reward and the site goes dark with its fires relit.
+        hold_still();
+        GameObject* site =
+            site_ >= 0 && site_ < int(c->FireMission.size()) ? c->FireMission[site_].get() : nullptr;
+        bool relit = site && !site->active_self();
+        if (site)
+            for (ParticleSystem* p : site->get_components_in_children<ParticleSystem>(true))
+                relit = relit && p->max_particles() >= game::CALLSYSTEM::kRelightBudget;
+        if (!active(c->MissionComplete_panel) && relit) {
+            say("result closed, site " + std::to_string(site_) + " relit");
+            if (keep_going) {
+                diamonds_start_ = g->total_diamond_collected;
+                phase_ = Phase::Cruise;
+                driver_.clear();
+            } else {
+                phase_ = Phase::Done;
+            }
+        }
+        break;
+    }
+
+    case Phase::Done:
+        hold_still();
+        break;
+    }
+}
+
+} // namespace app

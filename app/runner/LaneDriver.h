@@ -1,0 +1,95 @@
+// Driving a vehicle along the city's traffic lanes with the player's own inputs: a route planned over the
+// lane graph (to a goal, or a random cruise), followed with pure pursuit and a speed controller that slows
+// for turns and for bodies in the way, and a short reverse-out when the vehicle is stuck. The demo pilot and
+// the headless runner's cruise and route commands drive with it.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace engine {
+class Random;
+class Scene;
+class Transform;
+} // namespace engine
+namespace kit {
+class VehicleController;
+struct LaneGraph;
+} // namespace kit
+
+namespace app {
+
+// Where a bot following a route of corners steers from p, heading along `forward` (both on the ground):
+// corners passed or close by are skipped (`next` moves on), then the point `budget` metres ahead along the
+// route is the aim. With `from_leg` the metres are counted from the vehicle's nearest point on its current
+// leg, so after a wide corner a long straight pulls it back onto its lane instead of aiming at the far end;
+// otherwise from the next corner. `remaining` is the way left to the route's end.
+struct RouteAim {
+    engine::Vec3 look;
+    float remaining = 0.0f;
+};
+RouteAim aim_along(const std::vector<engine::Vec3>& route, std::size_t& next, const engine::Vec3& p,
+                   const engine::Vec3& forward, float budget, bool from_leg);
+
+// The speed (km/h, at most target_kmh) for the corners within 28 m ahead on the route and for a steering
+// angle (degrees) still to turn: 18 before a sharp corner, 14 while turning hard.
+float corner_speed(const std::vector<engine::Vec3>& route, std::size_t next, const engine::Vec3& p,
+                   const engine::Vec3& forward, float steer_angle, float target_kmh);
+
+// The pedals a bot presses to hold a target speed (km/h): full throttle from standing, easing near the
+// target, braking harder the further above it.
+struct Pedals {
+    float throttle = 0.0f;
+    float brake = 0.0f;
+};
+Pedals pedals_for(float kmh, float target_kmh);
+
+class LaneDriver {
+  public:
+    // A point on a lane: between points[segment] and points[segment + 1], at fraction t.
+    struct LaneSpot {
+        int lane = -1;
+        int segment = 0;
+        float t = 0.0f;
+    };
+
+    // Plans the shortest way by road from where the vehicle stands to the lane point nearest `goal`.
+    void plan_to(const engine::Transform& car, const engine::Vec3& goal);
+    // Plans a random run of a dozen lanes from where the vehicle stands.
+    void plan_cruise(const engine::Transform& car, engine::Random& rng);
+    void clear();
+
+    bool empty() const { return route_.empty(); }
+    // The route is close to used up (cruising plans the next one then).
+    bool near_end() const { return route_.empty() || next_ + 2 >= route_.size(); }
+    bool has_goal() const { return has_goal_; }
+    const engine::Vec3& goal() const { return goal_; }
+
+    // Sets the vehicle's inputs for this frame; returns the distance left to the route's end (the largest
+    // float while backing out).
+    float follow(engine::Transform& car, kit::VehicleController& vc, engine::Scene& scene, float dt,
+                 float cruise_kmh, engine::Random& rng);
+    // Brakes to a stand with the handbrake on.
+    static void hold(kit::VehicleController& vc);
+
+    // The lane segment nearest p whose direction agrees with heading (when given).
+    static LaneSpot nearest_spot(const kit::LaneGraph& g, const engine::Vec3& p, const engine::Vec3* heading);
+
+  private:
+    bool start_route(const engine::Transform& car, LaneSpot& from);
+    void assemble(const std::vector<int>& chain, int first_point, const LaneSpot* to);
+    bool unstick(const engine::Transform& car, kit::VehicleController& vc, float dt, engine::Random& rng);
+
+    std::vector<engine::Vec3> route_;
+    engine::Vec3 goal_{0.0f};
+    bool has_goal_ = false;
+    std::size_t next_ = 0;
+    float stuck_time_ = 0.0f;
+    float reverse_time_ = 0.0f;
+    engine::Vec3 last_stuck_{0.0f};
+    int stuck_repeats_ = 0;
+};
+
+} // namespace app

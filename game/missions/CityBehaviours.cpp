@@ -1,0 +1,143 @@
+// Keyboard controls, camera keeping and minimap markers of the city level.
+#include "game/missions/CityBehaviours.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/looks/Camera.h"
+#include "engine/ui/Ui.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/GameUI.h"
+#include "game/gameplay/VehicleManager.h"
+#include "game/missions/CALLSYSTEM.h"
+#include "kit/FollowCamera.h"
+#include "kit/Minimap.h"
+#include "kit/VehicleController.h"
+#include "kit/WaterCannon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace game {
+
+using namespace engine;
+
+void CityControls::update() {
+    Input& in = runtime().input();
+    game::GameManager* gm = game::GameManager::Instance.get();
+    if (!gm) return;
+    game::VehicleManager* vm = gm->Vehicle_instance.get();
+    Transform* car = gm->Current_Player.get();
+
+    if (car && vm && gm->PlayerIsInCar) {
+        auto key = [&](Key a, Key b) { return in.get_key(a) || in.get_key(b); };
+        float throttle = (key(Key::W, Key::Up) ? 1.0f : 0.0f) - (key(Key::S, Key::Down) ? 1.0f : 0.0f);
+        float steer = (key(Key::D, Key::Right) ? 1.0f : 0.0f) - (key(Key::A, Key::Left) ? 1.0f : 0.0f);
+        // A gamepad adds its triggers and left stick; the brake trigger backs up as S does.
+        throttle = std::clamp(throttle + in.axis(axes::kThrottle) - in.axis(axes::kBrake), -1.0f, 1.0f);
+        steer = std::clamp(steer + in.axis(axes::kSteer), -1.0f, 1.0f);
+        bool handbrake = in.get_key(Key::Space);
+        bool any = throttle != 0.0f || steer != 0.0f || handbrake;
+        // Only touch the controls while keys are in play, so scripted driving is left alone.
+        if (any || driving_keys_)
+            if (auto* vc = car->game_object().get_component<kit::VehicleController>())
+                vc->set_input(throttle, steer, 0.0f, handbrake);
+        driving_keys_ = any;
+
+        if (cannon_car_.get() != car) {
+            cannon_car_ = car;
+            cannon_ = car->game_object().get_component_in_children<kit::WaterCannon>();
+        }
+        if (auto* cannon = cannon_.get(); cannon && cannon->game_object().active_in_hierarchy()) {
+            float turn = (in.get_key(Key::E) ? 1.0f : 0.0f) - (in.get_key(Key::Q) ? 1.0f : 0.0f);
+            float tilt = (in.get_key(Key::Z) ? 1.0f : 0.0f) - (in.get_key(Key::X) ? 1.0f : 0.0f);
+            turn = std::clamp(turn + in.axis(axes::kAimTurn), -1.0f, 1.0f);
+            tilt = std::clamp(tilt + in.axis(axes::kAimTilt), -1.0f, 1.0f);
+            if (turn != 0.0f || tilt != 0.0f)
+                cannon->set_turn_input(turn, tilt);
+            else if (aiming_ || in.get_key_up(Key::Q) || in.get_key_up(Key::E) || in.get_key_up(Key::Z) ||
+                     in.get_key_up(Key::X))
+                cannon->set_turn_input(0.0f, 0.0f);
+            aiming_ = turn != 0.0f || tilt != 0.0f;
+        }
+        if (in.get_key_down(Key::F)) {
+            if (vm->SprayWater)
+                vm->Water_Spray_OFF();
+            else
+                vm->WaterSpray_ON();
+        }
+        if (in.get_key_down(Key::H)) {
+            vm->PoliceLight();
+            gm->Start_police_sound();
+        }
+        if (in.get_key_down(Key::R)) vm->ResetCar();
+    }
+    // The key is answered only where the get-in is offered: from inside, or on foot within reach.
+    if (vm && in.get_key_down(Key::G) && vm->get_in_offered()) vm->GEtIn = true;
+    // P (and leaving the window) opens the HUD's pause menu; a level without one uses the plain panel.
+    if (in.get_key_down(Key::P) && runtime().time().time_scale > 0.0f) {
+        if (game::GameUI* ui = game::GameUI::manage.get())
+            ui->PauseGame();
+        else
+            gm->PauseActive();
+    }
+    // A ringing call can be answered from the keyboard, but not from behind a frozen panel.
+    game::CALLSYSTEM* calls =
+        runtime().time().time_scale > 0.0f ? game::CALLSYSTEM::Instance_CallingSystem.get() : nullptr;
+    if (calls) {
+        GameObject* panel = calls->CallUI_Object.get();
+        if (panel && panel->active_in_hierarchy()) {
+            if (in.get_key_down(Key::Enter))
+                calls->AcceptCall();
+            else if (in.get_key_down(Key::Backspace))
+                calls->declineCall();
+        }
+    }
+}
+
+void CameraKeeper::late_update() {
+    kit::FollowCamera* cam = follow.get();
+    game::GameManager* gm = game::GameManager::Instance.get();
+    if (!cam || !gm) return;
+    Transform* car = gm->Current_Player.get();
+    if (car && cam->target.get() != car) {
+        cam->target = car;
+        if (cam->is_live()) cam->snap();
+    }
+    GameObject* w = walker.get();
+    bool on_foot = w && w->active_in_hierarchy();
+    if (!on_foot && !cam->game_object().active_self() && car) {
+        bool other_camera = false;
+        for (auto& obj : scene().objects())
+            if (auto* c = obj->get_component<Camera>(); c && c->is_live()) other_camera = true;
+        if (!other_camera) cam->game_object().set_active(true);
+    }
+}
+
+void Speedometer::update() {
+    Text* text = label.get();
+    game::GameManager* gm = game::GameManager::Instance.get();
+    if (!text || !gm) return;
+    Transform* car = gm->Current_Player.get();
+    auto* vc = car ? car->game_object().get_component<kit::VehicleController>() : nullptr;
+    int kmh = vc ? int(std::lround(vc->speed_kmh())) : 0;
+    if (kmh == shown_) return; // only rewrite the label when the number changes
+    shown_ = kmh;
+    text->text = std::to_string(kmh) + " km/h";
+}
+
+void HintUntil::update() {
+    GameObject* other = shown.get();
+    if (other && other->active_in_hierarchy()) game_object().set_active(false);
+}
+
+void SiteMarkers::update() {
+    kit::Minimap* map = minimap.get();
+    if (!map) return;
+    map->markers.clear();
+    for (auto& s : sites)
+        if (GameObject* g = s.get(); g && g->active_in_hierarchy())
+            map->markers.push_back(g->transform().position());
+}
+
+} // namespace game

@@ -1,0 +1,36 @@
+// Reading the scenes' data files and checking them against the scenes' operation tables.
+#include "scenes/Content.h"
+
+#include "engine/data/DataFile.h"
+#include "engine/data/DataRoot.h"
+#include "scenes/MenuScene.h"
+
+namespace scenes {
+
+namespace {
+
+engine::data::Node open(const std::filesystem::path& root, const std::string& name) {
+    return engine::data::DataFile::load(root / name, name)->root();
+}
+
+} // namespace
+
+std::shared_ptr<const Content> read_content(const std::filesystem::path& data_root) {
+    auto c = std::make_shared<Content>();
+    c->root = data_root;
+    c->menu_ui = read_ui_sheet(open(data_root, "scenes/menu.json"));
+    check_ops(c->menu_ui, menu_operations(nullptr));
+    return c;
+}
+
+const Content& content() {
+    static std::shared_ptr<const Content> loaded;
+    static unsigned version = 0;
+    if (!loaded || version != engine::data::data_root_version()) {
+        loaded = read_content(engine::data::data_root());
+        version = engine::data::data_root_version();
+    }
+    return *loaded;
+}
+
+} // namespace scenes

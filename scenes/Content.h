@@ -1,0 +1,25 @@
+// The scenes' content, read from the data root's scenes/ folder: every file is read and checked (fields,
+// colours, rectangles, and every operation a control names against its scene's table) before a scene is
+// built, so a broken file stops the game with its name, line and field instead of starting half a scene.
+#pragma once
+
+#include "scenes/UiSheet.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace scenes {
+
+struct Content {
+    std::filesystem::path root; // the data root it was read from
+    UiSheet menu_ui;            // scenes/menu.json
+};
+
+// Reads and checks every data file below `data_root`; throws engine::data::DataError on the first fault.
+std::shared_ptr<const Content> read_content(const std::filesystem::path& data_root);
+
+// The content of engine::data::data_root(), read on first use and again when the data root changes.
+// Throws engine::data::DataError when it is broken.
+const Content& content();
+
+} // namespace scenes

@@ -1,0 +1,100 @@
+// The scenes' data files: every one reads and checks clean, and a planted fault (an operation no table
+// holds, a missing field, a panel off the screen, broken JSON) is caught with its file, line and field.
+#include "scenes/Content.h"
+#include "engine/data/DataFile.h"
+#include "engine/data/DataRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using engine::data::DataError;
+
+namespace {
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A copy of the shipped data root in which one file has one text replaced.
+struct PlantedRoot {
+    fs::path root = fs::temp_directory_path() / ("siren-content-" + std::to_string(::getpid()));
+    PlantedRoot() {
+        fs::remove_all(root);
+        fs::copy(engine::data::data_root(), root, fs::copy_options::recursive);
+    }
+    ~PlantedRoot() { fs::remove_all(root); }
+    // Replaces the first `from` in `file` with `to`; returns the line it was on.
+    int plant(const std::string& file, const std::string& from, const std::string& to) {
+        std::string text = read(root / file);
+        auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from << " is not in " << file;
+        if (at == std::string::npos) return 0;
+        text.replace(at, from.size(), to);
+        std::ofstream(root / file, std::ios::trunc) << text;
+        return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+    }
+};
+
+} // namespace
+
+TEST(Content, EveryShippedDataFileReadsAndEveryNameResolves) {
+    auto c = scenes::read_content(engine::data::data_root());
+    EXPECT_FALSE(c->menu_ui.section("menu").empty());
+}
+
+TEST(Content, APlantedFaultNamesItsFileLineAndField) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* field; // the end of the field path the error names
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"an operation no table holds", "scenes/menu.json", "\"op\": \"StartGame\"", "\"op\": \"StartGaem\"",
+         "/op", "no operation \"StartGaem\""},
+        {"a missing field", "scenes/menu.json", "\"text\": \"CHOOSE A DISTRICT\", ", "", "/text",
+         "missing field"},
+        {"a panel off the screen", "scenes/menu.json", "[510, 440, 260, 70]", "[1100, 440, 260, 70]", "/rect",
+         "outside the 1280 x 720"},
+        {"an unknown colour", "scenes/menu.json", "\"colour\": \"accent\"", "\"colour\": \"acent\"",
+         "/colour", "no colour \"acent\""},
+        {"a misspelt field", "scenes/menu.json", "\"size\": 36", "\"sise\": 36", "/sise", "unknown field"},
+    };
+    for (const Case& c : cases) {
+        PlantedRoot planted;
+        int line = planted.plant(c.file, c.from, c.to);
+        try {
+            scenes::read_content(planted.root);
+            ADD_FAILURE() << c.what << ": read without an error";
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.file(), c.file) << c.what;
+            EXPECT_EQ(e.line(), line) << c.what << ": " << e.what();
+            EXPECT_TRUE(e.field().ends_with(c.field)) << c.what << ": " << e.what();
+            EXPECT_NE(e.problem().find(c.problem), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+}
+
+TEST(Content, BrokenJsonIsNamedToo) {
+    PlantedRoot planted;
+    int line = planted.plant("scenes/menu.json", "\"panels\": {", "\"panels\" {");
+    try {
+        scenes::read_content(planted.root);
+        ADD_FAILURE() << "read without an error";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.file(), "scenes/menu.json");
+        EXPECT_EQ(e.line(), line) << e.what();
+    }
+}

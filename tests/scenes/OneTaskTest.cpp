@@ -1,0 +1,140 @@
+// One task at a time in the city: a call waits while the other dispatcher's call rings or its job runs, the
+// mission rings dim and stay shut during a call job, an unanswered call counts as declined after 20 s, and
+// a ring opens only for a vehicle that drove into it.
+#include "engine/physics/Rigidbody.h"
+#include "game/missions/CALLSYSTEM.h"
+#include "game/missions/MisisonCallSystem.h"
+#include "game/missions/Mission_Manager.h"
+#include "game/missions/Mission_Panel_system.h"
+#include "game/missions/TaskGate.h"
+#include "kit/AdNetwork.h"
+#include "scenes/StoryLayout.h"
+#include "tests/scenes/CityPlay.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace engine;
+
+struct OneTaskCity : CityPlay {
+    OneTaskCity() : CityPlay(3) {}
+    void SetUp() override {
+        kit::ads::NetworkSettings off;
+        off.enabled = false;
+        kit::ads::configure(off);
+        load_city();
+        press("Car1");
+        rt.frame(kDt);
+    }
+    void TearDown() override { kit::ads::configure({}); }
+    game::CALLSYSTEM& first() { return *game::CALLSYSTEM::Instance_CallingSystem; }
+    game::MisisonCallSystem& second() { return *game::MisisonCallSystem::Instance; }
+    game::Mission_Manager& mm() { return *game::Mission_Manager::instance; }
+    game::Mission_Panel_system& mps() { return *game::Mission_Panel_system::instance; }
+
+    // Puts the truck on the street x = -40 going north at 50 km/h, back at its south end whenever it
+    // nears the north edge, so the dispatchers see a fast vehicle for as long as a test needs.
+    void speed_along() {
+        Transform& t = truck().transform();
+        if (t.position().z > 150.0f || std::abs(t.position().x + 37.0f) > 2.0f) {
+            t.set_position(Vec3(-37.0f, 2.0f, -100.0f));
+            t.set_rotation(quat_from_euler({0, 0, 0}));
+        }
+        truck().get_component<Rigidbody>()->set_velocity(Vec3(0, 0, 50.0f / 3.6f));
+    }
+    bool fast_until(const std::function<bool()>& cond, double seconds) {
+        return run_until(
+            [&] {
+                speed_along();
+                return cond();
+            },
+            seconds);
+    }
+    // Drives the truck into a ring from 20 m behind it, along its heading.
+    void drive_into_ring(int k, double seconds = 6.0) {
+        const scenes::StoryMission& m = scenes::story_layout().mission(k);
+        const Vec3 fwd(std::sin(glm::radians(m.yaw)), 0, std::cos(glm::radians(m.yaw)));
+        Transform& t = truck().transform();
+        t.set_position(m.trigger - fwd * 20.0f + Vec3(0, 2.0f, 0));
+        t.set_rotation(quat_from_euler({0, m.yaw, 0}));
+        truck().get_component<Rigidbody>()->set_velocity(Vec3(0));
+        rt.frame(kDt);
+        run_until(
+            [&] {
+                truck().get_component<Rigidbody>()->set_velocity(fwd * 8.0f);
+                return shown(mps().MisisonPanels[static_cast<std::size_t>(k - 1)]) ||
+                       glm::length(t.position() - m.trigger) < 1.5f;
+            },
+            seconds);
+        truck().get_component<Rigidbody>()->set_velocity(Vec3(0));
+    }
+    bool beam_lit(int k) {
+        GameObject* ring = mm().MissionPoints[static_cast<std::size_t>(k - 1)].get();
+        for (Transform* c : ring->transform().children())
+            if (c->game_object().name() == "Beam") return c->game_object().active_self();
+        return false;
+    }
+};
+
+TEST_F(OneTaskCity, TheSecondDispatcherWaitsWhileTheFirstsCallRingsAndItsJobRuns) {
+    ASSERT_TRUE(fast_until([&] { return shown(first().CallUI_Object); }, 30.0));
+    // Ringing: the other dispatcher stays quiet, well past its own wait.
+    EXPECT_FALSE(fast_until([&] { return shown(second().UI_call_Panel); }, 15.0));
+    press("AcceptCall");
+    EXPECT_FALSE(fast_until([&] { return shown(second().UI_call_Panel); }, 40.0));
+    EXPECT_TRUE(first().accepted);
+    // The job ends late; the other dispatcher may ring once its result panel has closed.
+    first().TimeLeft = 0.01f;
+    ASSERT_TRUE(run_until([&] { return shown(first().MissionComplete_panel); }, 1.0));
+    EXPECT_FALSE(fast_until([&] { return shown(second().UI_call_Panel); }, 4.5));
+    EXPECT_TRUE(fast_until([&] { return shown(second().UI_call_Panel); }, 2.0));
+    EXPECT_FALSE(shown(first().CallUI_Object));
+}
+
+TEST_F(OneTaskCity, AnUnansweredCallIsDeclinedAfterTwentySecondsAndTheOtherMayRingThen) {
+    ASSERT_TRUE(fast_until([&] { return shown(first().CallUI_Object); }, 30.0));
+    const double rang = rt.time().time;
+    ASSERT_TRUE(fast_until([&] { return !shown(first().CallUI_Object); }, 25.0));
+    EXPECT_NEAR(rt.time().time - rang, game::TaskGate::kRingSeconds, 0.05);
+    EXPECT_FALSE(first().MissionCalled);
+    EXPECT_TRUE(fast_until([&] { return shown(second().UI_call_Panel); }, 1.0));
+}
+
+TEST_F(OneTaskCity, RingsDimAndStayShutWhileACallJobRuns) {
+    EXPECT_TRUE(beam_lit(3));
+    ASSERT_TRUE(fast_until([&] { return shown(first().CallUI_Object); }, 30.0));
+    rt.frame(kDt);
+    EXPECT_TRUE(mm().rings_dimmed()); // a ringing call already shuts them
+    press("AcceptCall");
+    rt.frame(kDt);
+    EXPECT_FALSE(beam_lit(3));
+    drive_into_ring(3);
+    EXPECT_FALSE(shown(mps().MisisonPanels[2]));
+    EXPECT_GE(logs.count("MissionTrigger_3 is closed for now"), 1);
+    // The job over, the ring lights again but opens only once the truck has left it and comes back.
+    first().TimeLeft = 0.01f;
+    ASSERT_TRUE(
+        run_until([&] { return !shown(first().MissionComplete_panel) && !first().MissionCalled; }, 8.0));
+    rt.frame(kDt);
+    EXPECT_TRUE(beam_lit(3));
+    EXPECT_FALSE(shown(mps().MisisonPanels[2]));
+    drive_into_ring(3);
+    EXPECT_TRUE(shown(mps().MisisonPanels[2]));
+}
+
+TEST_F(OneTaskCity, ARingThatComesBackOnRoundTheVehicleStaysShutUntilItLeaves) {
+    drive_into_ring(4);
+    ASSERT_TRUE(shown(mps().MisisonPanels[3]));
+    press("Mission_cancel");
+    // As after a result: the rings go while a mission runs and come back with the vehicle standing in one.
+    mm().Misison_Objects(true, 3);
+    run_until([] { return false; }, 0.5);
+    mm().Misison_Objects(false, 3);
+    run_until([] { return false; }, 1.0);
+    EXPECT_FALSE(shown(mps().MisisonPanels[3]));
+    drive_into_ring(4);
+    EXPECT_TRUE(shown(mps().MisisonPanels[3]));
+}
+
+} // namespace
