@@ -48,15 +48,17 @@ void build_fuel(CityBuild& b) {
     in_band(panel, UiLayer::Band::Dialog);
     Transform* pt = &panel.transform();
     make_text(s, "RefuelTitle", "Out of fuel", W / 2 - 220, 165, 440, 50, 36, pt);
-    make_text(s, "RefuelHint", "Refuelling...", W / 2 - 220, 210, 440, 36, 24, pt);
+
     // The panel's own dial, larger, from -70 to 70.
     dial("RefuelFace", "refuel_face", W / 2 - 112, 250, 224, 140, pt);
     make_text(s, "RefuelE", "E", W / 2 - 150, 250, 36, 36, 26, pt, Color(0.95f, 0.45f, 0.4f, 1.0f));
     make_text(s, "RefuelF", "F", W / 2 + 114, 250, 36, 36, 26, pt);
     Image& refuel_needle = dial("RefuelNeedle", "refuel_needle", W / 2 - 112, 250, 224, 140, pt);
+    // "Refuelling..." sits where GO appears, so the button covers it once the tank is full.
+    make_text(s, "RefuelHint", "Refuelling...", W / 2 - 100, 390, 200, 76, 24, pt);
     GameObject& go = make_button(
         s, "Refuel_ToGamePlay", "GO", W / 2 - 100, 390, 200, 76, [&fuel] { fuel.Refuel_ToGamePlay(); }, pt,
-        Color(0.15f, 0.6f, 0.25f, 0.95f));
+        Color(0.15f, 0.6f, 0.25f, 1.0f));
     go.set_active(false);
     panel.set_active(false);
 

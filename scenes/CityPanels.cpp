@@ -128,7 +128,6 @@ void build_controls(CityBuild& b) {
     GameObject& spray_off = button(
         s, "Water_Spray_OFF", "Stop water", W - 200, H - 290, 180, 84, [&vm] { vm.Water_Spray_OFF(); }, dt,
         kRed, 30);
-    with_icon(s, spray_off, "water");
     spray_off.set_active(false);
     anchored(spray_on, UiAnchor::bottom_right());
     anchored(spray_off, UiAnchor::bottom_right());
@@ -179,7 +178,7 @@ void build_controls(CityBuild& b) {
 void build_garage_panel(CityBuild& b) {
     Scene& s = b.scene;
     game::VehicleManager& vm = *b.vm;
-    GameObject& garage = panel(s, "Garage_Canvus", 0, 0, W, H, false, Color(0.05f, 0.06f, 0.10f, 0.97f));
+    GameObject& garage = panel(s, "Garage_Canvus", 0, 0, W, H, false, Color(0.05f, 0.06f, 0.10f, 1.0f));
     anchored(in_band(garage, UiLayer::Band::Panel), UiAnchor::stretch());
     Transform* gt = &garage.transform();
     // The red band and its title across the top of any window; the cards stay in the middle.

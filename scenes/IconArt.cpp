@@ -43,7 +43,36 @@ class Canvas {
             }
     }
 
-    engine::Picture picture() const {
+    // Fully clear pixels take the colour of their neighbours, a few pixels out from the shapes: a shrunk or
+    // filtered icon then fades to its own colour at the edges, not to black.
+    void bleed(int passes) {
+        for (int pass = 0; pass < passes; ++pass) {
+            std::vector<Rgba> next = px_;
+            for (int y = 0; y < h_; ++y)
+                for (int x = 0; x < w_; ++x) {
+                    Rgba& d = next[static_cast<std::size_t>(y) * w_ + x];
+                    if (px_[static_cast<std::size_t>(y) * w_ + x].a > 0.0f || d.r + d.g + d.b > 0.0f)
+                        continue;
+                    float r = 0, g = 0, b = 0, n = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = x + dx, ny = y + dy;
+                            if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
+                            const Rgba& o = px_[static_cast<std::size_t>(ny) * w_ + nx];
+                            if (o.a <= 0.0f && o.r + o.g + o.b <= 0.0f) continue;
+                            r += o.r;
+                            g += o.g;
+                            b += o.b;
+                            n += 1;
+                        }
+                    if (n > 0) d = {r / n, g / n, b / n, 0.0f};
+                }
+            px_ = std::move(next);
+        }
+    }
+
+    engine::Picture picture() {
+        bleed(4);
         engine::Picture p;
         p.width = w_;
         p.height = h_;
@@ -275,14 +304,15 @@ engine::Picture arrow() {
 
 // White, so the image's colour tints it; five spokes so that its spin shows.
 engine::Picture drift_wheel() {
-    Canvas c(128, 128);
-    c.fill(ring(64, 64, 44, 60), kWhite);
-    c.fill(ring(64, 64, 22, 30), kWhite);
+    Canvas c(160, 160);
+    const float k = 160.0f / 128.0f, m = 80.0f;
+    c.fill(ring(m, m, 44 * k, 60 * k), kWhite);
+    c.fill(ring(m, m, 22 * k, 30 * k), kWhite);
     for (int i = 0; i < 5; ++i) {
         auto [dx, dy] = dir(72.0f * i);
-        c.fill(stroke(64 + dx * 26, 64 + dy * 26, 64 + dx * 48, 64 + dy * 48, 5), kWhite);
+        c.fill(stroke(m + dx * 26 * k, m + dy * 26 * k, m + dx * 48 * k, m + dy * 48 * k, 5 * k), kWhite);
     }
-    c.fill(disc(64, 64, 10), kWhite);
+    c.fill(disc(m, m, 10 * k), kWhite);
     return c.picture();
 }
 
@@ -290,17 +320,18 @@ engine::Picture drift_wheel() {
 // `full` (right), a red band at the empty end.
 engine::Picture gauge_face(float empty, float full) {
     Canvas c(kGaugeWidth, kGaugeHeight);
+    const float k = kGaugeWidth / 320.0f; // the dial's measures below are for a 320 pixel wide picture
     const float hx = kGaugeWidth * kGaugeHubX, hy = kGaugeHeight * kGaugeHubY;
     const float span = std::fmod(empty - full + 360.0f, 360.0f);
-    c.fill(ring(hx, hy, 124, 150, full, empty), {0.10f, 0.12f, 0.18f, 0.9f});
-    c.fill(ring(hx, hy, 130, 144, full, empty), {0.92f, 0.94f, 0.98f});
-    c.fill(ring(hx, hy, 130, 144, empty - span * 0.2f, empty), {0.92f, 0.22f, 0.16f});
+    c.fill(ring(hx, hy, 124 * k, 150 * k, full, empty), {0.10f, 0.12f, 0.18f, 0.9f});
+    c.fill(ring(hx, hy, 130 * k, 144 * k, full, empty), {0.92f, 0.94f, 0.98f});
+    c.fill(ring(hx, hy, 130 * k, 144 * k, empty - span * 0.2f, empty), {0.92f, 0.22f, 0.16f});
     for (int i = 0; i <= 8; ++i) {
         auto [dx, dy] = dir(full + span * i / 8.0f);
-        const float inner = i % 2 == 0 ? 108.0f : 118.0f;
-        c.fill(
-            stroke(hx + dx * inner, hy + dy * inner, hx + dx * 146, hy + dy * 146, i % 2 == 0 ? 4.0f : 2.5f),
-            kInk);
+        const float inner = (i % 2 == 0 ? 108.0f : 118.0f) * k;
+        c.fill(stroke(hx + dx * inner, hy + dy * inner, hx + dx * 146 * k, hy + dy * 146 * k,
+                      (i % 2 == 0 ? 4.0f : 2.5f) * k),
+               kInk);
     }
     return c.picture();
 }
@@ -308,17 +339,19 @@ engine::Picture gauge_face(float empty, float full) {
 // The needle drawn at rest pointing `rest` degrees from up about the hub; the UI turns it from there.
 engine::Picture gauge_needle(float rest) {
     Canvas c(kGaugeWidth, kGaugeHeight);
+    const float k = kGaugeWidth / 320.0f;
     const float hx = kGaugeWidth * kGaugeHubX, hy = kGaugeHeight * kGaugeHubY;
     auto [dx, dy] = dir(rest);
-    const float px = -dy, py = dx; // across the needle
+    const float px = -dy * k, py = dx * k; // across the needle
+    const float len = 132.0f * k;
     Shape needle = polygon({{hx + px * 8, hy + py * 8},
-                            {hx + dx * 132 + px * 2, hy + dy * 132 + py * 2},
-                            {hx + dx * 132 - px * 2, hy + dy * 132 - py * 2},
+                            {hx + dx * len + px * 2, hy + dy * len + py * 2},
+                            {hx + dx * len - px * 2, hy + dy * len - py * 2},
                             {hx - px * 8, hy - py * 8}});
-    c.fill(grown(needle, 3.0f), kInk);
+    c.fill(grown(needle, 3.0f * k), kInk);
     c.fill(needle, {1.0f, 0.36f, 0.14f});
-    c.fill(disc(hx, hy, 16), kInk);
-    c.fill(disc(hx, hy, 9), {0.85f, 0.87f, 0.92f});
+    c.fill(disc(hx, hy, 16 * k), kInk);
+    c.fill(disc(hx, hy, 9 * k), {0.85f, 0.87f, 0.92f});
     return c.picture();
 }
 

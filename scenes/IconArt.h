@@ -23,6 +23,6 @@ std::vector<Icon> all();
 // which lies at these shares of the picture's width and height.
 inline constexpr float kGaugeHubX = 0.5f, kGaugeHubY = 0.1f;
 // Picture sizes of the gauges (width, height), in the shape of their rects on screen.
-inline constexpr int kGaugeWidth = 320, kGaugeHeight = 200;
+inline constexpr int kGaugeWidth = 400, kGaugeHeight = 250;
 
 } // namespace scenes::icon_art

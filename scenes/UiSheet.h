@@ -41,6 +41,10 @@ struct UiElement {
     std::string name;
     float x = 0, y = 0, w = 0, h = 0;
     std::string anchor; // which screen edge or centre the element belongs to; empty: none given
+    std::string
+        layer;        // the band of the UI it draws in (hud, panel, dialog, veil, flash); empty: its parent's
+    int order = 0;    // inside the band, higher draws over lower
+    std::string icon; // a picture's image from data/icons (without ".png"); empty: its plain colour
     engine::Color colour = engine::Color::white();
     bool active = true;
     bool taps = true;       // the picture blocks taps to what lies below

@@ -111,7 +111,38 @@ ImVec2 edge_point(ImVec2 c, ImVec2 half, float angle, bool ellipse) {
     return {c.x + dx * t, c.y + dy * t};
 }
 
+// What the HUD shows this frame: the boxes of its live pictures and texts.
+std::vector<engine::ui::Box> hud_boxes() {
+    std::vector<engine::ui::Box> out;
+    for (GameObject* g : engine::ui::draw_order()) {
+        if (engine::ui::band_of(*g) != engine::UiLayer::Band::Hud) continue;
+        if (!g->get_component<engine::UiRect>() || engine::ui::group_alpha(*g) <= 0.0f) continue;
+        auto* img = g->get_component<engine::Image>();
+        auto* text = g->get_component<engine::Text>();
+        const bool shows = (img && img->enabled() && img->color.a > 0.0f && img->fill_amount > 0.0f) ||
+                           (text && text->enabled() && !text->text.empty());
+        if (shows) out.push_back(engine::ui::screen_box(*g));
+    }
+    return out;
+}
+
 } // namespace
+
+// Where a box of w x h reference pixels covers nothing of the HUD (see draw).
+engine::ui::Box overlay_spot(float w, float h) {
+    const std::vector<engine::ui::Box> hud = hud_boxes();
+    const engine::ui::Screen screen = engine::ui::screen();
+    auto free = [&](const engine::ui::Box& b) {
+        for (const engine::ui::Box& o : hud)
+            if (b.x < o.x + o.w && o.x < b.x + b.w && b.y < o.y + o.h && o.y < b.y + b.h) return false;
+        return true;
+    };
+    const float margin = 8.0f;
+    for (float x : {margin, screen.width - w - margin})
+        for (float y = margin; y + h <= screen.height - margin; y += 4.0f)
+            if (engine::ui::Box b{x, y, w, h}; free(b)) return b;
+    return {(screen.width - w) * 0.5f, screen.height - h - margin, w, h};
+}
 
 struct UiDrawer::Impl {
     bool ready = false;
@@ -168,13 +199,15 @@ struct UiDrawer::Impl {
         g.source = tex;
         glGenTextures(1, &g.id);
         glBindTexture(GL_TEXTURE_2D, g.id);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // Mipmaps keep icons drawn large (for 1080p and up) smooth when a smaller window shrinks them.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      tex->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
         textures[tex.get()] = g;
         return (ImTextureID)(intptr_t)g.id;
     }
@@ -451,19 +484,21 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
     }
 
     if (!overlay.empty()) {
-        // Under the minimap, clear of the HUD's counters and buttons.
-        const float size = std::max(12.0f, 18.0f * view.scale);
+        // The frame-time lines go where they cover nothing the HUD shows: the first free place down the left
+        // edge, then down the right one, else the bottom middle.
+        const float size = std::max(11.0f, 16.0f * view.scale);
         float wmax = 0.0f;
         for (const std::string& line : overlay)
             wmax = std::max(wmax, m.small->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x);
-        const Vec2 corner = view.to_pixels({engine::UiRect::kReferenceWidth - 20.0f, 240.0f});
-        const float x0 = corner.x - wmax - 10.0f;
-        float y = corner.y + 4.0f;
-        dl.AddRectFilled({x0 - 5, corner.y},
-                         {corner.x, corner.y + 8 + size * 1.2f * static_cast<float>(overlay.size())},
-                         IM_COL32(0, 0, 0, 170), 4.0f);
+        const float bw = (wmax + 16.0f) / view.scale;
+        const float bh = (8.0f + size * 1.2f * static_cast<float>(overlay.size())) / view.scale;
+        const engine::ui::Box spot = overlay_spot(bw, bh);
+        const Vec2 p0 = view.to_pixels({spot.x, spot.y});
+        const Vec2 p1 = view.to_pixels({spot.x + spot.w, spot.y + spot.h});
+        dl.AddRectFilled({p0.x, p0.y}, {p1.x, p1.y}, IM_COL32(0, 0, 0, 170), 4.0f);
+        float y = p0.y + 4.0f;
         for (const std::string& line : overlay) {
-            dl.AddText(m.small, size, {x0, y}, IM_COL32(255, 255, 140, 255), line.c_str());
+            dl.AddText(m.small, size, {p0.x + 8.0f, y}, IM_COL32(255, 255, 140, 255), line.c_str());
             y += size * 1.2f;
         }
     }
