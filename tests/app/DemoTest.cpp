@@ -41,8 +41,8 @@ TEST_P(DemoSeeds, ReachesTheRewardAndExitsZero) {
     for (const char* step :
          {"fire engine picked", "call rang", "call accepted", "fire out", "reward: +100 diamonds", "relit"})
         EXPECT_NE(child.err.find(step), std::string::npos) << step << "\n" << child.err;
-    // The jet really hit the fires: the game's lines are in the log file, not on the terminal, which holds the
-    // timeline and its summary only.
+    // The jet really hit the fires: the game's lines are in the log file, not on the terminal, which holds
+    // the timeline and its summary only.
     EXPECT_NE(log_of(dir).find("Water collide with "), std::string::npos);
     EXPECT_EQ(child.out.find("Water collide with "), std::string::npos);
     EXPECT_LE(lines(child.out) + lines(child.err), 40) << child.out << child.err;
