@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
@@ -220,7 +221,10 @@ class AdNetworkHost final : public engine::Behaviour {
             if (auto ad = p.ad.lock()) p.what(*ad);
         run_full_screen(t);
         // Enter (a gamepad's A) closes a full-screen advert once its close button shows, like a tap on it.
-        if (runtime().input().get_key_down(engine::Key::Enter)) {
+        // The advert has the keyboard to itself while it is up (its panels are modal), so it reads the raw
+        // keys.
+        const engine::Input& in = runtime().input();
+        if (in.raw_key_down(engine::Key::Enter) || in.raw_key_down(engine::Key::PadA)) {
             for (const Ref<GameObject>& close : {interstitial_close_, rewarded_close_})
                 if (GameObject* g = close.get(); g && g->active_in_hierarchy()) {
                     close_full_screen(close == rewarded_close_);
@@ -236,6 +240,7 @@ class AdNetworkHost final : public engine::Behaviour {
     }
 
     void build_ui();
+    void mark_full_screen(GameObject& panel, GameObject& close, bool rewarded);
     void close_full_screen(bool rewarded_close);
     void leave_application();
     void press_banner();
@@ -403,6 +408,7 @@ void AdNetworkHost::build_ui() {
     close.get_component<engine::UiRect>()->anchor = engine::UiAnchor::top_right();
     close.set_active(false);
     interstitial_close_ = &close;
+    mark_full_screen(inter, close, false);
     inter.set_active(false);
     interstitial_panel_ = &inter;
 
@@ -426,8 +432,22 @@ void AdNetworkHost::build_ui() {
                                    });
     rclose.set_active(false);
     rewarded_close_ = &rclose;
+    mark_full_screen(rew, rclose, true);
     rew.set_active(false);
     rewarded_panel_ = &rew;
+}
+
+void AdNetworkHost::mark_full_screen(GameObject& panel, GameObject& close, bool rewarded) {
+    // Keys reach only the advert while it is up; Back closes it once its close button shows, as Enter does,
+    // and does nothing before that.
+    engine::Modal& m = engine::ui::mark_modal(panel);
+    m.navigate = false;
+    Ref<AdNetworkHost> self(this);
+    Ref<GameObject> button(&close);
+    m.on_back = [self, button, rewarded] {
+        GameObject* g = button.get();
+        if (auto* h = self.get(); h && g && g->active_in_hierarchy()) h->close_full_screen(rewarded);
+    };
 }
 
 void AdNetworkHost::close_full_screen(bool /*after_reward*/) {

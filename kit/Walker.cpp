@@ -94,10 +94,12 @@ void Walker::fixed_update() {
     const float dt = rt.time().fixed_delta_time;
 
     float fwd = move_fwd_, side = move_side_;
-    if (in.get_key(Key::W) || in.get_key(Key::Up)) fwd += 1.0f;
-    if (in.get_key(Key::S) || in.get_key(Key::Down)) fwd -= 1.0f;
-    if (in.get_key(Key::D) || in.get_key(Key::Right)) side += 1.0f;
-    if (in.get_key(Key::A) || in.get_key(Key::Left)) side -= 1.0f;
+    // On foot the driving keys walk: throttle forwards, reverse back, steering sideways.
+    const Bindings& keys = rt.bindings();
+    if (keys.held(in, Action::Throttle)) fwd += 1.0f;
+    if (keys.held(in, Action::Reverse)) fwd -= 1.0f;
+    if (keys.held(in, Action::SteerRight)) side += 1.0f;
+    if (keys.held(in, Action::SteerLeft)) side -= 1.0f;
     fwd += in.axis(axes::kForward); // a gamepad's left stick
     side += in.axis(axes::kSteer);
     Vec2 stick(side, fwd);

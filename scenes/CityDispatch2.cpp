@@ -5,6 +5,7 @@
 #include "engine/looks/Light.h"
 #include "engine/looks/Shape.h"
 #include "engine/physics/ParticleSystem.h"
+#include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
 #include "game/effects/LookBehaviours.h"
 #include "game/missions/CALLSYSTEM.h"
@@ -149,12 +150,15 @@ void build_second_dispatcher(CityBuild& b) {
     GameObject& call = panel(s, "UI_call_Panel", 20, 84, 300, 190, Color(0.4f, 0.2f, 0.02f, 0.95f));
     anchored(in_band(call, UiLayer::Band::Dialog, 1), UiAnchor::top_left());
     make_text(s, "Call2Text", "Call! Fire in the streets.", 20, 94, 300, 80, 26, &call.transform());
+    // Its buttons answer the call keys too (the first dispatcher's call, drawn later, goes first).
     make_button(
         s, "AcceptCall2", "Accept", 30, 190, 135, 70, [&d] { d.AcceptCall(); }, &call.transform(),
-        Color(0.15f, 0.6f, 0.25f, 0.95f));
+        Color(0.15f, 0.6f, 0.25f, 0.95f))
+        .add_component<ActionButton>(Action::AcceptCall);
     make_button(
         s, "declineCall2", "Decline", 175, 190, 135, 70, [&d] { d.declineCall(); }, &call.transform(),
-        Color(0.6f, 0.15f, 0.15f, 0.95f));
+        Color(0.6f, 0.15f, 0.15f, 0.95f))
+        .add_component<ActionButton>(Action::DeclineCall);
     GameObject& time_panel = panel(s, "time_Panel2", 20, 282, 300, 50);
     anchored(in_band(time_panel, UiLayer::Band::Hud), UiAnchor::left());
     GameObject& time_text =

@@ -5,6 +5,7 @@
 // Laid out on the 1280 x 720 reference screen to read at a glance: big numbers for speed, diamonds and the
 // countdown, dark panels with one accent colour each, buttons large enough for a thumb, green for yes and
 // red for no.
+#include "engine/ui/Navigator.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameUI.h"
 #include "game/gameplay/Panel_SoundsOFF.h"
@@ -306,12 +307,15 @@ void build_call_panels(CityBuild& b) {
     deco(s, "CallBand", W / 2 - 310, 86, 620, 10, Color(1.0f, 0.55f, 0.10f, 1.0f), &call.transform());
     make_text(s, "CallText", "Emergency call! Fire reported.", W / 2 - 310, 108, 620, 80, 38,
               &call.transform());
+    // The ringing call's buttons answer their keys (Enter / A, Backspace / B) while it rings.
     button(
         s, "AcceptCall", "Accept", W / 2 - 280, 212, 260, 84, [&calls] { calls.AcceptCall(); },
-        &call.transform(), kGreen, 34);
+        &call.transform(), kGreen, 34)
+        .add_component<ActionButton>(Action::AcceptCall);
     button(
         s, "declineCall", "Decline", W / 2 + 20, 212, 260, 84, [&calls] { calls.declineCall(); },
-        &call.transform(), kRed, 34);
+        &call.transform(), kRed, 34)
+        .add_component<ActionButton>(Action::DeclineCall);
     GameObject& time_panel =
         panel(s, "time_Panel", W / 2 - 160, 76, 320, 66, false, Color(0.04f, 0.05f, 0.08f, 0.88f));
     anchored(in_band(time_panel, UiLayer::Band::Hud), UiAnchor::top());

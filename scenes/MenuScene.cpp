@@ -334,8 +334,6 @@ void build_menu_scene(Scene& s) {
     holder.set_active(false);
     menu.AdmanagerObject = &holder;
 
-    s.create("MenuKeys").add_component<game::MenuKeyboard>();
-
     // Every button and toggle of the menu clicks.
     GameObject& clicks = s.create("MenuClicks");
     auto& click = clicks.add_component<AudioSource>(game::sound_bank().click);

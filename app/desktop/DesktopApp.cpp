@@ -13,9 +13,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/ui/Navigator.h"
 #include "game/core/Prefs.h"
 #include "game/gameplay/GameManager.h"
-#include "game/missions/CALLSYSTEM.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -41,13 +41,6 @@ constexpr const char* kSoftwareHint =
 int stored_quality(engine::Runtime& rt) {
     const int stored = rt.store().get_int(game::Prefs::kQualitySettings, render::kDefaultQuality + 1);
     return std::clamp(stored - 1, 0, render::kQualityLevels - 1);
-}
-
-bool call_ringing() {
-    game::CALLSYSTEM* calls = game::CALLSYSTEM::Instance_CallingSystem.get();
-    if (!calls) return false;
-    engine::GameObject* panel = calls->CallUI_Object.get();
-    return panel && panel->active_in_hierarchy();
 }
 
 bool driving(engine::Runtime& rt) {
@@ -233,10 +226,6 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
         int services_quality = services.quality_level();
 
         InputMapper input;
-        input.call_ringing = call_ringing;
-        input.ui_frozen = [&rt] { return rt.time().time_scale <= 0.0f; };
-        // Scenes without a gameplay controller (the menu) take the d-pad as arrow keys and A as Enter.
-        input.menu_keys = [] { return game::GameManager::Instance.get() == nullptr; };
         input.open_controllers();
         bool overlay = false;
         bool fullscreen = cl.fullscreen;
@@ -261,15 +250,24 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
                 if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     input.handle(e, view);
                     // Leaving the window while driving pauses the game as the pause key does.
-                    if (driving(rt)) input.tap_key(engine::Key::P);
+                    if (driving(rt)) {
+                        const engine::Bindings& b = rt.bindings();
+                        for (int slot = 0; slot <= engine::Bindings::kPadSlot; ++slot)
+                            if (engine::Key k = b.key(engine::Action::Pause, slot);
+                                k != engine::Key::Unknown) {
+                                input.tap_key(k);
+                                break;
+                            }
+                    }
                     continue;
                 }
                 input.handle(e, view);
             }
             if (!running) break;
+            const engine::Bindings& keys = rt.bindings();
             for (engine::Key k : input.keys_pressed()) {
-                if (k == engine::Key::F3) overlay = !overlay;
-                if (k == engine::Key::F9) {
+                if (keys.is_bound(engine::Action::FrameRate, k)) overlay = !overlay;
+                if (keys.is_bound(engine::Action::Quality, k)) {
                     // For this run only: the settings panel is where the level is stored.
                     quality = (renderer.quality() + 1) % render::kQualityLevels;
                     renderer.set_quality(quality);
@@ -277,11 +275,11 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
                     services_quality = quality;
                     engine::log(std::string("quality: ") + render::quality_level(quality).name);
                 }
-                if (k == engine::Key::F11) {
+                if (keys.is_bound(engine::Action::Fullscreen, k)) {
                     fullscreen = !fullscreen;
                     SDL_SetWindowFullscreen(sdl.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 }
-                if (k == engine::Key::F12) shot = true;
+                if (keys.is_bound(engine::Action::Screenshot, k)) shot = true;
             }
 
             const auto now = std::chrono::steady_clock::now();
@@ -295,7 +293,6 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
             const std::uint64_t before = runner.frames();
             running = runner.step_input(in, dt);
             if (runner.frames() > before) recorder.frame(in); // a frame the time limit refused never ran
-            input.refresh_focus();
             ++frame;
 
             if (auto shake = services.take_rumble(); shake.strength > 0.0f)
@@ -322,7 +319,7 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
             look.present = input.pointer_inside();
             look.point = input.pointer();
             look.pressed = input.pressed();
-            look.focused = input.focused();
+            look.focused = engine::ui::navigator().focused();
             std::vector<std::string> lines;
             if (overlay) {
                 const render::RenderStats& st = renderer.stats();
@@ -379,7 +376,9 @@ std::shared_ptr<void> attach_offscreen(HeadlessRunner& runner, const CommandLine
         const int w = o->context->width(), h = o->context->height();
         o->renderer.draw_world(rt, w, h);
         o->context->bind();
-        o->drawer.draw(rt, w, h, PointerLook{});
+        PointerLook look;
+        look.focused = engine::ui::navigator().focused();
+        o->drawer.draw(rt, w, h, look);
         std::string error;
         if (!render::write_png(path, o->context->read_pixels(), &error)) return "screenshot failed: " + error;
         engine::log("screenshot saved: " + path);

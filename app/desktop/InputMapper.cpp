@@ -2,7 +2,6 @@
 // keyboard keys.
 #include "app/desktop/InputMapper.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
@@ -48,39 +47,36 @@ std::optional<Key> key_from_sdl(SDL_Keycode k) {
     }
 }
 
-std::optional<Key> key_for_pad_button(SDL_GameControllerButton b, bool call_ringing) {
+std::optional<Key> key_for_pad_button(SDL_GameControllerButton b) {
     switch (b) {
     case SDL_CONTROLLER_BUTTON_A:
-        return call_ringing ? Key::Enter : Key::G;
+        return Key::PadA;
     case SDL_CONTROLLER_BUTTON_B:
-        return call_ringing ? Key::Backspace : Key::Escape;
+        return Key::PadB;
     case SDL_CONTROLLER_BUTTON_X:
-        return Key::F;
+        return Key::PadX;
     case SDL_CONTROLLER_BUTTON_Y:
-        return Key::H;
-    case SDL_CONTROLLER_BUTTON_START:
-        return Key::P;
+        return Key::PadY;
     case SDL_CONTROLLER_BUTTON_BACK:
-        return Key::R; // the small left button puts the vehicle back on its wheels
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<Key> menu_key_for_pad_button(SDL_GameControllerButton b) {
-    switch (b) {
+        return Key::PadBack;
+    case SDL_CONTROLLER_BUTTON_START:
+        return Key::PadStart;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return Key::PadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return Key::PadRightShoulder;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+        return Key::PadLeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+        return Key::PadRightStick;
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        return Key::Up;
+        return Key::PadUp;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        return Key::Down;
+        return Key::PadDown;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        return Key::Left;
+        return Key::PadLeft;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        return Key::Right;
-    case SDL_CONTROLLER_BUTTON_A:
-        return Key::Enter;
-    case SDL_CONTROLLER_BUTTON_B:
-        return Key::Escape;
+        return Key::PadRight;
     default:
         return std::nullopt;
     }
@@ -245,55 +241,6 @@ void InputMapper::handle(const SDL_Event& e, const UiView& view) {
     }
 }
 
-namespace {
-
-// Controls a tap at their centre would press: live, usable and not covered by a panel above them.
-std::vector<std::pair<engine::Selectable*, engine::Vec2>> reachable_controls() {
-    std::vector<std::pair<engine::Selectable*, engine::Vec2>> out;
-    for (engine::GameObject* g : engine::ui::draw_order()) {
-        if (!g->get_component<engine::UiRect>()) continue;
-        const engine::Vec2 centre = engine::ui::screen_box(*g).centre();
-        for (engine::Selectable* s : g->get_components<engine::Selectable>()) {
-            if (!s->is_live()) continue;
-            if (engine::ui::hit_test(centre) == s) out.emplace_back(s, centre);
-            break;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
-void InputMapper::move_focus(engine::Vec2 dir) {
-    auto controls = reachable_controls();
-    if (controls.empty()) {
-        focus_.reset();
-        return;
-    }
-    engine::Selectable* current = focus_.get();
-    auto it = std::find_if(controls.begin(), controls.end(), [&](auto& c) { return c.first == current; });
-    if (it == controls.end() || (dir.x == 0.0f && dir.y == 0.0f)) {
-        if (it == controls.end()) focus_ = controls.front().first;
-        return;
-    }
-    const engine::Vec2 from = it->second;
-    engine::Selectable* best = nullptr;
-    float best_score = 1e30f;
-    for (auto& [s, centre] : controls) {
-        if (s == current) continue;
-        const engine::Vec2 d = centre - from;
-        const float along = d.x * dir.x + d.y * dir.y;
-        if (along <= 1.0f) continue; // not in that direction
-        const float across = std::fabs(d.x * dir.y - d.y * dir.x);
-        const float score = along + 2.0f * across;
-        if (score < best_score) {
-            best_score = score;
-            best = s;
-        }
-    }
-    if (best) focus_ = best;
-}
-
 void InputMapper::rumble(float strength, float seconds) {
     const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
     const auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0f, 2.0f) * 1000.0f);
@@ -303,47 +250,18 @@ void InputMapper::rumble(float strength, float seconds) {
 
 void InputMapper::pad_button(SDL_JoystickID pad, SDL_GameControllerButton b, bool down) {
     const auto slot = std::make_pair(pad, static_cast<int>(b));
-    if (menu_keys && menu_keys()) {
-        if (down) {
-            if (pad_keys_.count(slot)) return;
-            if (auto k = menu_key_for_pad_button(b)) {
-                pad_keys_[slot] = *k;
-                key(*k, true);
-            }
-            return;
-        }
-    } else if (ui_frozen && ui_frozen()) {
-        // Behind a frozen panel the pad works the panel: the d-pad moves the focus, A presses.
-        engine::Vec2 dir{0.0f};
-        if (b == SDL_CONTROLLER_BUTTON_DPAD_UP) dir = {0.0f, -1.0f};
-        if (b == SDL_CONTROLLER_BUTTON_DPAD_DOWN) dir = {0.0f, 1.0f};
-        if (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) dir = {-1.0f, 0.0f};
-        if (b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) dir = {1.0f, 0.0f};
-        if (dir.x != 0.0f || dir.y != 0.0f) {
-            if (down) move_focus(dir);
-            return;
-        }
-        if (b == SDL_CONTROLLER_BUTTON_A && !pad_keys_.count(slot)) {
-            if (down) {
-                move_focus({0.0f, 0.0f});
-                if (engine::Selectable* s = focus_.get())
-                    if (s->game_object().get_component<engine::UiRect>())
-                        frame_.taps.push_back(engine::ui::screen_box(s->game_object()).centre());
-            }
-            return;
-        }
-    } else if (b >= SDL_CONTROLLER_BUTTON_DPAD_UP && b <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
-        return;
-    }
     if (down) {
         if (pad_keys_.count(slot)) return;
-        auto k = key_for_pad_button(b, call_ringing ? call_ringing() : false);
+        auto k = key_for_pad_button(b);
         if (!k) return;
         pad_keys_[slot] = *k;
         key(*k, true);
     } else if (auto it = pad_keys_.find(slot); it != pad_keys_.end()) {
-        key(it->second, false);
+        const Key k = it->second;
         pad_keys_.erase(it);
+        // Two pads may hold the same button: it goes up when the last one lets go.
+        if (std::none_of(pad_keys_.begin(), pad_keys_.end(), [k](const auto& e) { return e.second == k; }))
+            key(k, false);
     }
 }
 
@@ -406,14 +324,6 @@ void InputMapper::close_controllers() {
     for (auto& [id, pad] : pads_)
         SDL_GameControllerClose(pad);
     pads_.clear();
-}
-
-void InputMapper::refresh_focus() {
-    if (pads_.empty() || !ui_frozen || !ui_frozen()) {
-        focus_.reset();
-        return;
-    }
-    move_focus({0.0f, 0.0f}); // keeps a reachable focus, or takes the first control
 }
 
 FrameInput InputMapper::take_frame() {

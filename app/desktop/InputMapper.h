@@ -1,6 +1,7 @@
 // Turns the window's SDL events (keyboard, mouse, game controllers) into one FrameInput per frame, the same
 // data a recording writes and a replay feeds back. The left mouse button is touch 0 and taps UI controls; a
-// gamepad's sticks and triggers become input axes and its buttons the keys of the keyboard table.
+// gamepad's sticks and triggers become input axes and its buttons keys of their own (Key::PadA...), which
+// the controls table (engine/core/Bindings.h) gives their meaning.
 #pragma once
 
 #include "app/desktop/UiView.h"
@@ -27,12 +28,8 @@ namespace app::desktop {
 // The engine key for an SDL key, or nullopt for keys the game has no name for.
 std::optional<engine::Key> key_from_sdl(SDL_Keycode key);
 
-// What a gamepad button stands for in the keyboard table at this moment: A answers a ringing call (Enter) or
-// gets in and out (G); B declines a ringing call (Backspace) or goes back (Escape); X water, Y siren, Start
-// pause.
-std::optional<engine::Key> key_for_pad_button(SDL_GameControllerButton button, bool call_ringing);
-// In a scene worked with arrow keys and Enter (the menu): the d-pad's arrows, A Enter, B Escape.
-std::optional<engine::Key> menu_key_for_pad_button(SDL_GameControllerButton button);
+// The input key of a gamepad button, or nullopt for buttons the game has no name for.
+std::optional<engine::Key> key_for_pad_button(SDL_GameControllerButton button);
 
 // Stick and trigger values past the dead zone, rescaled to the full range and rounded to 1/512 so a
 // recording holds short numbers.
@@ -40,19 +37,6 @@ float shape_axis(Sint16 raw, bool trigger);
 
 class InputMapper {
   public:
-    // Tells whether a call is ringing now, for the A and B buttons. Unset: never.
-    std::function<bool()> call_ringing;
-    // Tells whether game time stands still behind a panel (garage, pause, exit). Then the gamepad's d-pad
-    // moves a focus between the controls a tap could reach and A presses the focused one. Unset: never.
-    std::function<bool()> ui_frozen;
-    // Tells whether the scene works its controls with the arrow keys and Enter (the menu); then the d-pad
-    // sends arrow keys, A Enter and B Escape. Unset: never.
-    std::function<bool()> menu_keys;
-    // The control the gamepad's focus is on, while the UI is frozen.
-    const engine::Selectable* focused() const { return focus_.get(); }
-    // Once a frame after it ran: drops a focus that became unreachable, or takes one when a pad works a
-    // frozen panel.
-    void refresh_focus();
     // Takes one event; `view` maps window pixels to the reference UI.
     void handle(const SDL_Event& e, const UiView& view);
     // The input gathered since the last call, ready for the next frame.
@@ -83,8 +67,6 @@ class InputMapper {
     void set_axis(const char* name, float value);
     void pad_button(SDL_JoystickID pad, SDL_GameControllerButton b, bool down);
     void pad_removed(SDL_JoystickID pad);
-    // Moves the focus to the nearest reachable control in a direction (0, 0: the first one).
-    void move_focus(engine::Vec2 direction);
 
     FrameInput frame_;
     std::vector<engine::Key> keys_pressed_;
@@ -98,7 +80,6 @@ class InputMapper {
     bool right_down_ = false;
     bool middle_down_ = false;
     engine::Ref<engine::Selectable> pressed_;
-    engine::Ref<engine::Selectable> focus_;
 };
 
 } // namespace app::desktop

@@ -503,6 +503,20 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
         }
     }
 
+    // A save that cannot be written: one quiet line at the bottom, over everything, until it is saved again.
+    {
+        const std::string notice = rt.store().problem();
+        if (!notice.empty()) {
+            const float size = std::max(12.0f, 18.0f * view.scale);
+            const float w = m.small->CalcTextSizeA(size, 1e9f, 0.0f, notice.c_str()).x;
+            const Vec2 base = view.to_pixels(
+                {engine::UiRect::kReferenceWidth / 2.0f, engine::UiRect::kReferenceHeight - 12.0f});
+            const ImVec2 a{base.x - w / 2.0f - 8.0f, base.y - size - 8.0f};
+            dl.AddRectFilled(a, {base.x + w / 2.0f + 8.0f, base.y}, IM_COL32(0, 0, 0, 160), 4.0f);
+            dl.AddText(m.small, size, {a.x + 8.0f, a.y + 4.0f}, IM_COL32(255, 210, 150, 255), notice.c_str());
+        }
+    }
+
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

@@ -24,7 +24,7 @@ struct PointerLook {
     bool present = false; // a mouse pointer is inside the window
     engine::Vec2 point{0.0f};
     const engine::Selectable* pressed = nullptr; // the control the left button went down on and still holds
-    const engine::Selectable* focused = nullptr; // the gamepad's focus on a frozen panel
+    const engine::Selectable* focused = nullptr; // the keyboard and gamepad highlight on a panel
 };
 
 class UiDrawer {

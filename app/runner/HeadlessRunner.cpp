@@ -5,6 +5,7 @@
 #include "app/runner/Dump.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
+#include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
@@ -74,6 +75,8 @@ HeadlessRunner::HeadlessRunner(engine::Runtime& rt, GameHooks hooks, std::ostrea
         frame_limit_ = static_cast<std::uint64_t>(std::min(
             std::floor(frame_ratio(options_.max_seconds, options_.dt)), static_cast<double>(kMaxFrameCount)));
     sink_id_ = engine::add_log_sink([this](const std::string& line) { on_log(line); });
+    // Keyboard and gamepad focus on the panel on top, before any behaviour sees this frame's keys.
+    rt_.add_frame_service([&rt = rt_] { engine::ui::navigator().frame(rt); });
     ensure_agent();
 }
 

@@ -36,6 +36,53 @@ constexpr KeyName kNames[] = {
     {Key::F10, "f10"},
     {Key::F11, "f11"},
     {Key::F12, "f12"},
+    {Key::PadA, "pad_a"},
+    {Key::PadB, "pad_b"},
+    {Key::PadX, "pad_x"},
+    {Key::PadY, "pad_y"},
+    {Key::PadBack, "pad_back"},
+    {Key::PadStart, "pad_start"},
+    {Key::PadLeftShoulder, "pad_lb"},
+    {Key::PadRightShoulder, "pad_rb"},
+    {Key::PadLeftStick, "pad_ls"},
+    {Key::PadRightStick, "pad_rs"},
+    {Key::PadUp, "pad_up"},
+    {Key::PadDown, "pad_down"},
+    {Key::PadLeft, "pad_left"},
+    {Key::PadRight, "pad_right"},
+};
+
+struct KeyLabel {
+    Key key;
+    const char* label;
+};
+constexpr KeyLabel kLabels[] = {
+    {Key::Escape, "Escape"},
+    {Key::Space, "Space"},
+    {Key::Enter, "Enter"},
+    {Key::Tab, "Tab"},
+    {Key::Backspace, "Backspace"},
+    {Key::LeftShift, "Shift"},
+    {Key::RightShift, "Right Shift"},
+    {Key::LeftCtrl, "Ctrl"},
+    {Key::Up, "Up"},
+    {Key::Down, "Down"},
+    {Key::Left, "Left"},
+    {Key::Right, "Right"},
+    {Key::PadA, "A button"},
+    {Key::PadB, "B button"},
+    {Key::PadX, "X button"},
+    {Key::PadY, "Y button"},
+    {Key::PadBack, "Back button"},
+    {Key::PadStart, "Start button"},
+    {Key::PadLeftShoulder, "Left bumper"},
+    {Key::PadRightShoulder, "Right bumper"},
+    {Key::PadLeftStick, "Left stick press"},
+    {Key::PadRightStick, "Right stick press"},
+    {Key::PadUp, "D-pad up"},
+    {Key::PadDown, "D-pad down"},
+    {Key::PadLeft, "D-pad left"},
+    {Key::PadRight, "D-pad right"},
 };
 } // namespace
 
@@ -62,6 +109,22 @@ std::string key_name(Key k) {
     return "unknown";
 }
 
+std::string key_label(Key k) {
+    for (auto& e : kLabels)
+        if (e.key == k) return e.label;
+    if (k == Key::Unknown || k == Key::Count) return "-";
+    std::string n = key_name(k);
+    for (char& c : n)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return n;
+}
+
+Key Input::first_key_down() const {
+    for (int i = 1; i < kKeys; ++i)
+        if (down_[i]) return static_cast<Key>(i);
+    return Key::Unknown;
+}
+
 std::optional<TouchPhase> touch_phase_from_name(std::string_view n) {
     if (n == "began") return TouchPhase::Began;
     if (n == "moved") return TouchPhase::Moved;
@@ -72,6 +135,10 @@ std::optional<TouchPhase> touch_phase_from_name(std::string_view n) {
 }
 
 float Input::axis(std::string_view name) const {
+    return axes_masked_ ? 0.0f : raw_axis(name);
+}
+
+float Input::raw_axis(std::string_view name) const {
     for (auto& [n, v] : axes_)
         if (n == name) return v;
     return 0.0f;
@@ -111,6 +178,8 @@ void Input::set_axis(std::string name, float value) {
 void Input::begin_frame() {
     down_.fill(false);
     up_.fill(false);
+    masked_.fill(false);
+    axes_masked_ = false;
     // Taps seen down last frame are released now, before this frame's events.
     for (Key k : pending_release_) {
         if (held_[idx(k)]) {

@@ -74,12 +74,34 @@ enum class Key {
     F10,
     F11,
     F12,
+    // A gamepad's buttons arrive as keys of their own ("pad_a" in a recording); the bindings table says
+    // what each one does.
+    PadA,
+    PadB,
+    PadX,
+    PadY,
+    PadBack,
+    PadStart,
+    PadLeftShoulder,
+    PadRightShoulder,
+    PadLeftStick,
+    PadRightStick,
+    PadUp,
+    PadDown,
+    PadLeft,
+    PadRight,
     Count
 };
 
-// "escape", "g", "space", "up", "1", "f1"...; nullopt for an unknown name.
+inline bool is_pad_key(Key k) {
+    return k >= Key::PadA && k <= Key::PadRight;
+}
+
+// "escape", "g", "space", "up", "1", "f1", "pad_a"...; nullopt for an unknown name.
 std::optional<Key> key_from_name(std::string_view name);
 std::string key_name(Key k);
+// What the player reads on a button or in the help: "W", "Space", "Up", "F1", "A button", "D-pad up".
+std::string key_label(Key k);
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 std::optional<TouchPhase> touch_phase_from_name(std::string_view name);
@@ -106,9 +128,24 @@ enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 class Input {
   public:
     // Queries, valid for the current frame.
-    bool get_key_down(Key k) const { return down_[idx(k)]; }
-    bool get_key_up(Key k) const { return up_[idx(k)]; }
-    bool get_key(Key k) const { return held_[idx(k)]; }
+    // A key taken by the UI this frame (a panel that has the focus) reads as not pressed here.
+    bool get_key_down(Key k) const { return down_[idx(k)] && !masked_[idx(k)]; }
+    bool get_key_up(Key k) const { return up_[idx(k)] && !masked_[idx(k)]; }
+    bool get_key(Key k) const { return held_[idx(k)] && !masked_[idx(k)]; }
+    // The same, whether or not the UI took the key (for the UI itself: navigation, capturing a new binding).
+    bool raw_key_down(Key k) const { return down_[idx(k)]; }
+    bool raw_key(Key k) const { return held_[idx(k)]; }
+    // The first key that went down this frame, taken or not; Unknown when none did.
+    Key first_key_down() const;
+    // Hides a key from the queries above for the rest of this frame.
+    void mask_key(Key k) { masked_[idx(k)] = true; }
+    bool is_masked(Key k) const { return masked_[idx(k)]; }
+    // Hides every key, and the analogue axes, for the rest of this frame (a panel has the focus).
+    void mask_all_keys() {
+        masked_.fill(true);
+        axes_masked_ = true;
+    }
+    void unmask_key(Key k) { masked_[idx(k)] = false; }
     int touch_count() const { return static_cast<int>(touches_.size()); }
     const Touch& get_touch(int i) const { return touches_.at(i); }
     const std::vector<Touch>& touches() const { return touches_; }
@@ -119,6 +156,7 @@ class Input {
     float scroll_delta() const { return scroll_; }
     // Analogue axes a front end may set (-1..1), e.g. "Horizontal", "Vertical" from a gamepad or keys.
     float axis(std::string_view name) const;
+    float raw_axis(std::string_view name) const;
 
     // Feeding, from front ends; takes effect at the next begin_frame.
     void queue_key_down(Key k); // goes down (and stays held until queue_key_up)
@@ -136,7 +174,8 @@ class Input {
   private:
     static int idx(Key k) { return static_cast<int>(k); }
     static constexpr int kKeys = static_cast<int>(Key::Count);
-    std::array<bool, kKeys> down_{}, up_{}, held_{};
+    std::array<bool, kKeys> down_{}, up_{}, held_{}, masked_{};
+    bool axes_masked_ = false;
     std::vector<std::pair<Key, bool>> queued_keys_;
     std::vector<Key> release_next_, pending_release_;
     std::vector<Touch> touches_, queued_touches_;

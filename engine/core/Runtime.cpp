@@ -38,6 +38,7 @@ Runtime* Runtime::current_ptr() {
 
 void Runtime::set_store(std::shared_ptr<Store> s) {
     store_ = s ? std::move(s) : std::make_shared<MemoryStore>();
+    bindings_.load(*store_);
 }
 
 WaitAwaiter wait_load(std::shared_ptr<AsyncLoad> load) {

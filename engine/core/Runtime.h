@@ -20,6 +20,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Bindings.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -76,7 +77,10 @@ class Runtime {
     Random& random() { return random_; }
     // The saved progress store; an in-memory one until the app sets another.
     Store& store() { return *store_; }
+    // Setting the store also reads the player's key bindings from it.
     void set_store(std::shared_ptr<Store> s);
+    // The controls table every key consumer reads (engine/core/Bindings.h).
+    Bindings& bindings() { return bindings_; }
 
     // Scenes by build index: 0 is the menu, level n is n + 1.
     void register_scene(int build_index, std::string name, SceneBuilder builder);
@@ -168,6 +172,7 @@ class Runtime {
 
     Time time_;
     Input input_;
+    Bindings bindings_;
     Random random_;
     std::shared_ptr<Store> store_;
     std::map<int, std::pair<std::string, SceneBuilder>> builders_;

@@ -32,6 +32,9 @@ class Store {
     virtual void delete_all() = 0;
     // Every key that reads back, with its value, sorted by key (bytewise).
     virtual std::vector<StoreEntry> entries() = 0;
+    // One short line for the player while progress cannot be saved ("Progress cannot be saved: the disk is
+    // full"); empty while every change reaches the save.
+    virtual std::string problem() const { return {}; }
 };
 
 } // namespace engine

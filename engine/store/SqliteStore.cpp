@@ -315,6 +315,11 @@ Attempt try_open(const fs::path& file, SqliteStore::Opened& out) {
             log("store: " + file.string() + " runs in journal mode " + mode + ", not WAL");
         rc = run_query(db, "PRAGMA synchronous=FULL");
         if (rc != SQLITE_OK) return fail(rc, "cannot set full sync");
+        // A small write-ahead log: folded into the file every few writes and cut back to the limit, so a
+        // long session never leaves megabytes of log on a nearly full disk.
+        run_query(db, "PRAGMA wal_autocheckpoint=16");
+        run_query(db,
+                  ("PRAGMA journal_size_limit=" + std::to_string(SqliteStore::kJournalLimitBytes)).c_str());
         if (type.empty()) {
             rc = run_query(db, kCreateTable);
             if (rc != SQLITE_OK) return fail(rc, "cannot create the prefs table");
@@ -455,7 +460,7 @@ std::shared_ptr<Store> SqliteStore::open(const fs::path& file) {
             "); left it as it is and keeping progress in memory only; it will not be saved");
     else
         log("store: keeping progress in memory only; it will not be saved");
-    return std::make_shared<MemoryStore>();
+    return std::make_shared<MemoryStore>("Progress cannot be saved: the save cannot be opened");
 }
 
 SqliteStore::SqliteStore(Opened&& opened)
@@ -519,53 +524,94 @@ bool SqliteStore::has_key(std::string_view key) {
     return cache_.find(key) != cache_.end();
 }
 
+namespace {
+
+// Failures that may pass (space freed, a device back): the change is kept and tried again.
+bool may_pass(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR;
+}
+
+} // namespace
+
 void SqliteStore::delete_key(std::string_view key) {
+    flush_pending();
     auto it = cache_.find(key);
     auto bad = unreadable_.find(key);
     if (it == cache_.end() && bad == unreadable_.end()) return;
-    if (!delete_one_) {
-        commit(nullptr, "delete key " + std::string(key));
-        return;
+    if (!write_key(key, std::nullopt)) {
+        if (!may_pass(last_rc_)) return;
+        pending_[std::string(key)] = std::nullopt;
+    } else if (auto p = pending_.find(key); p != pending_.end()) {
+        pending_.erase(p);
     }
-    sqlite3_bind_text(delete_one_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (!commit(delete_one_, "delete key " + std::string(key))) return;
     if (it != cache_.end()) cache_.erase(it);
     if (bad != unreadable_.end()) unreadable_.erase(bad);
 }
 
 void SqliteStore::delete_all() {
-    if (cache_.empty() && unreadable_.empty() && !stray_rows_) return;
+    if (cache_.empty() && unreadable_.empty() && !stray_rows_ && pending_.empty()) return;
     if (!commit(delete_all_, "delete all keys")) return;
     cache_.clear();
     unreadable_.clear();
+    pending_.clear();
+    problem_.clear();
     stray_rows_ = false;
 }
 
 void SqliteStore::put(std::string_view key, StoreValue value) {
+    flush_pending();
     auto it = cache_.find(key);
     if (it != cache_.end() && store_values_equal(it->second, value)) return;
-    std::string what = "write key " + std::string(key);
-    if (!upsert_) {
-        commit(nullptr, what);
-        return;
+    if (!write_key(key, value)) {
+        if (!may_pass(last_rc_)) return; // the cache stays with the file
+        // Kept: the game goes on with the value it set, and the next write tries it again.
+        pending_[std::string(key)] = value;
+    } else if (auto p = pending_.find(key); p != pending_.end()) {
+        pending_.erase(p);
     }
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_text(upsert_, 2, store_kind_name(value), -1, SQLITE_STATIC);
-    if (auto* i = std::get_if<int>(&value))
-        sqlite3_bind_int(upsert_, 3, *i);
-    else if (auto* f = std::get_if<float>(&value))
-        sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
-    else {
-        const std::string& s = std::get<std::string>(value);
-        sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-    }
-    if (!commit(upsert_, what)) return;
-    // Only now that the file holds the value does the cache take it.
     if (it != cache_.end())
         it->second = std::move(value);
     else
         cache_.emplace(std::string(key), std::move(value));
     if (auto bad = unreadable_.find(key); bad != unreadable_.end()) unreadable_.erase(bad);
+}
+
+bool SqliteStore::write_key(std::string_view key, const std::optional<StoreValue>& value) {
+    const std::string what = (value ? "write key " : "delete key ") + std::string(key);
+    sqlite3_stmt* st = value ? upsert_ : delete_one_;
+    last_rc_ = SQLITE_ERROR;
+    if (!st) return commit(nullptr, what);
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (value) {
+        sqlite3_bind_text(st, 2, store_kind_name(*value), -1, SQLITE_STATIC);
+        if (auto* i = std::get_if<int>(&*value))
+            sqlite3_bind_int(st, 3, *i);
+        else if (auto* f = std::get_if<float>(&*value))
+            sqlite3_bind_double(st, 3, static_cast<double>(*f));
+        else {
+            const std::string& text = std::get<std::string>(*value);
+            sqlite3_bind_text(st, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        }
+    }
+    return commit(st, what);
+}
+
+bool SqliteStore::flush_pending() {
+    if (pending_.empty()) return true;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (!write_key(it->first, it->second)) return false;
+        it = pending_.erase(it);
+    }
+    problem_.clear();
+    log("store: the changes that could not be saved are saved now");
+    return true;
+}
+
+void SqliteStore::failed_write(int rc) {
+    if (!may_pass(rc)) return;
+    problem_ = (rc & 0xff) == SQLITE_FULL ? "Progress cannot be saved: the disk is full"
+                                          : "Progress cannot be saved: the disk does not answer";
 }
 
 bool SqliteStore::commit(sqlite3_stmt* statement, std::string_view what) {
@@ -575,11 +621,19 @@ bool SqliteStore::commit(sqlite3_stmt* statement, std::string_view what) {
     }
     // Outside a transaction each statement is its own committed, synced transaction.
     int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE && may_pass(rc)) {
+        // Out of space: folding the write-ahead log into the file and cutting it back may make room.
+        sqlite3_reset(statement);
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        rc = sqlite3_step(statement);
+    }
     std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     if (rc != SQLITE_DONE) {
+        last_rc_ = rc;
         log("store: could not " + std::string(what) + ": " + error);
+        failed_write(rc);
         return false;
     }
     ++write_count_;

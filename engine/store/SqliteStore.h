@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -44,6 +45,13 @@ class SqliteStore final : public Store {
     void delete_key(std::string_view key) override;
     void delete_all() override;
     std::vector<StoreEntry> entries() override;
+    std::string problem() const override { return problem_; }
+    // Changes the game has made that the file could not take yet (a full disk); each later write tries them
+    // again first.
+    std::size_t pending_count() const { return pending_.size(); }
+
+    // The longest the write-ahead log is left between writes; past it the log is folded into the file.
+    static constexpr int kJournalLimitBytes = 256 * 1024;
 
     // Statements committed to the file so far; writes skipped as unchanged and failed writes do not count.
     std::int64_t write_count() const { return write_count_; }
@@ -58,7 +66,12 @@ class SqliteStore final : public Store {
     static std::shared_ptr<SqliteStore> open_checked(const std::filesystem::path& file,
                                                      std::string& leave_alone);
     void put(std::string_view key, StoreValue value);
+    // Writes one key (a value, or its deletion for nullopt) to the file; false when the file refused it.
+    bool write_key(std::string_view key, const std::optional<StoreValue>& value);
     bool commit(sqlite3_stmt* statement, std::string_view what);
+    // Writes what earlier failed; false while some of it still cannot be written.
+    bool flush_pending();
+    void failed_write(int rc);
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
@@ -71,6 +84,9 @@ class SqliteStore final : public Store {
     std::set<std::string, std::less<>> unreadable_;
     bool stray_rows_ = false; // rows without a key, edited in by hand
     std::int64_t write_count_ = 0;
+    std::map<std::string, std::optional<StoreValue>, std::less<>> pending_;
+    std::string problem_;
+    int last_rc_ = 0; // SQLite's code for the last failed step
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 #include "game/ads/loadingAdvertScript.h"
 
 #include "engine/core/Log.h"
+#include "engine/ui/Navigator.h"
 #include "game/ads/AdsManagerScript.h"
 #include "game/gameplay/GameManager.h"
 #include "game/missions/LoadingAdvertHook.h"
@@ -19,6 +20,11 @@ AdsManagerScript* ads() {
     return AdsManagerScript::adsManagerScript.get();
 }
 } // namespace
+
+void loadingAdvertScript::start() {
+    // The panel covers the screen for its few seconds: it takes every key, and Back waits it out.
+    if (engine::GameObject* g = LoadingAdvert.get()) engine::ui::mark_modal(*g).on_back = [] {};
+}
 
 void loadingAdvertScript::awake() {
     if (Instance.get()) return;

@@ -17,6 +17,7 @@ class loadingAdvertScript : public engine::Behaviour {
     void ShowLoading_Advert();
 
     void awake() override;
+    void start() override;
 
   private:
     engine::Sequence panel_sequence();

@@ -8,12 +8,14 @@
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
+#include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
 #include "game/core/AdBridge.h"
 #include "game/core/Handles.h"
 #include "game/core/Prefs.h"
 #include "game/core/StorePages.h"
 #include "game/core/VehicleHold.h"
+#include "game/gameplay/GameUI.h"
 #include "game/gameplay/MissionCallHook.h"
 #include "kit/FollowCamera.h"
 #include "kit/RoadTraffic.h"
@@ -74,6 +76,7 @@ void GameManager::start() {
     Mission_Completed_Counter = Prefs::get_int(Prefs::kMissionCompletedCounter);
 
     enable_walker(FPS_Player, true);
+    mark_panels();
 
     kit::RoadTraffic* traffic = traffic_system.get();
     const int id = SelectedMapId;
@@ -103,14 +106,18 @@ engine::Sequence GameManager::SpawnTrafficVehicles(int id) {
 
 void GameManager::update() {
     const engine::Input& in = runtime().input();
-    const bool back = in.get_key_down(engine::Key::Escape);
+    const bool back = runtime().bindings().down(in, engine::Action::Back);
     if (back && !is_active(ExitPanel)) {
+        // Over the garage the dialog leaves the garage where it is: "No" goes back to the pick.
+        exit_over_garage_ = is_active(Garage_Canvus);
         set_active(miniMap, false);
         set_active(ExitPanel, true);
         enable_walker(FPS_Player, false);
         set_active(drovik_canvus, false);
-        set_active(Garage_Canvus, false);
         runtime().set_time_scale(0.0f);
+    } else if (back && is_active(ExitPanel) && exit_over_garage_) {
+        set_active(ExitPanel, false);
+        exit_over_garage_ = false;
     } else if (back && is_active(ExitPanel)) {
         set_active(miniMap, true);
         set_active(ExitPanel, false);
@@ -138,6 +145,28 @@ void GameManager::update() {
 void GameManager::hand_vehicle_to_traffic() {
     kit::RoadTraffic* traffic = traffic_system.get();
     if (traffic && traffic_started_) traffic->set_monitored_transform(Current_Player.get());
+}
+
+void GameManager::mark_panels() {
+    // These panels take the keyboard and the gamepad while they are up. Back closes the pause menu (as P
+    // does) and the quit dialog ("No"); the garage has nothing to close, so there Back asks whether to quit.
+    if (engine::GameObject* pause = pausePanel.get()) {
+        engine::Modal& m = engine::ui::mark_modal(*pause);
+        m.on_back = [this] {
+            if (GameUI* ui = GameUI::manage.get())
+                ui->ResumeGame();
+            else
+                ResumeActive();
+        };
+        m.back_actions = {engine::Action::Pause};
+    }
+    if (engine::GameObject* exit = ExitPanel.get()) {
+        engine::Modal& m = engine::ui::mark_modal(*exit);
+        m.on_back = [this] { NO_Button(); };
+        if (engine::Transform* no = exit->transform().find("NO_Button"))
+            m.first = no->game_object().get_component<engine::Selectable>();
+    }
+    if (engine::GameObject* garage = Garage_Canvus.get()) engine::ui::mark_modal(*garage);
 }
 
 void GameManager::Respwan() {
@@ -203,6 +232,12 @@ void GameManager::ClickExitButton() {
 }
 
 void GameManager::NO_Button() {
+    if (exit_over_garage_ && is_active(Garage_Canvus)) {
+        set_active(ExitPanel, false);
+        exit_over_garage_ = false;
+        return;
+    }
+    exit_over_garage_ = false;
     set_active(miniMap, true);
     set_active(ExitPanel, false);
     if (!is_active(pausePanel)) runtime().set_time_scale(1.0f); // only Resume ends a pause

@@ -100,6 +100,8 @@ class GameManager : public engine::Behaviour {
 
   private:
     bool traffic_started_ = false;
+    bool exit_over_garage_ = false; // the quit dialog came up over the garage, which stays behind it
+    void mark_panels();
 };
 
 } // namespace game

@@ -10,6 +10,7 @@
 #include "engine/looks/Camera.h"
 #include "engine/looks/Material.h"
 #include "engine/platform/AppServices.h"
+#include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
 #include "game/ads/AdsManagerScript.h"
 #include "game/core/Handles.h"
@@ -18,6 +19,7 @@
 #include "game/core/StorePages.h"
 
 #include <cmath>
+#include <functional>
 
 namespace game {
 
@@ -67,8 +69,35 @@ void MainMenu::awake() {
 }
 
 void MainMenu::start() {
+    mark_panels();
     invoke_repeating(&MainMenu::ResetIAS, 5.0f, 8.0f);
     invoke(&MainMenu::startAd, 3.0f);
+}
+
+void MainMenu::mark_panels() {
+    // Every panel takes the keyboard and the gamepad while it is up. Back leaves the showroom, the level list
+    // and the settings for the title, closes the quit dialog and the score notice, waits out the loading
+    // screens, and on the title itself is left to update(), which opens the quit dialog.
+    auto mark = [](const engine::Ref<engine::GameObject>& panel, std::function<void()> back) {
+        engine::GameObject* g = panel.get();
+        if (!g) return static_cast<engine::Modal*>(nullptr);
+        engine::Modal& m = engine::ui::mark_modal(*g);
+        m.on_back = std::move(back);
+        return &m;
+    };
+    mark(menuPanels.MainMenu, nullptr);
+    mark(menuPanels.SelectVehicle, [this] { CurrentPanel(0); });
+    mark(menuPanels.SelectLevel, [this] { CurrentPanel(0); });
+    mark(menuPanels.Settings, [this] {
+        SettingActive(false);
+        CurrentPanel(0);
+    });
+    mark(menuPanels.EnoughMoney, [this] { set_active(menuPanels.EnoughMoney, false); });
+    if (engine::Modal* exit = mark(ExitPanel, [this] { NO_Button(); }))
+        if (engine::Transform* no = ExitPanel->transform().find("NO_Button"))
+            exit->first = no->game_object().get_component<engine::Selectable>();
+    mark(menuGUI.loading, [] {});
+    mark(menuGUI.LoadingAdvert, [] {});
 }
 
 void MainMenu::startAd() {
@@ -168,7 +197,8 @@ engine::Sequence MainMenu::LoadLevelAsync() {
 
 void MainMenu::update() {
     engine::Input& in = runtime().input();
-    if (in.get_key_down(engine::Key::Escape)) set_active(ExitPanel, !active_in_hierarchy(ExitPanel));
+    if (runtime().bindings().down(in, engine::Action::Back))
+        set_active(ExitPanel, !active_in_hierarchy(ExitPanel));
 
     if (sceneLoadingOperation) {
         if (engine::Image* bar = menuGUI.loadingBar.get()) {
@@ -389,6 +419,9 @@ void MainMenu::settings_start_sound() {
     const bool music_on = Prefs::get_int(Prefs::kMusicActive) == 0;
     if (engine::Toggle* t = menuGUI.music.get()) t->set_is_on_without_notify(music_on);
     if (engine::AudioSource* m = menuMusic.get()) m->mute = !music_on;
+    // The vibration switch shows what is stored, as its neighbours do (the levels read the same key).
+    if (engine::Toggle* t = menuGUI.vibrateToggle.get())
+        t->set_is_on_without_notify(Prefs::get_int(Prefs::kVibrationActive) == 0);
 }
 
 void MainMenu::SettingActive(bool on) {

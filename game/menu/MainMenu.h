@@ -143,6 +143,7 @@ class MainMenu : public engine::Behaviour {
     engine::Sequence LoadingAdvertPanel();
     engine::Sequence LoadLevelGame(float waitTime);
     engine::Sequence LoadLevelAsync();
+    void mark_panels();
     void show_vehicle();
     void showroom_start();
     void settings_start_quality_sensitivity_modes();

@@ -1,5 +1,5 @@
 // Small helpers of the menu: views that show the state of controls and records (ticks, fills, locks,
-// the chosen quality), the fade overlay, the smoke tint and keyboard navigation of the menu's controls.
+// the chosen quality), the fade overlay and the smoke tint.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -81,20 +81,6 @@ class PaintControlView : public engine::Behaviour {
   public:
     engine::Ref<game::MainMenu> menu;
     void late_update() override;
-};
-
-// Arrow keys move a highlight between the live controls and Enter presses the one highlighted; Left and
-// Right change a highlighted slider. A gamepad's d-pad and A button arrive as the same keys.
-class MenuKeyboard : public engine::Behaviour {
-  public:
-    void start() override;
-    void update() override;
-    engine::Selectable* focused() const { return focus_.get(); }
-
-  private:
-    engine::Ref<engine::Selectable> focus_;
-    engine::Ref<engine::GameObject> highlight_;
-    bool keyboard_used_ = false;
 };
 
 } // namespace game

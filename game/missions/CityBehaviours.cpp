@@ -24,19 +24,37 @@ using namespace engine;
 
 void CityControls::update() {
     Input& in = runtime().input();
+    const Bindings& keys = runtime().bindings();
     game::GameManager* gm = game::GameManager::Instance.get();
     if (!gm) return;
     game::VehicleManager* vm = gm->Vehicle_instance.get();
     Transform* car = gm->Current_Player.get();
 
+    // A ringing call is answered first: on a gamepad its buttons are the ones that otherwise get in and out
+    // or go back. Not from behind a frozen panel.
+    game::CALLSYSTEM* calls =
+        runtime().time().time_scale > 0.0f ? game::CALLSYSTEM::Instance_CallingSystem.get() : nullptr;
+    if (calls) {
+        GameObject* panel = calls->CallUI_Object.get();
+        if (panel && panel->active_in_hierarchy()) {
+            if (keys.down(in, Action::AcceptCall)) {
+                keys.mask(in, Action::AcceptCall);
+                calls->AcceptCall();
+            } else if (keys.down(in, Action::DeclineCall)) {
+                keys.mask(in, Action::DeclineCall);
+                calls->declineCall();
+            }
+        }
+    }
+
     if (car && vm && gm->PlayerIsInCar) {
-        auto key = [&](Key a, Key b) { return in.get_key(a) || in.get_key(b); };
-        float throttle = (key(Key::W, Key::Up) ? 1.0f : 0.0f) - (key(Key::S, Key::Down) ? 1.0f : 0.0f);
-        float steer = (key(Key::D, Key::Right) ? 1.0f : 0.0f) - (key(Key::A, Key::Left) ? 1.0f : 0.0f);
+        auto on = [&](Action a) { return keys.held(in, a) ? 1.0f : 0.0f; };
+        float throttle = on(Action::Throttle) - on(Action::Reverse);
+        float steer = on(Action::SteerRight) - on(Action::SteerLeft);
         // A gamepad adds its triggers and left stick; the brake trigger backs up as S does.
         throttle = std::clamp(throttle + in.axis(axes::kThrottle) - in.axis(axes::kBrake), -1.0f, 1.0f);
         steer = std::clamp(steer + in.axis(axes::kSteer), -1.0f, 1.0f);
-        bool handbrake = in.get_key(Key::Space);
+        bool handbrake = keys.held(in, Action::Handbrake);
         bool any = throttle != 0.0f || steer != 0.0f || handbrake;
         // Only touch the controls while keys are in play, so scripted driving is left alone.
         if (any || driving_keys_)
@@ -49,49 +67,38 @@ void CityControls::update() {
             cannon_ = car->game_object().get_component_in_children<kit::WaterCannon>();
         }
         if (auto* cannon = cannon_.get(); cannon && cannon->game_object().active_in_hierarchy()) {
-            float turn = (in.get_key(Key::E) ? 1.0f : 0.0f) - (in.get_key(Key::Q) ? 1.0f : 0.0f);
-            float tilt = (in.get_key(Key::Z) ? 1.0f : 0.0f) - (in.get_key(Key::X) ? 1.0f : 0.0f);
+            float turn = on(Action::CannonRight) - on(Action::CannonLeft);
+            float tilt = on(Action::CannonUp) - on(Action::CannonDown);
             turn = std::clamp(turn + in.axis(axes::kAimTurn), -1.0f, 1.0f);
             tilt = std::clamp(tilt + in.axis(axes::kAimTilt), -1.0f, 1.0f);
             if (turn != 0.0f || tilt != 0.0f)
                 cannon->set_turn_input(turn, tilt);
-            else if (aiming_ || in.get_key_up(Key::Q) || in.get_key_up(Key::E) || in.get_key_up(Key::Z) ||
-                     in.get_key_up(Key::X))
+            else if (aiming_ || keys.up(in, Action::CannonLeft) || keys.up(in, Action::CannonRight) ||
+                     keys.up(in, Action::CannonUp) || keys.up(in, Action::CannonDown))
                 cannon->set_turn_input(0.0f, 0.0f);
             aiming_ = turn != 0.0f || tilt != 0.0f;
         }
-        if (in.get_key_down(Key::F)) {
+        if (keys.down(in, Action::WaterCannon)) {
             if (vm->SprayWater)
                 vm->Water_Spray_OFF();
             else
                 vm->WaterSpray_ON();
         }
-        if (in.get_key_down(Key::H)) {
+        if (keys.down(in, Action::Siren)) {
             vm->PoliceLight();
             gm->Start_police_sound();
         }
-        if (in.get_key_down(Key::R)) vm->ResetCar();
+        if (keys.down(in, Action::ResetVehicle)) vm->ResetCar();
     }
     // The key is answered only where the get-in is offered: from inside, or on foot within reach.
-    if (vm && in.get_key_down(Key::G) && vm->get_in_offered()) vm->GEtIn = true;
-    // P (and leaving the window) opens the HUD's pause menu; a level without one uses the plain panel.
-    if (in.get_key_down(Key::P) && runtime().time().time_scale > 0.0f) {
+    if (vm && keys.down(in, Action::GetInOut) && vm->get_in_offered()) vm->GEtIn = true;
+    // P (and leaving the window) opens the HUD's pause menu; a level without one uses the plain panel. The
+    // pause menu itself closes on P (it has the keys while it is up).
+    if (keys.down(in, Action::Pause) && runtime().time().time_scale > 0.0f) {
         if (game::GameUI* ui = game::GameUI::manage.get())
             ui->PauseGame();
         else
             gm->PauseActive();
-    }
-    // A ringing call can be answered from the keyboard, but not from behind a frozen panel.
-    game::CALLSYSTEM* calls =
-        runtime().time().time_scale > 0.0f ? game::CALLSYSTEM::Instance_CallingSystem.get() : nullptr;
-    if (calls) {
-        GameObject* panel = calls->CallUI_Object.get();
-        if (panel && panel->active_in_hierarchy()) {
-            if (in.get_key_down(Key::Enter))
-                calls->AcceptCall();
-            else if (in.get_key_down(Key::Backspace))
-                calls->declineCall();
-        }
     }
 }
 

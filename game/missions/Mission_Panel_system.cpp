@@ -3,12 +3,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/RefuelStationHook.h"
 
+#include <functional>
 #include <string>
 
 namespace game {
@@ -48,6 +50,19 @@ void Mission_Panel_system::awake() {
     } else if (instance.get() != this) {
         scene().destroy(game_object());
     }
+}
+
+void Mission_Panel_system::start() {
+    // The mission panels take the keyboard and the gamepad while they are up; Back answers "Not now" on an
+    // intro, "Continue" on a result and closes the mission help.
+    auto mark = [](const engine::Ref<engine::GameObject>& panel, std::function<void()> back) {
+        if (engine::GameObject* g = panel.get()) engine::ui::mark_modal(*g).on_back = std::move(back);
+    };
+    for (const auto& intro : MisisonPanels)
+        mark(intro, [this] { Mission_cancel(); });
+    mark(Mission_completed_panel, [this] { MissionComplete(); });
+    mark(Mission_Fail_Panel, [this] { MissionFail_Mathod(); });
+    mark(PausePanel, [this] { pausePanelCalled(false); });
 }
 
 void Mission_Panel_system::go_begin(bool clear_trigger) {

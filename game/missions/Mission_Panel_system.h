@@ -35,6 +35,7 @@ class Mission_Panel_system : public engine::Behaviour {
     engine::Ref<engine::GameObject> PausePanel;
 
     void awake() override;
+    void start() override;
 
     // GO buttons of the intro panels.
     void Misison1GO();

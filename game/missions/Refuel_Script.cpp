@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Sequence.h"
+#include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Handles.h"
 #include "game/core/VehicleHold.h"
@@ -43,6 +44,12 @@ void Refuel_Script::awake() {
     RefuelStationHook::ShowLoading_Advert = [] {
         if (Refuel_Script* station = instance.get()) station->ShowLoading_Advert();
     };
+}
+
+void Refuel_Script::start() {
+    // The refuelling panel takes the keyboard and the gamepad; it closes only through GO, so Back waits.
+    if (engine::GameObject* g = RefuelPanel.get()) engine::ui::mark_modal(*g).on_back = [] {};
+    if (engine::GameObject* g = LoadingAdvert.get()) engine::ui::mark_modal(*g).on_back = [] {};
 }
 
 void Refuel_Script::draw(const engine::Ref<engine::Image>& needle) const {

@@ -37,6 +37,7 @@ class Refuel_Script : public engine::Behaviour {
     bool refuelBool2 = false;
 
     void awake() override;
+    void start() override;
     void update() override;
 
     void Refuel_ToGamePlay();

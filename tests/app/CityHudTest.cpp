@@ -126,17 +126,11 @@ TEST_F(CityHudRun, OnePauseMenuFreezesTimeAndStoresTheSoundSwitch) {
     run("toggle musicToggle off");
     EXPECT_EQ(store->get_int("MusicActive"), 1);
 
-    // The back key opens the exit panel over the pause and closes it again; only Resume lets time run.
-    run("key Escape");
-    EXPECT_TRUE(shown("ExitPanel"));
-    run("key Escape");
-    EXPECT_FALSE(shown("ExitPanel"));
-    EXPECT_TRUE(shown("pausePanel"));
-    EXPECT_EQ(rt.time().time_scale, 0.0f);
-
     run("toggle audioToggle on");
     EXPECT_EQ(store->get_int("AudioActive"), 0);
-    run("press ResumeGame");
+    // The back key closes the pause menu, as Resume does; it opens no quit dialog over it.
+    run("key Escape");
+    EXPECT_FALSE(shown("ExitPanel"));
     EXPECT_FALSE(shown("pausePanel"));
     EXPECT_TRUE(shown("gamePlay"));
     EXPECT_EQ(AudioListener::volume(), 1.0f);

@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/looks/Material.h"
 #include "engine/platform/AppServices.h"
+#include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
 #include "game/ads/AdsManagerScript.h"
 #include "game/core/Prefs.h"
@@ -43,6 +44,8 @@ struct MenuFixture : ::testing::Test {
         rt.reset();
         rt = std::make_unique<Runtime>(4);
         rt->set_store(store);
+        Runtime* r = rt.get();
+        rt->add_frame_service([r] { ui::navigator().frame(*r); }); // as the runner does
         scenes::register_all(*rt);
         rt->load_scene(0);
         rt->frame(kDt);
@@ -182,7 +185,13 @@ TEST_F(MenuFixture, PanelsQuitDialogAndSettingsBehaveAsTheirButtonsSay) {
     rt->frame(kDt);
     EXPECT_TRUE(shown("Settings"));
 
-    // The back key toggles the quit dialog, one press one change.
+    // The back key closes the settings first, back to the title; there it toggles the quit dialog, one press
+    // one change.
+    rt->input().queue_key_tap(Key::Escape);
+    rt->frame(kDt);
+    EXPECT_FALSE(shown("Settings"));
+    EXPECT_TRUE(shown("MainMenu"));
+    EXPECT_FALSE(shown("ExitPanel"));
     for (bool expect : {true, false, true}) {
         rt->input().queue_key_tap(Key::Escape);
         rt->frame(kDt);
@@ -190,6 +199,7 @@ TEST_F(MenuFixture, PanelsQuitDialogAndSettingsBehaveAsTheirButtonsSay) {
     }
     press("NO_Button");
     EXPECT_FALSE(shown("ExitPanel"));
+    press("SettingsButton");
 
     press("QualitySetting1");
     EXPECT_EQ(app_services().quality_level(), 0);
@@ -222,11 +232,13 @@ TEST_F(MenuFixture, ArrowKeysAndEnterReachTheControlsWithoutAMouse) {
         rt->input().queue_key_tap(k);
         rt->frame(kDt);
     };
-    key(Key::Down); // the first arrow lands on the first control, PLAY
-    key(Key::Down); // then the one below it
+    // The highlight starts on the title's first button, PLAY; one arrow down reaches the showroom's.
+    rt->frame(kDt);
+    EXPECT_EQ(ui::navigator().focused(), ui::find_control("PlayButton"));
+    key(Key::Down);
     key(Key::Enter);
     EXPECT_TRUE(shown("SelectVehicle"));
-    EXPECT_TRUE(shown("MenuFocus"));
+    EXPECT_NE(ui::navigator().focused(), nullptr);
     key(Key::Right);
     key(Key::Enter);
     EXPECT_NE(menu().currentVehicleNumber, 0); // a step through the showroom by keys alone

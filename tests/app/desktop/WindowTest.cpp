@@ -211,18 +211,15 @@ TEST_F(WindowTest, AGamepadAlonePicksTheFireEngineAndDrivesUntilItIsPulledOut) {
     EXPECT_EQ(throttle_after, 0.0f);
 }
 
-TEST(InputMapping, PadButtonsStandForTheKeyboardTable) {
+TEST(InputMapping, PadButtonsAreKeysOfTheirOwn) {
     using engine::Key;
-    EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_A, true), Key::Enter);
-    EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_A, false), Key::G);
-    EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_B, true), Key::Backspace);
-    EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_B, false), Key::Escape);
-    EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_X, false), Key::F);
-    EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_Y, false), Key::H);
-    EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_START, false), Key::P);
-    EXPECT_EQ(app::desktop::menu_key_for_pad_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), Key::Down);
-    EXPECT_EQ(app::desktop::menu_key_for_pad_button(SDL_CONTROLLER_BUTTON_A), Key::Enter);
-    EXPECT_EQ(app::desktop::menu_key_for_pad_button(SDL_CONTROLLER_BUTTON_B), Key::Escape);
+    // The controls table gives them their meaning (A accepts a ringing call or gets in, B declines or goes
+    // back): the front end only names them.
+    EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_A), Key::PadA);
+    EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_B), Key::PadB);
+    EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_START), Key::PadStart);
+    EXPECT_EQ(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), Key::PadDown);
+    EXPECT_FALSE(app::desktop::key_for_pad_button(SDL_CONTROLLER_BUTTON_INVALID));
     EXPECT_EQ(app::desktop::key_from_sdl(SDLK_F12), Key::F12);
     EXPECT_EQ(app::desktop::key_from_sdl(SDLK_q), Key::Q);
     EXPECT_FALSE(app::desktop::key_from_sdl(SDLK_CAPSLOCK));
