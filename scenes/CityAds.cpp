@@ -7,15 +7,14 @@
 #include "game/ads/ActivateLater.h"
 #include "game/ads/AdsManagerScript.h"
 #include "game/ads/loadingAdvertScript.h"
-#include "scenes/Builders.h"
+#include "scenes/CityParts.h"
 
 namespace scenes {
 
-using engine::Color;
 using engine::GameObject;
 
-void build_city_adverts(engine::Scene& s) {
-    const float W = engine::UiRect::kReferenceWidth, H = engine::UiRect::kReferenceHeight;
+void build_city_adverts(CityBuild& b) {
+    engine::Scene& s = b.scene;
 
     // The banner sits at the bottom centre, clear of the speedometer (right), the driving buttons (both
     // sides) and the pause button and timers at the top.
@@ -32,10 +31,7 @@ void build_city_adverts(engine::Scene& s) {
     GameObject& starter = s.create("AdmanagerStarter");
     starter.add_component<game::ActivateLater>().target = &holder;
 
-    GameObject& panel = make_panel(s, "LoadingAdvert", 0, 0, W, H, Color(0.02f, 0.03f, 0.06f, 0.96f));
-    anchored(in_band(panel, engine::UiLayer::Band::Veil), engine::UiAnchor::stretch());
-    make_text(s, "LoadingAdvertText", "Loading...", 0, H / 2 - 40, W, 80, 44, &panel.transform());
-    panel.set_active(false);
+    GameObject& panel = b.panels("loading_advert")["LoadingAdvert"];
     GameObject& script = s.create("loadingAdvertScript");
     script.add_component<game::loadingAdvertScript>().LoadingAdvert = &panel;
 }

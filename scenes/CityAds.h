@@ -3,12 +3,10 @@
 // loading-advert panel the job result panels close through.
 #pragma once
 
-namespace engine {
-class Scene;
-}
-
 namespace scenes {
 
-void build_city_adverts(engine::Scene& s);
+struct CityBuild;
+
+void build_city_adverts(CityBuild& b);
 
 } // namespace scenes

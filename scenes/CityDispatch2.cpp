@@ -11,7 +11,6 @@
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/MisisonCallSystem.h"
 #include "scenes/CityParts.h"
-#include "scenes/Icons.h"
 
 #include <string>
 
@@ -20,8 +19,6 @@ namespace scenes {
 using namespace engine;
 
 namespace {
-
-const Color kPanel(0.05f, 0.07f, 0.12f, 0.88f);
 
 ParticleSystem& flames_on(Scene& s, GameObject& fire, float height, int budget, float size) {
     GameObject& g = s.create("Flames", &fire.transform());
@@ -73,12 +70,6 @@ struct Dispatch2Site {
     int seconds;
     std::vector<TaggedFire> fires;
 };
-
-GameObject& panel(Scene& s, const std::string& name, float x, float y, float w, float h, Color c = kPanel) {
-    GameObject& p = make_panel(s, name, x, y, w, h, c);
-    p.set_active(false);
-    return p;
-}
 
 // Places away from the first dispatcher's sites (harbour boat, offices, park, the two lots): pavements
 // beside the roads x = 120, z = 120 and z = -120, and the open ground north of the road z = 200.
@@ -147,37 +138,18 @@ void build_second_dispatcher(CityBuild& b) {
 
     // Panels down the left side (x 20 .. 320, y 84 .. 474): clear of the first dispatcher's panels in the
     // middle (from x 330), the diamond total and top buttons above (to y 74), the siren button below.
-    GameObject& call = panel(s, "UI_call_Panel", 20, 84, 300, 190, Color(0.4f, 0.2f, 0.02f, 0.95f));
-    anchored(in_band(call, UiLayer::Band::Dialog, 1), UiAnchor::top_left());
-    make_text(s, "Call2Text", "Call! Fire in the streets.", 20, 94, 300, 80, 26, &call.transform());
+    b.targets->calls2 = &d;
+    BuiltUi ui = b.panels("calls2");
     // Its buttons answer the call keys too (the first dispatcher's call, drawn later, goes first).
-    make_button(
-        s, "AcceptCall2", "Accept", 30, 190, 135, 70, [&d] { d.AcceptCall(); }, &call.transform(),
-        Color(0.15f, 0.6f, 0.25f, 0.95f))
-        .add_component<ActionButton>(Action::AcceptCall);
-    make_button(
-        s, "declineCall2", "Decline", 175, 190, 135, 70, [&d] { d.declineCall(); }, &call.transform(),
-        Color(0.6f, 0.15f, 0.15f, 0.95f))
-        .add_component<ActionButton>(Action::DeclineCall);
-    GameObject& time_panel = panel(s, "time_Panel2", 20, 282, 300, 50);
-    anchored(in_band(time_panel, UiLayer::Band::Hud), UiAnchor::left());
-    GameObject& time_text =
-        make_text(s, "TimeTrailMission2Text", "Time Left:0", 20, 282, 300, 50, 28, &time_panel.transform());
-    GameObject& result = panel(s, "MissionComplete_panel2", 20, 340, 300, 134);
-    anchored(in_band(result, UiLayer::Band::Dialog, 1), UiAnchor::left());
-    GameObject& smile = make_panel(s, "Smily_face2", 132, 346, 76, 76, Color::white(), &result.transform());
-    smile.get_component<Image>()->texture = icons::get("happy");
-    GameObject& sad = make_panel(s, "sad_Face2", 132, 346, 76, 76, Color::white(), &result.transform());
-    sad.get_component<Image>()->texture = icons::get("sad");
-    GameObject& result_text =
-        make_text(s, "MisionComplete_text2", "", 20, 424, 300, 46, 28, &result.transform());
-    d.UI_call_Panel = &call;
-    d.time_Panel = &time_panel;
-    d.MissionComplete_panel = &result;
-    d.Smily_face = &smile;
-    d.sad_Face = &sad;
-    d.TimeTrailMission1Text = time_text.get_component<Text>();
-    d.MisionComplete_text = result_text.get_component<Text>();
+    ui["AcceptCall2"].add_component<ActionButton>(Action::AcceptCall);
+    ui["declineCall2"].add_component<ActionButton>(Action::DeclineCall);
+    d.UI_call_Panel = &ui["UI_call_Panel"];
+    d.time_Panel = &ui["time_Panel2"];
+    d.MissionComplete_panel = &ui["MissionComplete_panel2"];
+    d.Smily_face = &ui["Smily_face2"];
+    d.sad_Face = &ui["sad_Face2"];
+    d.TimeTrailMission1Text = ui["TimeTrailMission2Text"].get_component<Text>();
+    d.MisionComplete_text = ui["MisionComplete_text2"].get_component<Text>();
 }
 
 // Burning pallets in the tanker lot (job 3): the cube fires the water jet counts and switches off.

@@ -31,6 +31,9 @@ void build_controllers(CityBuild& b) {
     GameObject& calls_obj = s.create("CALLSYSTEM");
     b.calls = &calls_obj.add_component<game::CALLSYSTEM>();
     b.calls->TotalMissions = 5;
+    b.targets->gm = b.gm;
+    b.targets->vm = b.vm;
+    b.targets->calls = b.calls;
 }
 
 void wire_city(CityBuild& b) {
@@ -96,7 +99,7 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_arrow_hud(b);
     build_fuel(b);
     build_deep_water(b);
-    build_city_adverts(s);
+    build_city_adverts(b);
     build_story_missions(b);
 
     // Drawn over everything before them: the HUD controller's elements, the garage, the pause and exit

@@ -29,11 +29,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float W = UiRect::kReferenceWidth;
-constexpr float H = UiRect::kReferenceHeight;
-const Color kPanel(0.05f, 0.07f, 0.12f, 0.9f);
-const Color kGo(0.15f, 0.6f, 0.25f, 0.95f);
-const Color kCancel(0.55f, 0.2f, 0.2f, 0.95f);
 // Metres from a start ring's centre back to the mission's restart pose: the ring is 6 m deep and the longest
 // vehicle about 9 m long.
 constexpr float kRestartBehindRing = 12.0f;
@@ -105,22 +100,6 @@ GameObject& helicopter(Scene& s, const std::string& name, const Looks& k, Transf
     if (rotor_out) *rotor_out = &rotor;
     if (tail_out) *tail_out = &tail;
     return h;
-}
-
-GameObject& intro_panel(Scene& s, int k, const StoryMission& m, Transform* canvas, std::function<void()> go,
-                        game::Mission_Panel_system& mps) {
-    GameObject& p =
-        make_panel(s, "MisisonPanels_" + std::to_string(k), W / 2 - 330, 150, 660, 360, kPanel, canvas);
-    p.set_active(false);
-    make_text(s, "IntroTitle", m.title, W / 2 - 330, 170, 660, 60, 36, &p.transform(),
-              Color(1.0f, 0.85f, 0.3f, 1.0f));
-    make_text(s, "IntroText", m.intro, W / 2 - 300, 240, 600, 140, 24, &p.transform());
-    make_button(s, "Misison" + std::to_string(k) + "GO", "GO", W / 2 - 250, 410, 220, 70, std::move(go),
-                &p.transform(), kGo);
-    make_button(
-        s, "Mission_cancel", "Not now", W / 2 + 30, 410, 220, 70, [&mps] { mps.Mission_cancel(); },
-        &p.transform(), kCancel);
-    return p;
 }
 
 } // namespace
@@ -366,144 +345,58 @@ void build_story_missions(CityBuild& b) {
     }
 
     // --- panels --------------------------------------------------------------------------------------------
-    GameObject& hud = in_band(make_panel(s, "MissionHUD", 0, 0, 0, 0, Color::clear()), UiLayer::Band::Hud);
-    Transform* ht = &hud.transform();
-    // The score in the top row, between the fuel gauge and the minimap.
-    GameObject& cash_panel =
-        make_panel(s, "CashPanel", 916, 14, 124, 60, Color(0.05f, 0.07f, 0.12f, 0.8f), ht);
-    anchored(cash_panel, UiAnchor::top_right());
-    make_text(s, "ScoreLabel", "Score", 916, 14, 124, 22, 16, &cash_panel.transform());
-    GameObject& score = make_text(s, "CashShow", "0", 916, 34, 124, 38, 26, &cash_panel.transform(),
-                                  Color(1.0f, 0.85f, 0.3f, 1.0f));
-    mm.CashPanel = &cash_panel;
-    mm.CashShow = score.get_component<Text>();
+    b.targets->mm = &mm;
+    b.targets->mps = &mps;
+    // The score in the top row, between the fuel gauge and the minimap; then one title per mission.
+    BuiltUi hud = b.panels("mission_hud");
+    Transform* ht = &hud["MissionHUD"].transform();
+    mm.CashPanel = &hud["CashPanel"];
+    mm.CashShow = hud["CashShow"].get_component<Text>();
+    auto mission_words = [](const StoryMission& m) {
+        return Substitutions{{"number", std::to_string(m.number)}, {"title", m.title}, {"intro", m.intro}};
+    };
     for (const StoryMission& m : L.missions) {
-        GameObject& title = make_text(s, "MissionText_" + std::to_string(m.number), m.title, W / 2 - 400, 100,
-                                      800, 60, 40, ht, Color(1.0f, 0.85f, 0.3f, 0.0f));
-        anchored(title, UiAnchor::top());
-        mm.MissionText.push_back(&title.add_component<kit::TextAnimation>());
+        BuiltUi title = b.panels("mission_title", ht, mission_words(m));
+        mm.MissionText.push_back(&title.roots.front()->add_component<kit::TextAnimation>());
     }
-    GameObject& time_panel =
-        anchored(make_panel(s, "Mission1Time_Panel", W / 2 - 130, 70, 260, 56, kPanel, ht), UiAnchor::top());
-    GameObject& countdown = make_text(s, "TimeTrailMission1Text", "Time Left:40", W / 2 - 130, 70, 260, 56,
-                                      30, &time_panel.transform());
-    time_panel.set_active(false);
-    mm.TimeTrailMission1Text = countdown.get_component<Text>();
-    GameObject& chase =
-        anchored(make_panel(s, "ChasePanel", W / 2 - 210, 70, 420, 70, kPanel, ht), UiAnchor::top());
-    make_text(s, "ChaseText", "Helicopter distance", W / 2 - 210, 72, 420, 30, 22, &chase.transform());
-    make_panel(s, "ChaseBarBack", W / 2 - 190, 106, 380, 22, Color(0.2f, 0.2f, 0.2f, 1.0f),
-               &chase.transform());
-    GameObject& bar =
-        make_panel(s, "HeliChase_SliderImage", W / 2 - 190, 106, 380, 22, Color::green(), &chase.transform());
-    bar.get_component<Image>()->fill_amount = 0.0f;
-    chase.set_active(false);
-    mm.HeliChase_SliderImage = bar.get_component<Image>();
-    GameObject& arrest =
-        make_panel(s, "ArrestBarPanel", W / 2 - 210, 70, 420, 70, kPanel, &group[3]->transform());
-    anchored(in_band(arrest, UiLayer::Band::Hud), UiAnchor::top());
-    make_text(s, "ArrestText", "Arrest: stay close", W / 2 - 210, 72, 420, 30, 22, &arrest.transform());
-    GameObject& arrest_bar = make_panel(s, "ArrestBar_Value", W / 2 - 190, 106, 380, 22,
-                                        Color(0.2f, 0.5f, 1.0f, 1.0f), &arrest.transform());
-    arrest_bar.get_component<Image>()->fill_amount = 0.0f;
-    driver.arrest_bar = arrest_bar.get_component<Image>();
+    BuiltUi bars = b.panels("mission_bars", ht);
+    mm.TimeTrailMission1Text = bars["TimeTrailMission1Text"].get_component<Text>();
+    mm.HeliChase_SliderImage = bars["HeliChase_SliderImage"].get_component<Image>();
+    // The arrest bar belongs to mission 4's objects, shown and hidden with them.
+    BuiltUi arrest = b.panels("arrest_bar", &group[3]->transform());
+    driver.arrest_bar = arrest["ArrestBar_Value"].get_component<Image>();
     // Left, under the second dispatcher's panels and clear of the first dispatcher's in the middle.
-    GameObject& m3 = anchored(make_panel(s, "misson3_Panel", 20, H - 242, 310, 50, Color(0, 0, 0, 0.55f), ht),
-                              UiAnchor::bottom_left());
-    make_text(s, "Mission3Hint", "Drive into a glowing ring\nto start a mission", 20, H - 242, 310, 50, 19,
-              &m3.transform());
-    GameObject& speed =
-        anchored(make_panel(s, "SpeedCheck_Panel", W / 2 - 150, 140, 300, 50, kPanel, ht), UiAnchor::top());
-    make_text(s, "SpeedCheckText", "Speed check", W / 2 - 150, 140, 300, 50, 24, &speed.transform());
-    speed.set_active(false);
-    GameObject& m6 =
-        anchored(make_panel(s, "Mission6Panel", W / 2 - 170, 70, 340, 56, kPanel, ht), UiAnchor::top());
-    GameObject& drums_text = make_text(s, "Mission6DrumText", "Total Drums Fall: 0", W / 2 - 170, 70, 340, 56,
-                                       26, &m6.transform());
-    m6.set_active(false);
-    GameObject& speed_capture = s.create("UI_SpeedCapture", hud);
+    BuiltUi hints = b.panels("mission_hints", ht);
+    GameObject& speed_capture = s.create("UI_SpeedCapture", hud["MissionHUD"]);
     speed_capture.set_active(false);
     mm.UI_SpeedCapture = &speed_capture;
 
-    // Reset buttons over the driving controls.
-    Transform* dt = &b.drive->transform();
-    GameObject& reset_point = make_button(
-        s, "ResetPointButton", "Back to checkpoint", 190, H - 95, 190, 60, [&mm] { mm.ResetPointButton(); },
-        dt, Color(0.35f, 0.45f, 0.9f, 0.95f));
-    reset_point.set_active(false);
-    anchored(reset_point, UiAnchor::bottom_left());
-    GameObject& reset_bike = make_button(
-        s, "ResetPlayerCar", "Upright", 190, H - 95, 140, 60, [&mm] { mm.ResetPlayerCar(); }, dt);
-    anchored(reset_bike, UiAnchor::bottom_left());
-    mm.MissionResetpointButton = &reset_point;
-    mm.ResetBikeButton = &reset_bike;
-    anchored(make_button(
-                 s, "pausePanelCalled", "?", 492, 14, 54, 60, [&mps] { mps.pausePanelCalled(true); }, dt),
-             UiAnchor::top_left());
-    GameObject& help =
-        in_band(make_panel(s, "PausePanel", W / 2 - 300, 160, 600, 330, kPanel), UiLayer::Band::Panel);
-    make_text(s, "HelpTitle", "Story missions", W / 2 - 300, 175, 600, 50, 34, &help.transform());
-    make_text(s, "HelpText",
-              "Drive into a glowing yellow ring to start a mission. Rings are also on the minimap.",
-              W / 2 - 270, 230, 540, 140, 24, &help.transform());
-    make_button(
-        s, "pausePanelCalled", "Close", W / 2 - 110, 400, 220, 64, [&mps] { mps.pausePanelCalled(false); },
-        &help.transform());
-    help.set_active(false);
+    // Reset buttons over the driving controls, and the help panel.
+    BuiltUi controls = b.panels("mission_controls", &b.drive->transform());
+    mm.MissionResetpointButton = &controls["ResetPointButton"];
+    mm.ResetBikeButton = &controls["ResetPlayerCar"];
+    BuiltUi help = b.panels("mission_help");
 
     // The mission canvas: intro, complete and fail panels. It holds no picture of its own, so when it stays
     // up empty (after cancel or a complete button) it blocks nothing.
-    GameObject& canvas = s.create("MissionPanel_canVas");
-    canvas.add_component<UiRect>(0.0f, 0.0f, 0.0f, 0.0f);
-    in_band(canvas, UiLayer::Band::Dialog);
-    canvas.set_active(false);
-    Transform* ct = &canvas.transform();
-    std::function<void()> gos[] = {[&mps] { mps.Misison1GO(); }, [&mps] { mps.Misison2GO(); },
-                                   [&mps] { mps.Misison3GO(); }, [&mps] { mps.Misison4GO(); },
-                                   [&mps] { mps.Misison5GO(); }, [&mps] { mps.Misison6GO(); }};
+    GameObject& canvas = b.panels("mission_canvas")["MissionPanel_canVas"];
     for (const StoryMission& m : L.missions)
-        mps.MisisonPanels.push_back(&intro_panel(s, m.number, m, ct, gos[m.number - 1], mps));
-    GameObject& complete = make_panel(s, "Mission_completed_panel", W / 2 - 300, 170, 600, 330, kPanel, ct);
-    make_text(s, "CompleteTitle", "Mission complete!", W / 2 - 300, 190, 600, 60, 40, &complete.transform(),
-              Color(0.3f, 1.0f, 0.4f, 1.0f));
-    make_text(s, "CompleteText", "+1000 score", W / 2 - 300, 260, 600, 50, 28, &complete.transform());
-    make_button(
-        s, "MissionComplete", "Continue", W / 2 - 260, 400, 240, 70, [&mps] { mps.MissionComplete(); },
-        &complete.transform(), kGo);
-    make_button(
-        s, "Restart_Mission", "Play again", W / 2 + 20, 400, 240, 70, [&mm] { mm.restart_with_intro(false); },
-        &complete.transform());
-    make_button(
-        s, "MissionCompleteNOLOADINGAD", "X", W / 2 + 240, 178, 50, 50,
-        [&mps] { mps.MissionCompleteNOLOADINGAD(); }, &complete.transform(), kCancel);
-    complete.set_active(false);
-    GameObject& fail = make_panel(s, "Mission_Fail_Panel", W / 2 - 300, 170, 600, 330, kPanel, ct);
-    make_text(s, "FailTitle", "Mission failed", W / 2 - 300, 190, 600, 60, 40, &fail.transform(),
-              Color(1.0f, 0.35f, 0.3f, 1.0f));
-    make_text(s, "FailText", "Drive back into the ring to try again.", W / 2 - 300, 260, 600, 50, 26,
-              &fail.transform());
-    make_button(
-        s, "MissionFail_Mathod", "Continue", W / 2 - 260, 400, 240, 70, [&mps] { mps.MissionFail_Mathod(); },
-        &fail.transform(), kGo);
-    // From the fail panel, a restart closes that panel first (the restart itself closes only the complete
-    // panel).
-    make_button(
-        s, "Restart_Mission", "Try again", W / 2 + 20, 400, 240, 70, [&mm] { mm.restart_with_intro(true); },
-        &fail.transform());
-    fail.set_active(false);
+        mps.MisisonPanels.push_back(
+            b.panels("mission_intro", &canvas.transform(), mission_words(m)).roots.front());
+    BuiltUi results = b.panels("mission_results", &canvas.transform());
 
     mps.MissionPanel_canVas = &canvas;
-    mps.Mission_completed_panel = &complete;
-    mps.Mission_Fail_Panel = &fail;
-    mps.ChasePanel = &chase;
-    mps.Mission1Time_Panel = &time_panel;
-    mps.misson3_Panel = &m3;
-    mps.SpeedCheck_Panel = &speed;
-    mps.Mission6Panel = &m6;
-    mps.Mission6DrumText = drums_text.get_component<Text>();
+    mps.Mission_completed_panel = &results["Mission_completed_panel"];
+    mps.Mission_Fail_Panel = &results["Mission_Fail_Panel"];
+    mps.ChasePanel = &bars["ChasePanel"];
+    mps.Mission1Time_Panel = &bars["Mission1Time_Panel"];
+    mps.misson3_Panel = &hints["misson3_Panel"];
+    mps.SpeedCheck_Panel = &hints["SpeedCheck_Panel"];
+    mps.Mission6Panel = &hints["Mission6Panel"];
+    mps.Mission6DrumText = hints["Mission6DrumText"].get_component<Text>();
     // The mission panels hide the HUD's fuel gauge while a mission runs.
     mps.FuelPanel = s.find_any("FuelGauge");
-    mps.PausePanel = &help;
+    mps.PausePanel = &help["PausePanel"];
 
     GameObject& director_obj = s.create("StoryDirector");
     auto& director = director_obj.add_component<game::StoryDirector>();

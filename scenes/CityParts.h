@@ -9,6 +9,9 @@
 #include "scenes/Builders.h"
 #include "scenes/CityLayout.h"
 #include "scenes/CityLooks.h"
+#include "scenes/CityOperations.h"
+#include "scenes/Content.h"
+#include "scenes/UiSheet.h"
 
 #include <memory>
 
@@ -71,8 +74,21 @@ struct CityBuild {
     engine::GameObject* black = nullptr;
     engine::Text* loading_text = nullptr;
 
+    // The level's panels (data/scenes/city.json) and the one operation table their controls call through;
+    // each part puts the controllers it makes into `targets`.
+    const UiSheet& sheet;
+    std::shared_ptr<CityTargets> targets = std::make_shared<CityTargets>();
+    OpTable ops = city_operations(targets);
+
     CityBuild(engine::Scene& s, const CityLayout& l)
-        : scene(s), layout(l), pal(Palette::make()), looks(std::make_shared<CityLooks>(CityLooks::make())) {}
+        : scene(s), layout(l), pal(Palette::make()), looks(std::make_shared<CityLooks>(CityLooks::make())),
+          sheet(content().city_ui) {}
+
+    // Builds one section of the panels file, under `parent` when given.
+    BuiltUi panels(std::string_view section, engine::Transform* parent = nullptr,
+                   const Substitutions& subs = {}) {
+        return build_ui(scene, sheet, section, ops, parent, subs);
+    }
 };
 
 // CityLevel.cpp: the scene's controllers and the final wiring between them and the objects.

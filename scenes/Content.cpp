@@ -3,6 +3,7 @@
 
 #include "engine/data/DataFile.h"
 #include "engine/data/DataRoot.h"
+#include "scenes/CityOperations.h"
 #include "scenes/MenuScene.h"
 
 namespace scenes {
@@ -20,6 +21,12 @@ std::shared_ptr<const Content> read_content(const std::filesystem::path& data_ro
     c->root = data_root;
     c->menu_ui = read_ui_sheet(open(data_root, "scenes/menu.json"));
     check_ops(c->menu_ui, menu_operations(nullptr));
+    c->city_ui = read_ui_sheet(open(data_root, "scenes/city.json"));
+    // The city builds its mission sections once per mission, with the mission's number in the names.
+    std::vector<Substitutions> per_mission;
+    for (int n = 1; n <= 6; ++n)
+        per_mission.push_back({{"number", std::to_string(n)}});
+    check_ops(c->city_ui, city_operations(std::make_shared<CityTargets>()), per_mission);
     return c;
 }
 

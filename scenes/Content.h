@@ -13,6 +13,7 @@ namespace scenes {
 struct Content {
     std::filesystem::path root; // the data root it was read from
     UiSheet menu_ui;            // scenes/menu.json
+    UiSheet city_ui;            // scenes/city.json
 };
 
 // Reads and checks every data file below `data_root`; throws engine::data::DataError on the first fault.

@@ -94,8 +94,8 @@ UiElement read_element(const Node& n, const Colours& colours) {
     case UiElement::Kind::Panel:
     case UiElement::Kind::Check:
     case UiElement::Kind::Fill:
-        n.only({"name", "kind", "rect", "anchor", "layer", "order", "colour", "icon", "active", "taps",
-                "fill", "children"});
+        n.only({"name", "kind", "rect", "anchor", "layer", "order", "colour", "icon", "pivot", "active",
+                "taps", "fill", "fill_method", "children"});
         break;
     case UiElement::Kind::Text:
         n.only({"name", "kind", "rect", "anchor", "layer", "order", "text", "size", "colour", "align",
@@ -140,6 +140,11 @@ UiElement read_element(const Node& n, const Colours& colours) {
     }
     e.order = n.has("order") ? n["order"].integer() : 0;
     if (auto i = n.get("icon")) e.icon = i->string();
+    if (auto p = n.get("pivot")) {
+        if (!p->is_array() || p->size() != 2) p->fail("should be [x, y], shares of the rect");
+        std::vector<float> v = p->number_list();
+        e.pivot = {v[0], v[1]};
+    }
     e.active = n.boolean("active", true);
 
     if (e.kind == UiElement::Kind::Text) {
@@ -163,6 +168,13 @@ UiElement read_element(const Node& n, const Colours& colours) {
         e.taps = n.boolean("taps", true);
         e.fill = n.number("fill", 1.0f);
         if (e.fill < 0.0f || e.fill > 1.0f) n["fill"].fail("a fill lies in 0..1");
+        if (auto m = n.get("fill_method")) {
+            const std::string method = m->string();
+            if (method == "radial")
+                e.fill_method = Image::FillMethod::Radial;
+            else if (method != "horizontal")
+                m->fail("no fill method \"" + method + "\" (horizontal, radial)");
+        }
     }
     if (e.kind == UiElement::Kind::Button) {
         e.has_label = n.has("label");
@@ -274,10 +286,13 @@ struct Builder {
         if (Image* img = g->get_component<Image>()) {
             img->raycast_target = e.taps;
             img->fill_amount = e.fill;
+            img->fill_method = e.fill_method;
             if (!e.icon.empty()) img->texture = icons::get(e.icon);
         }
-        if (!e.anchor.empty())
-            if (UiRect* r = g->get_component<UiRect>()) r->anchor = engine::ui::anchor_named(e.anchor);
+        if (UiRect* r = g->get_component<UiRect>()) {
+            if (!e.anchor.empty()) r->anchor = engine::ui::anchor_named(e.anchor);
+            r->pivot = e.pivot;
+        }
         for (const auto& [layer, band] : kLayers)
             if (e.layer == layer) in_band(*g, band, e.order);
         Toggle* outer_toggle = toggle;

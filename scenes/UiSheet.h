@@ -41,14 +41,17 @@ struct UiElement {
     std::string name;
     float x = 0, y = 0, w = 0, h = 0;
     std::string anchor; // which screen edge or centre the element belongs to; empty: none given
-    std::string
-        layer;        // the band of the UI it draws in (hud, panel, dialog, veil, flash); empty: its parent's
-    int order = 0;    // inside the band, higher draws over lower
+    // The band of the UI it draws in (hud, panel, dialog, veil, flash); empty: its parent's. Inside the band
+    // a higher order draws over a lower one.
+    std::string layer;
+    int order = 0;
     std::string icon; // a picture's image from data/icons (without ".png"); empty: its plain colour
+    engine::Vec2 pivot{0.5f, 0.5f}; // the point of the rect a turned picture turns about
     engine::Color colour = engine::Color::white();
     bool active = true;
-    bool taps = true;       // the picture blocks taps to what lies below
-    float fill = 1.0f;      // the picture's fill amount, for bars
+    bool taps = true;  // the picture blocks taps to what lies below
+    float fill = 1.0f; // the picture's fill amount, for bars
+    engine::Image::FillMethod fill_method = engine::Image::FillMethod::Horizontal;
     std::string text;       // a text's words, a button's label
     bool has_label = false; // a button without one is a bare tap area (a paint swatch)
     float size = 22.0f;     // a text's font size, a button's label size

@@ -3,6 +3,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Signal.h"
 
 #include <functional>
 #include <memory>
@@ -82,6 +83,14 @@ class Scene {
     }
     const std::vector<SceneSystem*>& systems_in_order() const { return ordered_systems_; }
 
+    // The scene's signal for an event type (see Signal.h), made on first use. It goes with the scene, so
+    // a scene unload clears every connection and the next scene starts with none.
+    template <class Event> Signal<Event>& signal() {
+        std::unique_ptr<SignalBase>& slot = signals_[typeid(Event)];
+        if (!slot) slot = std::make_unique<Signal<Event>>();
+        return static_cast<Signal<Event>&>(*slot);
+    }
+
     // True while the builder runs: awake is deferred until it returns.
     bool building() const { return building_; }
 
@@ -105,6 +114,7 @@ class Scene {
     bool has_pending_destroy_ = false;
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
     std::vector<SceneSystem*> ordered_systems_;
+    std::unordered_map<std::type_index, std::unique_ptr<SignalBase>> signals_;
 };
 
 } // namespace engine

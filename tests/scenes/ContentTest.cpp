@@ -50,6 +50,8 @@ struct PlantedRoot {
 TEST(Content, EveryShippedDataFileReadsAndEveryNameResolves) {
     auto c = scenes::read_content(engine::data::data_root());
     EXPECT_FALSE(c->menu_ui.section("menu").empty());
+    for (const char* section : {"hud", "controls", "calls", "garage", "pause_exit", "mission_intro"})
+        EXPECT_FALSE(c->city_ui.section(section).empty()) << section;
 }
 
 TEST(Content, APlantedFaultNamesItsFileLineAndField) {
@@ -71,6 +73,11 @@ TEST(Content, APlantedFaultNamesItsFileLineAndField) {
         {"an unknown colour", "scenes/menu.json", "\"colour\": \"accent\"", "\"colour\": \"acent\"",
          "/colour", "no colour \"acent\""},
         {"a misspelt field", "scenes/menu.json", "\"size\": 36", "\"sise\": 36", "/sise", "unknown field"},
+        {"a city operation no table holds", "scenes/city.json", "\"op\": \"AcceptCall\"",
+         "\"op\": \"AcceptCal\"", "/op", "no operation \"AcceptCal\""},
+        {"a mission operation that resolves to nothing for a mission", "scenes/city.json",
+         "\"op\": \"Misison{number}GO\"", "\"op\": \"Misison{number}Go\"", "/op",
+         "no operation \"Misison1Go\""},
     };
     for (const Case& c : cases) {
         PlantedRoot planted;
