@@ -106,6 +106,7 @@ void build_city(Scene& s, const CityLayout& layout) {
     // panels, then the fade and loading screen of leaving.
     build_game_hud(b);
     build_garage_panel(b);
+    build_city_map(b);
     build_pause_and_exit(b);
     build_level_leaving(b);
 

@@ -29,10 +29,6 @@ using namespace engine;
 
 namespace {
 
-// Metres from a start ring's centre back to the mission's restart pose: the ring is 6 m deep and the longest
-// vehicle about 9 m long.
-constexpr float kRestartBehindRing = 12.0f;
-
 // A surface that shines by itself, seen from afar and at night alike.
 std::shared_ptr<Material> glow(const std::string& name, Color c) {
     auto m = Material::make(name, c);
@@ -172,7 +168,7 @@ void build_story_missions(CityBuild& b) {
         // The restart pose lies behind the ring, clear of it, so a restart does not stand in the ring.
         const Vec3 back = -Vec3(std::sin(glm::radians(m.yaw)), 0.0f, std::cos(glm::radians(m.yaw)));
         mm.RestartPoints.push_back(&pose(s, "RestartPoints_" + std::to_string(m.number),
-                                         m.trigger + back * kRestartBehindRing, m.yaw,
+                                         m.trigger + back * L.restart_behind_ring, m.yaw,
                                          b.layout.start_position.y));
     }
 
@@ -272,7 +268,7 @@ void build_story_missions(CityBuild& b) {
     const float ride = b.layout.start_position.y;
     mm.Mission4PointsToResetBiker = {
         &pose(s, "Mission4PointsToResetBiker_0", L.checkpoints4[0], L.checkpoints4_yaw[0], ride),
-        &pose(s, "Mission4PointsToResetBiker_1", {123, 0, 105}, 0, ride),
+        &pose(s, "Mission4PointsToResetBiker_1", L.reset4_between, L.reset4_between_yaw, ride),
         &pose(s, "Mission4PointsToResetBiker_2", L.checkpoints4[1], L.checkpoints4_yaw[1], ride)};
 
     // 5: the tow job's checkpoints and the yard, where both finish triggers lie.

@@ -141,6 +141,9 @@ void build_fuel(CityBuild& b);
 // CityMissions.cpp: the six story missions, their panels and the cash pickups.
 void build_story_missions(CityBuild& b);
 
+// CityMap.cpp: the full-screen city map with its camera, markers, route and button; the touch dispatchers.
+void build_city_map(CityBuild& b);
+
 // CityGameHud.cpp: the HUD controller with its countdown, timers, warnings and drift meter, fed from the
 // player's vehicle; and, last of all, the fade and loading screen of leaving the level.
 void build_game_hud(CityBuild& b);

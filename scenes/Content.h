@@ -3,6 +3,7 @@
 // built, so a broken file stops the game with its name, line and field instead of starting half a scene.
 #pragma once
 
+#include "scenes/StoryLayout.h"
 #include "scenes/UiSheet.h"
 
 #include <filesystem>
@@ -14,6 +15,7 @@ struct Content {
     std::filesystem::path root; // the data root it was read from
     UiSheet menu_ui;            // scenes/menu.json
     UiSheet city_ui;            // scenes/city.json
+    StoryLayout story;          // scenes/missions.json
 };
 
 // Reads and checks every data file below `data_root`; throws engine::data::DataError on the first fault.

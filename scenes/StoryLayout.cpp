@@ -3,6 +3,7 @@
 #include "scenes/StoryLayout.h"
 
 #include "scenes/CityLayout.h"
+#include "scenes/Content.h"
 
 #include <cmath>
 #include <limits>
@@ -36,73 +37,85 @@ float arc_length_at(const std::vector<Vec3>& line, const Vec3& p) {
     return at;
 }
 
-StoryLayout make_story() {
+// A list of road points with at least `least` entries.
+std::vector<Vec3> road_points(const engine::data::Node& n, std::size_t least) {
+    std::vector<Vec3> points = n.vec3_list();
+    if (points.size() < least) n.fail("needs at least " + std::to_string(least) + " points");
+    return points;
+}
+
+// A pose: {"at": [x, y, z], "yaw": degrees}.
+void read_pose(const engine::data::Node& n, Vec3& at, float& yaw) {
+    n.only({"at", "yaw"});
+    at = n.vec3("at");
+    yaw = n.number("yaw");
+}
+
+} // namespace
+
+StoryLayout read_story_layout(const engine::data::Node& root) {
+    using engine::data::Node;
+    root.only({"start", "first_crossing", "restart_behind_ring", "missions"});
     StoryLayout L;
-    // The level's start point on the street x = -40, and the crossing it reaches first.
-    const Vec3 start(-40, 0, -62), first_crossing(-40, 0, -40);
-    auto mission = [&](int k, const char* title, const char* intro, std::vector<Vec3> approach,
-                       std::vector<Vec3> route) {
-        StoryMission& m = L.missions[static_cast<std::size_t>(k - 1)];
-        m.number = k;
-        m.title = title;
-        m.intro = intro;
+    // The level's start point and the crossing it reaches first.
+    const Vec3 start = root.vec3("start"), first_crossing = root.vec3("first_crossing");
+    L.restart_behind_ring = root.number("restart_behind_ring");
+    Node list = root["missions"];
+    if (list.size() != L.missions.size()) list.fail("the city has exactly 6 story missions, numbered 1 to 6");
+    std::array<Node, 6> nodes = {list.at(0), list.at(1), list.at(2), list.at(3), list.at(4), list.at(5)};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node& n = nodes[i];
+        n.only({"number", "title", "intro", "approach", "route", "heli_route", "heli_pad", "checkpoints",
+                "first_checkpoint_at", "last_checkpoint_before_end", "getaway_start", "getaway_stop_near",
+                "arrest_ring_behind_stop", "reset_between_checkpoints"});
+        StoryMission& m = L.missions[i];
+        m.number = n.integer("number");
+        if (m.number != static_cast<int>(i) + 1) n["number"].fail("missions are listed in order, 1 to 6");
+        m.title = n.string("title");
+        m.intro = n.string("intro");
+        std::vector<Vec3> approach = road_points(n["approach"], 1);
         approach.insert(approach.begin(), {start, first_crossing});
         m.approach = lane_route(approach);
-        m.route = lane_route(route);
+        m.route = lane_route(road_points(n["route"], 2));
         m.trigger = m.approach.back();
         m.yaw = engine::yaw_of(m.route[1] - m.route[0]);
-    };
-    mission(1, "Mission 1: Against the clock",
-            "Race to the chequered ring before the 40-second countdown runs out.",
-            {{40, 0, -40}, {120, 0, -40}, {160, 0, -40}}, {{160, 0, -40}, {200, 0, -40}, {200, 0, 110}});
-    mission(
-        2, "Mission 2: Helicopter chase",
-        "Follow the helicopter through the streets, never more than 250 m behind, and drive into the ring "
-        "where it lands.",
-        {{40, 0, -40}, {40, 0, 40}, {40, 0, 80}},
-        {{40, 0, 80}, {40, 0, 120}, {40, 0, 200}, {-40, 0, 200}, {-40, 0, 120}, {-80, 0, 120}});
-    mission(3, "Mission 3: Checkpoint run",
-            "Drive through the eight glowing checkpoints in order; each one you reach lights the next.",
-            {{40, 0, -40}, {120, 0, -40}, {120, 0, -80}},
-            {{120, 0, -80}, {120, 0, -120}, {-40, 0, -120}, {-40, 0, -40}, {-40, 0, 0}});
-    mission(4, "Mission 4: Stop the getaway",
-            "Stay close behind the getaway car until the arrest bar is full, then follow it into the arrest "
-            "ring where it pulls over.",
-            {{40, 0, -40}, {40, 0, 40}, {80, 0, 40}},
-            {{80, 0, 40}, {120, 0, 40}, {120, 0, 120}, {40, 0, 120}, {40, 0, 40}, {80, 0, 40}});
-    mission(5, "Mission 5: Tow job",
-            "Tow the broken-down car to the yard at the end of the route; the checkpoints save where you "
-            "restart.",
-            {{40, 0, -40}, {40, 0, -120}, {40, 0, -160}},
-            {{40, 0, -160}, {40, 0, -200}, {-40, 0, -200}, {-40, 0, -150}});
-    mission(6, "Mission 6: Drum delivery",
-            "Carry the drums through the rain to the finish ring the arrow points at.",
-            {{40, 0, -40}, {40, 0, 40}, {0, 0, 40}},
-            {{0, 0, 40}, {-40, 0, 40}, {-40, 0, -40}, {-120, 0, -40}, {-160, 0, -40}});
+    }
+
+    const Node& m2 = nodes[1];
+    L.heli_route = road_points(m2["heli_route"], 2);
+    L.heli_pad = m2.vec3("heli_pad");
+
+    const Node& m3 = nodes[2];
+    const int count = m3.integer("checkpoints");
+    if (count < 2) m3["checkpoints"].fail("the run needs at least 2 checkpoints");
+    const float first = m3.number("first_checkpoint_at"), end_gap = m3.number("last_checkpoint_before_end");
+    const std::vector<Vec3>& r3 = L.mission(3).route;
+    const float len3 = polyline_length(r3);
+    for (int i = 0; i < count; ++i)
+        L.chain.push_back(point_along(r3, first + (len3 - (first + end_gap)) * float(i) / float(count - 1)));
+
+    const Node& m4 = nodes[3];
+    L.getaway_loop = L.mission(4).route;
+    L.getaway_start = m4.number("getaway_start");
+    L.getaway_stop = arc_length_at(L.getaway_loop, m4.vec3("getaway_stop_near"));
+    Vec3 h;
+    L.final4 = point_along(L.getaway_loop, L.getaway_stop - m4.number("arrest_ring_behind_stop"), &h);
+    L.final4_yaw = engine::yaw_of(h);
+    Node cps4 = m4["checkpoints"];
+    if (cps4.size() != 2) cps4.fail("mission 4 has 2 checkpoints");
+    for (std::size_t i = 0; i < 2; ++i)
+        read_pose(cps4.at(i), L.checkpoints4[i], L.checkpoints4_yaw[i]);
+    read_pose(m4["reset_between_checkpoints"], L.reset4_between, L.reset4_between_yaw);
+
+    Node cps5 = nodes[4]["checkpoints"];
+    if (cps5.size() != 2) cps5.fail("mission 5 has 2 checkpoints");
+    for (std::size_t i = 0; i < 2; ++i)
+        read_pose(cps5.at(i), L.checkpoints5[i], L.checkpoints5_yaw[i]);
 
     L.finish1 = L.mission(1).route.back();
 
-    // Out over the north edge and away to the west, far enough that a player who stays put loses it.
-    L.heli_route = {{40, 0, 80}, {40, 0, 120}, {40, 0, 200}, {-200, 0, 200}, {-200, 0, 130}};
-    L.heli_pad = {-228, 0, 128}; // the open ground west of the last street
     L.finish2 = L.mission(2).route.back();
 
-    const std::vector<Vec3>& r3 = L.mission(3).route;
-    const float len3 = polyline_length(r3);
-    for (int i = 0; i < 8; ++i)
-        L.chain.push_back(point_along(r3, 30.0f + (len3 - 34.0f) * float(i) / 7.0f));
-
-    L.getaway_loop = L.mission(4).route;
-    L.getaway_start = 32.0f;
-    L.getaway_stop = arc_length_at(L.getaway_loop, {37, 0, 66});
-    Vec3 h;
-    L.final4 = point_along(L.getaway_loop, L.getaway_stop - 12.0f, &h);
-    L.final4_yaw = engine::yaw_of(h);
-    L.checkpoints4 = {Vec3(123, 0, 80), Vec3(80, 0, 123)};
-    L.checkpoints4_yaw = {0.0f, 270.0f};
-
-    L.checkpoints5 = {Vec3(0, 0, -197), Vec3(-37, 0, -185)};
-    L.checkpoints5_yaw = {270.0f, 0.0f};
     L.delivery5 = L.mission(5).route.back();
     L.finish6 = L.mission(6).route.back();
 
@@ -116,8 +129,6 @@ StoryLayout make_story() {
     }
     return L;
 }
-
-} // namespace
 
 std::vector<Vec3> lane_route(const std::vector<Vec3>& p) {
     std::vector<Vec3> out;
@@ -154,8 +165,7 @@ std::vector<Vec3> lane_route(const std::vector<Vec3>& p) {
 }
 
 const StoryLayout& story_layout() {
-    static const StoryLayout layout = make_story();
-    return layout;
+    return content().story;
 }
 
 } // namespace scenes

@@ -1,10 +1,11 @@
-// Where the six story missions lie in the city, as plain data: each start trigger with its heading, the lane
-// route from the level's start point into it, the mission's own drive, and the spots of its finish points,
-// checkpoints, helicopter, getaway loop, tow yard and drum run. The builder places objects from it; the
-// mission bot and the tests drive along it.
+// Where the six story missions lie in the city, read from data/scenes/missions.json: each start trigger with
+// its heading, the lane route from the level's start point into it, the mission's own drive, and the spots of
+// its finish points, checkpoints, helicopter, getaway loop, tow yard and drum run. The builder places objects
+// from it; the mission bot and the tests drive along it.
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/data/DataFile.h"
 #include "game/missions/Polyline.h"
 
 #include <array>
@@ -38,18 +39,24 @@ struct StoryLayout {
     float final4_yaw = 0.0f;
     std::array<engine::Vec3, 2> checkpoints4; // "mission 4 check point 1" and "... 2"
     std::array<float, 2> checkpoints4_yaw{};
+    engine::Vec3 reset4_between{0.0f}; // "Mission4PointsToResetBiker_1", between the two checkpoints
+    float reset4_between_yaw = 0.0f;
     std::array<engine::Vec3, 2> checkpoints5; // "mission 5 check point 1" and "... 2"
     std::array<float, 2> checkpoints5_yaw{};
-    engine::Vec3 delivery5{0.0f};   // "Mission 5 Finish point" and "Mission_5_FinalPoint"
-    engine::Vec3 finish6{0.0f};     // "Finish_point_mission_6"
-    std::vector<engine::Vec3> cash; // cash pickups along the roads
+    engine::Vec3 delivery5{0.0f};      // "Mission 5 Finish point" and "Mission_5_FinalPoint"
+    engine::Vec3 finish6{0.0f};        // "Finish_point_mission_6"
+    std::vector<engine::Vec3> cash;    // cash pickups along the roads
+    float restart_behind_ring = 12.0f; // metres from a start ring's centre back to its restart pose
 
     const StoryMission& mission(int number) const {
         return missions.at(static_cast<std::size_t>(number - 1));
     }
 };
 
+// The story of the content in use (see scenes/Content.h).
 const StoryLayout& story_layout();
+// Reads the missions file; throws engine::data::DataError on a fault. The cash pickups follow the city grid.
+StoryLayout read_story_layout(const engine::data::Node& root);
 
 // Lane points along a chain of road points (crossings, or spots on a street), driving on the right-hand
 // lane, with the corners at crossings rounded so a vehicle can follow them.

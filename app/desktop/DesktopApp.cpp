@@ -290,6 +290,7 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
             const float dt = recording ? cl.dt : static_cast<float>(std::clamp(real, 0.0005, 0.1));
 
             FrameInput in = input.take_frame();
+            rt.input().set_screen(win_w, win_h); // touches in the window's pixels
             const std::uint64_t before = runner.frames();
             running = runner.step_input(in, dt);
             if (runner.frames() > before) recorder.frame(in); // a frame the time limit refused never ran

@@ -1,5 +1,5 @@
-// SDL events to frame input: keys by their key code, the mouse as touch 0 and UI taps, gamepads as axes and
-// keyboard keys.
+// SDL events to frame input: keys by their key code, fingers and the mouse as numbered touches and UI taps,
+// gamepads as axes and keyboard keys.
 #include "app/desktop/InputMapper.h"
 
 #include "engine/ui/Ui.h"
@@ -113,6 +113,92 @@ void InputMapper::set_axis(const char* name, float value) {
     frame_.axes.emplace_back(name, value);
 }
 
+int InputMapper::free_touch_id() const {
+    for (int id = 0;; ++id) {
+        const bool used =
+            (left_down_ && mouse_touch_ == id) ||
+            std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; });
+        if (!used) return id;
+    }
+}
+
+engine::Touch& InputMapper::frame_touch(int id) {
+    // One touch per finger and frame, as a touch screen reports it: a move updates this frame's.
+    auto it = std::find_if(frame_.touches.rbegin(), frame_.touches.rend(),
+                           [&](const engine::Touch& t) { return t.finger_id == id; });
+    if (it != frame_.touches.rend()) return *it;
+    engine::Touch t;
+    t.finger_id = id;
+    t.phase = engine::TouchPhase::Stationary;
+    frame_.touches.push_back(t);
+    return frame_.touches.back();
+}
+
+void InputMapper::ui_press(engine::Vec2 at, bool down) {
+    engine::Selectable* under = engine::ui::hit_test(at);
+    if (down) {
+        pressed_ = under;
+        // A slider jumps to the pressed point at once.
+        if (under && dynamic_cast<engine::Slider*>(under)) frame_.taps.push_back(at);
+    } else {
+        // A button reacts when the press ends on the control it began on, as on a touch screen.
+        if (under && under == pressed_.get() && !dynamic_cast<engine::Slider*>(under))
+            frame_.taps.push_back(at);
+        pressed_.reset();
+    }
+}
+
+void InputMapper::finger_event(const SDL_Event& e, const UiView& view) {
+    const SDL_TouchFingerEvent& f = e.tfinger;
+    if (f.touchId == SDL_MOUSE_TOUCHID) return; // made up from the mouse, which speaks for itself
+    const engine::Vec2 at = view.to_reference({f.x * view.width, f.y * view.height});
+    auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                           [&](const Finger& g) { return g.device == f.touchId && g.finger == f.fingerId; });
+    if (e.type == SDL_FINGERDOWN) {
+        if (it != fingers_.end()) return; // seen already
+        Finger g{f.touchId, f.fingerId, free_touch_id(), at};
+        fingers_.push_back(g);
+        down_order_[g.id] = ++downs_;
+        engine::Touch t;
+        t.finger_id = g.id;
+        t.position = at;
+        t.phase = engine::TouchPhase::Began;
+        frame_.touches.push_back(t);
+        // The first finger down works the UI as the left button does (unless the button already does).
+        if (ui_finger_ < 0 && !left_down_) {
+            ui_finger_ = g.id;
+            ui_press(at, true);
+        }
+        return;
+    }
+    if (it == fingers_.end()) return; // a finger that went down before the window saw it
+    it->at = at;
+    const int id = it->id;
+    if (e.type == SDL_FINGERMOTION) {
+        engine::Touch& t = frame_touch(id);
+        if (t.phase == engine::TouchPhase::Moved || t.phase == engine::TouchPhase::Stationary) {
+            t.phase = engine::TouchPhase::Moved;
+            t.position = at;
+        }
+        if (ui_finger_ == id)
+            if (auto* s = pressed_.get();
+                s && dynamic_cast<engine::Slider*>(s) && engine::ui::hit_test(at) == s)
+                frame_.taps.push_back(at);
+        return;
+    }
+    // SDL_FINGERUP
+    engine::Touch t;
+    t.finger_id = id;
+    t.position = at;
+    t.phase = engine::TouchPhase::Ended;
+    frame_.touches.push_back(t);
+    fingers_.erase(it);
+    if (ui_finger_ == id) {
+        ui_finger_ = -1;
+        ui_press(at, false);
+    }
+}
+
 void InputMapper::handle(const SDL_Event& e, const UiView& view) {
     auto ref_point = [&](int x, int y) {
         return view.to_reference({static_cast<float>(x), static_cast<float>(y)});
@@ -123,24 +209,21 @@ void InputMapper::handle(const SDL_Event& e, const UiView& view) {
         if (e.key.repeat) break;
         if (auto k = key_from_sdl(e.key.keysym.sym)) key(*k, e.type == SDL_KEYDOWN);
         break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        finger_event(e, view);
+        break;
     case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break; // a finger's echo: the finger itself counts
         pointer_ = ref_point(e.motion.x, e.motion.y);
         pointer_inside_ = true;
         frame_.pointer = pointer_;
         if (left_down_) {
-            // One touch per finger and frame, as a touch screen reports it: a move updates this frame's.
-            auto it = std::find_if(frame_.touches.begin(), frame_.touches.end(),
-                                   [](const engine::Touch& t) { return t.finger_id == 0; });
-            if (it == frame_.touches.end()) {
-                engine::Touch t;
-                t.finger_id = 0;
+            engine::Touch& t = frame_touch(mouse_touch_);
+            if (t.phase == engine::TouchPhase::Moved || t.phase == engine::TouchPhase::Stationary) {
                 t.phase = engine::TouchPhase::Moved;
-                frame_.touches.push_back(t);
-                it = frame_.touches.end() - 1;
-            }
-            if (it->phase == engine::TouchPhase::Moved || it->phase == engine::TouchPhase::Stationary) {
-                it->phase = engine::TouchPhase::Moved;
-                it->position = pointer_;
+                t.position = pointer_;
             }
             // A slider follows the drag while the pointer stays on it.
             if (auto* s = pressed_.get();
@@ -151,30 +234,25 @@ void InputMapper::handle(const SDL_Event& e, const UiView& view) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         pointer_ = ref_point(e.button.x, e.button.y);
         pointer_inside_ = true;
         frame_.pointer = pointer_;
         if (e.button.button == SDL_BUTTON_LEFT) {
             if (left_down_ == down) break;
+            if (down) {
+                mouse_touch_ = free_touch_id();
+                down_order_[mouse_touch_] = ++downs_;
+            }
             left_down_ = down;
             engine::Touch t;
-            t.finger_id = 0;
+            t.finger_id = mouse_touch_;
             t.position = pointer_;
             t.phase = down ? engine::TouchPhase::Began : engine::TouchPhase::Ended;
             frame_.touches.push_back(t);
             frame_.mouse.push_back({engine::MouseButton::Left, down});
-            engine::Selectable* under = engine::ui::hit_test(pointer_);
-            if (down) {
-                pressed_ = under;
-                // A slider jumps to the pressed point at once.
-                if (under && dynamic_cast<engine::Slider*>(under)) frame_.taps.push_back(pointer_);
-            } else {
-                // A button reacts when the press ends on the control it began on, as on a touch screen.
-                if (under && under == pressed_.get() && !dynamic_cast<engine::Slider*>(under))
-                    frame_.taps.push_back(pointer_);
-                pressed_.reset();
-            }
+            if (ui_finger_ < 0) ui_press(pointer_, down);
         } else if (e.button.button == SDL_BUTTON_RIGHT || e.button.button == SDL_BUTTON_MIDDLE) {
             const auto b = e.button.button == SDL_BUTTON_RIGHT ? engine::MouseButton::Right
                                                                : engine::MouseButton::Middle;
@@ -186,6 +264,7 @@ void InputMapper::handle(const SDL_Event& e, const UiView& view) {
         break;
     }
     case SDL_MOUSEWHEEL:
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
         frame_.scroll +=
             static_cast<float>(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
         break;
@@ -292,13 +371,23 @@ void InputMapper::release_all() {
     if (left_down_) {
         left_down_ = false;
         engine::Touch t;
-        t.finger_id = 0;
+        t.finger_id = mouse_touch_;
         t.position = pointer_;
         t.phase = engine::TouchPhase::Canceled;
         frame_.touches.push_back(t);
         frame_.mouse.push_back({engine::MouseButton::Left, false});
         pressed_.reset();
     }
+    for (const Finger& f : fingers_) {
+        engine::Touch t;
+        t.finger_id = f.id;
+        t.position = f.at;
+        t.phase = engine::TouchPhase::Canceled;
+        frame_.touches.push_back(t);
+    }
+    fingers_.clear();
+    if (ui_finger_ >= 0) pressed_.reset();
+    ui_finger_ = -1;
     if (right_down_) frame_.mouse.push_back({engine::MouseButton::Right, false});
     if (middle_down_) frame_.mouse.push_back({engine::MouseButton::Middle, false});
     right_down_ = middle_down_ = false;
@@ -327,14 +416,26 @@ void InputMapper::close_controllers() {
 }
 
 FrameInput InputMapper::take_frame() {
-    // A held button is a touch that stays where it is.
-    if (left_down_ && std::none_of(frame_.touches.begin(), frame_.touches.end(),
-                                   [](const engine::Touch& t) { return t.finger_id == 0; })) {
-        engine::Touch t;
-        t.finger_id = 0;
-        t.position = pointer_;
-        t.phase = engine::TouchPhase::Stationary;
-        frame_.touches.push_back(t);
+    // A held button or finger is a touch that stays where it is.
+    if (left_down_) {
+        engine::Touch& t = frame_touch(mouse_touch_);
+        if (t.phase == engine::TouchPhase::Stationary) t.position = pointer_;
+    }
+    for (const Finger& f : fingers_) {
+        engine::Touch& t = frame_touch(f.id);
+        if (t.phase == engine::TouchPhase::Stationary) t.position = f.at;
+    }
+    // Listed in the order the fingers went down.
+    std::stable_sort(frame_.touches.begin(), frame_.touches.end(),
+                     [&](const engine::Touch& a, const engine::Touch& b) {
+                         return down_order_[a.finger_id] < down_order_[b.finger_id];
+                     });
+    for (auto it = down_order_.begin(); it != down_order_.end();) {
+        const int id = it->first;
+        const bool down =
+            (left_down_ && mouse_touch_ == id) ||
+            std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; });
+        it = down ? std::next(it) : down_order_.erase(it);
     }
     FrameInput f = std::move(frame_);
     frame_ = FrameInput{};

@@ -13,9 +13,12 @@ namespace app::desktop {
 struct UiView {
     float scale = 1.0f;
     engine::ui::Screen screen;
+    float width = engine::UiRect::kReferenceWidth, height = engine::UiRect::kReferenceHeight; // the window
 
     static UiView fit(int width, int height) {
         UiView v;
+        v.width = static_cast<float>(std::max(width, 1));
+        v.height = static_cast<float>(std::max(height, 1));
         v.scale = engine::ui::scale_for_window(width, height);
         v.screen = engine::ui::screen_for_window(width, height);
         return v;

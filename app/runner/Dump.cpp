@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Store.h"
+#include "engine/looks/Camera.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Ui.h"
@@ -59,6 +60,10 @@ json dump_object(const engine::GameObject& object) {
     j["active_self"] = object.active_self();
     engine::Vec3 p = object.transform().position();
     j["position"] = json::array({json_number(p.x), json_number(p.y), json_number(p.z)});
+    engine::Vec3 r = object.transform().euler_angles(); // world, degrees
+    j["rotation"] = json::array({json_number(r.x), json_number(r.y), json_number(r.z)});
+    if (const auto* cam = object.get_component<engine::Camera>())
+        j["ortho_size"] = json_number(cam->orthographic_size);
     const auto* text = object.get_component<engine::Text>();
     j["text"] = text ? json(text->text) : json(nullptr);
     if (const auto* image = object.get_component<engine::Image>())

@@ -175,6 +175,29 @@ void Input::set_axis(std::string name, float value) {
     axes_.emplace_back(std::move(name), value);
 }
 
+void Input::set_screen(int width, int height) {
+    screen_w_ = std::max(width, 1);
+    screen_h_ = std::max(height, 1);
+}
+
+namespace {
+constexpr float kRefW = 1280.0f, kRefH = 720.0f; // the UI's reference frame
+}
+
+Vec2 Input::to_screen_pixels(Vec2 ref) const {
+    const float w = static_cast<float>(screen_w_), h = static_cast<float>(screen_h_);
+    const float scale = std::min(w / kRefW, h / kRefH);
+    const float px = (w - kRefW * scale) * 0.5f + ref.x * scale;
+    const float py = (h - kRefH * scale) * 0.5f + ref.y * scale;
+    return {px, h - py};
+}
+
+Vec2 Input::to_reference(Vec2 px) const {
+    const float w = static_cast<float>(screen_w_), h = static_cast<float>(screen_h_);
+    const float scale = std::min(w / kRefW, h / kRefH);
+    return {(px.x - (w - kRefW * scale) * 0.5f) / scale, ((h - px.y) - (h - kRefH * scale) * 0.5f) / scale};
+}
+
 void Input::begin_frame() {
     down_.fill(false);
     up_.fill(false);
@@ -201,8 +224,26 @@ void Input::begin_frame() {
     pending_release_ = std::move(release_next_);
     release_next_.clear();
 
+    // Movement since the finger was last seen; one that just went down has not moved. A finger is
+    // forgotten once it ends.
     touches_ = std::move(queued_touches_);
     queued_touches_.clear();
+    for (Touch& t : touches_) {
+        t.position = to_screen_pixels(t.position);
+        t.delta_position = Vec2(0.0f);
+        auto seen =
+            std::find_if(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.first == t.finger_id; });
+        if (seen != fingers_.end() && t.phase != TouchPhase::Began)
+            t.delta_position = t.position - seen->second;
+        const bool gone = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        if (gone) {
+            if (seen != fingers_.end()) fingers_.erase(seen);
+        } else if (seen != fingers_.end()) {
+            seen->second = t.position;
+        } else {
+            fingers_.emplace_back(t.finger_id, t.position);
+        }
+    }
 
     if (queued_pointer_) {
         pointer_delta_ = *queued_pointer_ - pointer_;

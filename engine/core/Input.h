@@ -1,5 +1,8 @@
 // The input snapshot of one frame: touches, keys and the pointer. Front ends (the desktop window, the
 // headless runner, tests) queue events; the runtime turns them into the snapshot at the start of a frame.
+// Front ends queue touch and pointer points in the 1280 x 720 reference frame of the UI (origin top left);
+// the snapshot's touches are in the screen's pixels with the origin at the bottom left, as touch cameras
+// measure them, numbered by finger and with their movement since the last frame.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -109,7 +112,7 @@ std::optional<TouchPhase> touch_phase_from_name(std::string_view name);
 struct Touch {
     int finger_id = 0;
     Vec2 position{0.0f};
-    Vec2 delta_position{0.0f}; // movement since last frame
+    Vec2 delta_position{0.0f}; // movement since last frame (the snapshot works it out)
     TouchPhase phase = TouchPhase::Began;
 };
 
@@ -146,10 +149,13 @@ class Input {
         axes_masked_ = true;
     }
     void unmask_key(Key k) { masked_[idx(k)] = false; }
+    // Touches in screen pixels, origin bottom left, in the order their fingers went down.
     int touch_count() const { return static_cast<int>(touches_.size()); }
     const Touch& get_touch(int i) const { return touches_.at(i); }
     const std::vector<Touch>& touches() const { return touches_; }
-    Vec2 pointer_position() const { return pointer_; }
+    Vec2 pointer_position() const { return pointer_; } // reference frame, origin top left
+    // The pointer in screen pixels, origin bottom left, like the touches.
+    Vec2 pointer_pixels() const { return to_screen_pixels(pointer_); }
     Vec2 pointer_delta() const { return pointer_delta_; }
     bool get_mouse_button(MouseButton b) const { return mouse_held_[static_cast<int>(b)]; }
     bool get_mouse_button_down(MouseButton b) const { return mouse_down_[static_cast<int>(b)]; }
@@ -158,11 +164,21 @@ class Input {
     float axis(std::string_view name) const;
     float raw_axis(std::string_view name) const;
 
+    // The screen the touches are measured on: the window's drawable pixels (1280 x 720 until a front end
+    // says otherwise). The reference frame sits in it scaled to fit and centred, as the UI is drawn.
+    void set_screen(int width, int height);
+    int screen_width() const { return screen_w_; }
+    int screen_height() const { return screen_h_; }
+    // A reference-frame point (origin top left) in screen pixels (origin bottom left).
+    Vec2 to_screen_pixels(Vec2 reference) const;
+    // The inverse: screen pixels (origin bottom left) back to the reference frame (origin top left).
+    Vec2 to_reference(Vec2 pixels) const;
+
     // Feeding, from front ends; takes effect at the next begin_frame.
     void queue_key_down(Key k); // goes down (and stays held until queue_key_up)
     void queue_key_up(Key k);
     void queue_key_tap(Key k);        // down this frame, up the next
-    void queue_touch(const Touch& t); // raw touch for the next frame
+    void queue_touch(const Touch& t); // a touch for the next frame, at a reference-frame point
     void queue_pointer(Vec2 position);
     void queue_mouse_button(MouseButton b, bool down);
     void queue_scroll(float delta);
@@ -179,12 +195,14 @@ class Input {
     std::vector<std::pair<Key, bool>> queued_keys_;
     std::vector<Key> release_next_, pending_release_;
     std::vector<Touch> touches_, queued_touches_;
+    std::vector<std::pair<int, Vec2>> fingers_; // fingers down, where each was last seen (screen pixels)
     Vec2 pointer_{0.0f}, pointer_delta_{0.0f};
     std::optional<Vec2> queued_pointer_;
     std::array<bool, 3> mouse_held_{}, mouse_down_{};
     std::vector<std::pair<int, bool>> queued_mouse_;
     float scroll_ = 0.0f, queued_scroll_ = 0.0f;
     std::vector<std::pair<std::string, float>> axes_;
+    int screen_w_ = 1280, screen_h_ = 720;
 };
 
 } // namespace engine

@@ -1,4 +1,4 @@
-// Target choice, pivot placement, glyph and minimap route for the direction arrow.
+// Target choice, pivot placement and minimap route for the direction arrow.
 #include "game/missions/MissionArrowTarget.h"
 
 #include "engine/core/Checked.h"
@@ -16,7 +16,18 @@
 
 namespace game {
 
+void MissionArrowTarget::set_waypoint(engine::Transform* place) {
+    waypoint_ = place;
+    picked_ = place != nullptr;
+    running_at_pick_ = place ? pick_running() : nullptr;
+}
+
 engine::Transform* MissionArrowTarget::pick() {
+    if (engine::Transform* w = waypoint_.get()) return w;
+    return pick_running();
+}
+
+engine::Transform* MissionArrowTarget::pick_running() {
     if (CALLSYSTEM* calls = CALLSYSTEM::Instance_CallingSystem.get(); calls && calls->accepted)
         if (engine::in_range(calls->FireMission, calls->RandomMission))
             if (engine::GameObject* site = calls->FireMission[std::size_t(calls->RandomMission)].get())
@@ -30,6 +41,13 @@ engine::Transform* MissionArrowTarget::pick() {
 void MissionArrowTarget::update() {
     Mission2DArrowDirection* a = arrow.get();
     if (!a) return;
+    GameManager* gm = GameManager::Instance.get();
+    engine::Transform* player = gm ? gm->Current_Player.get() : nullptr;
+    if (picked_) {
+        engine::Transform* w = waypoint_.get();
+        const bool reached = w && player && glm::length(w->position() - player->position()) < reach_distance;
+        if (!w || reached || pick_running() != running_at_pick_.get()) set_waypoint(nullptr);
+    }
     engine::Transform* goal = pick();
     a->target = goal;
     set_active(panel, goal != nullptr);
@@ -39,8 +57,6 @@ void MissionArrowTarget::update() {
         routed_to_ = nullptr;
         return;
     }
-    GameManager* gm = GameManager::Instance.get();
-    engine::Transform* player = gm ? gm->Current_Player.get() : nullptr;
     // The pivot rides on the player's vehicle (or the walker), so its local heading is the bearing.
     if (engine::Transform* pivot = a->CharacterCamPositionPoint.get(); pivot && player) {
         if (pivot->parent() != player) pivot->set_parent(player);

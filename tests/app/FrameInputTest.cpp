@@ -107,7 +107,7 @@ TEST_F(FrameInputRunnerTest, OneInputLineIsOneFrameWithItsKeysTouchesAxesAndTaps
     ASSERT_EQ(run("scene 0\ninput +g axis Throttle 0.75 touch 0 began 5 6\n"), 0) << out.str();
     const std::string o = out.str();
     EXPECT_NE(o.find("[0.033 2] key g down"), std::string::npos) << o;
-    EXPECT_NE(o.find("[0.033 2] touch 0 0 5 6"), std::string::npos) << o;
+    EXPECT_NE(o.find("[0.033 2] touch 0 0 5 714"), std::string::npos) << o;
     EXPECT_EQ(rt.input().axis("Throttle"), 0.75f);
     EXPECT_TRUE(rt.input().get_key(engine::Key::G)); // held until a "-g"
     EXPECT_EQ(runner->frames(), 2u);

@@ -198,7 +198,7 @@ TEST_F(RunnerTest, KeysAndTouchesReachTheFrameTheyAreFor) {
     EXPECT_EQ(run("scene 0\nkey g\nframes 1\ntouch 3 began 100 200\n"), 0);
     EXPECT_EQ(lines_of(2), (std::vector<std::string>{"[0.033 2] key g down", "#done 2"}));
     EXPECT_EQ(lines_of(3), (std::vector<std::string>{"#done 3"})); // down for one frame only
-    EXPECT_EQ(lines_of(4), (std::vector<std::string>{"[0.067 4] touch 3 0 100 200", "#done 4"}));
+    EXPECT_EQ(lines_of(4), (std::vector<std::string>{"[0.067 4] touch 3 0 100 520", "#done 4"}));
 }
 
 TEST_F(RunnerTest, DumpObjectAndPanelsPrintOneJsonLineEach) {
@@ -211,7 +211,7 @@ TEST_F(RunnerTest, DumpObjectAndPanelsPrintOneJsonLineEach) {
         << lines_of(2).at(0);
     EXPECT_EQ(lines_of(5).at(0).rfind(R"({"panels":[{"name":"CallUI_Object","text":null},)", 0), 0u);
     EXPECT_EQ(d[0], json::parse(R"({"object":"CallUI_Object","active":true,"active_self":true,
-        "position":[0.0,0.0,0.0],"text":null,"color":[1.0,0.0,0.0,1.0],
+        "position":[0.0,0.0,0.0],"rotation":[0.0,0.0,0.0],"text":null,"color":[1.0,0.0,0.0,1.0],
         "children":["AcceptCall","declineCall","Title"]})"));
     EXPECT_EQ(d[1]["text"], "Incoming call");
     EXPECT_EQ(d[1]["color"], json::parse("[0.5,0.25,0.1,1.0]")); // 0.1f prints as 0.1

@@ -50,6 +50,7 @@ struct PlantedRoot {
 TEST(Content, EveryShippedDataFileReadsAndEveryNameResolves) {
     auto c = scenes::read_content(engine::data::data_root());
     EXPECT_FALSE(c->menu_ui.section("menu").empty());
+    EXPECT_EQ(c->story.mission(6).title, "Mission 6: Drum delivery");
     for (const char* section : {"hud", "controls", "calls", "garage", "pause_exit", "mission_intro"})
         EXPECT_FALSE(c->city_ui.section(section).empty()) << section;
 }
@@ -73,6 +74,11 @@ TEST(Content, APlantedFaultNamesItsFileLineAndField) {
         {"an unknown colour", "scenes/menu.json", "\"colour\": \"accent\"", "\"colour\": \"acent\"",
          "/colour", "no colour \"acent\""},
         {"a misspelt field", "scenes/menu.json", "\"size\": 36", "\"sise\": 36", "/sise", "unknown field"},
+        {"a misspelt mission field", "scenes/missions.json", "\"intro\": \"Drive through the eight",
+         "\"intor\": \"Drive through the eight", "missions/2/intor", "unknown field"},
+        {"a route of one point", "scenes/missions.json",
+         "\"route\": [[0, 0, 40], [-40, 0, 40], [-40, 0, -40], [-120, 0, -40], [-160, 0, -40]]",
+         "\"route\": [[0, 0, 40]]", "missions/5/route", "at least 2 points"},
         {"a city operation no table holds", "scenes/city.json", "\"op\": \"AcceptCall\"",
          "\"op\": \"AcceptCal\"", "/op", "no operation \"AcceptCal\""},
         {"a mission operation that resolves to nothing for a mission", "scenes/city.json",

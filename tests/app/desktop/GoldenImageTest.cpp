@@ -183,3 +183,10 @@ TEST_F(GoldenImageTest, ASiteBurningWithTheJetOn) {
     const engine::Picture dry = render("dry", kAtTheFire + "wait 1.5\n");
     EXPECT_GT(differing_share(jet, dry), kTolerance * 3);
 }
+
+TEST_F(GoldenImageTest, TheOpenCityMapWithTheRouteToAPickedSite) {
+    // M opens the map over the whole city; a tap on the job site in the north-west block sets the route.
+    compare("map",
+            render("map", kPick + "drive 1 0 0\nwait 3\ndrive 0 0 1\nwait 1\nkey m\nframes 2\n"
+                                  "input touch 0 began 518 153\ninput touch 0 ended 518 153\nframes 2\n"));
+}
