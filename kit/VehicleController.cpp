@@ -37,77 +37,33 @@ struct VehicleController::Impl {
 
 // ---- tunings --------------------------------------------------------------------------------------------
 
-VehicleTuning VehicleTuning::fire_engine() {
+VehicleTuning VehicleTuning::read(const engine::data::Node& n) {
+    n.only({"mass", "body_size", "wheel_radius", "wheel_base", "track_width", "suspension_rest",
+            "suspension_stiffness", "engine_force", "brake_force", "max_speed_kmh", "reverse_speed_kmh",
+            "max_steer_degrees", "steer_speed", "friction_slip", "center_of_mass"});
+    auto positive = [&n](const char* key) {
+        float v = n.number(key);
+        if (!(v > 0.0f)) n[key].fail("should be above 0");
+        return v;
+    };
     VehicleTuning t;
-    t.mass = 9000.0f;
-    t.body_size = {2.6f, 3.2f, 8.5f};
-    t.wheel_radius = 0.55f;
-    t.wheel_base = 4.8f;
-    t.track_width = 2.2f;
-    t.suspension_rest = 0.35f;
-    t.suspension_stiffness = 35.0f;
-    t.engine_force = 27000.0f;
-    t.brake_force = 450.0f;
-    t.max_speed_kmh = 95.0f;
-    t.reverse_speed_kmh = 20.0f;
-    t.max_steer_degrees = 30.0f;
-    t.steer_speed = 2.0f;
-    t.friction_slip = 1.8f;
-    t.center_of_mass = {0.0f, -0.9f, 0.0f};
-    return t;
-}
-
-VehicleTuning VehicleTuning::police_car() {
-    VehicleTuning t;
-    t.mass = 1500.0f;
-    t.body_size = {2.0f, 1.45f, 4.8f};
-    t.wheel_radius = 0.36f;
-    t.wheel_base = 2.9f;
-    t.track_width = 1.65f;
-    t.engine_force = 9000.0f;
-    t.brake_force = 90.0f;
-    t.max_speed_kmh = 180.0f;
-    t.reverse_speed_kmh = 35.0f;
-    t.max_steer_degrees = 33.0f;
-    t.friction_slip = 2.4f;
-    return t;
-}
-
-VehicleTuning VehicleTuning::ambulance() {
-    VehicleTuning t;
-    t.mass = 3200.0f;
-    t.body_size = {2.3f, 2.6f, 6.0f};
-    t.wheel_radius = 0.42f;
-    t.wheel_base = 3.6f;
-    t.track_width = 1.9f;
-    t.suspension_stiffness = 32.0f;
-    t.engine_force = 13000.0f;
-    t.brake_force = 180.0f;
-    t.max_speed_kmh = 130.0f;
-    t.reverse_speed_kmh = 25.0f;
-    t.max_steer_degrees = 30.0f;
-    t.steer_speed = 2.5f;
-    t.friction_slip = 2.0f;
-    t.center_of_mass = {0.0f, -0.8f, 0.0f};
-    return t;
-}
-
-VehicleTuning VehicleTuning::sports_car() {
-    VehicleTuning t;
-    t.mass = 1250.0f;
-    t.body_size = {1.95f, 1.2f, 4.4f};
-    t.wheel_radius = 0.34f;
-    t.wheel_base = 2.6f;
-    t.track_width = 1.65f;
-    t.suspension_stiffness = 40.0f;
-    t.engine_force = 11000.0f;
-    t.brake_force = 85.0f;
-    t.max_speed_kmh = 240.0f;
-    t.reverse_speed_kmh = 35.0f;
-    t.max_steer_degrees = 30.0f;
-    t.steer_speed = 4.0f;
-    t.friction_slip = 2.8f;
-    t.center_of_mass = {0.0f, -0.45f, 0.0f};
+    t.mass = positive("mass");
+    t.body_size = n.vec3("body_size");
+    if (!(t.body_size.x > 0.0f && t.body_size.y > 0.0f && t.body_size.z > 0.0f))
+        n["body_size"].fail("each side should be above 0");
+    t.wheel_radius = positive("wheel_radius");
+    t.wheel_base = positive("wheel_base");
+    t.track_width = positive("track_width");
+    t.suspension_rest = positive("suspension_rest");
+    t.suspension_stiffness = positive("suspension_stiffness");
+    t.engine_force = positive("engine_force");
+    t.brake_force = positive("brake_force");
+    t.max_speed_kmh = positive("max_speed_kmh");
+    t.reverse_speed_kmh = positive("reverse_speed_kmh");
+    t.max_steer_degrees = positive("max_steer_degrees");
+    t.steer_speed = positive("steer_speed");
+    t.friction_slip = positive("friction_slip");
+    t.center_of_mass = n.vec3("center_of_mass");
     return t;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/data/DataFile.h"
 
 #include <memory>
 
@@ -31,10 +32,9 @@ struct VehicleTuning {
     // Height of the origin above flat ground when the vehicle stands at rest; place vehicles this high.
     float ride_height() const;
 
-    static VehicleTuning fire_engine();
-    static VehicleTuning police_car();
-    static VehicleTuning ambulance();
-    static VehicleTuning sports_car();
+    // A tuning as the game's data writes it (data/scenes/vehicles.json): every field above, by its name.
+    // Throws engine::data::DataError naming the file, line and field of a missing or wrong one.
+    static VehicleTuning read(const engine::data::Node& n);
 };
 
 class VehicleController final : public engine::Behaviour {

@@ -28,6 +28,13 @@ Palette Palette::make() {
     return p;
 }
 
+std::shared_ptr<Material> Palette::named(const std::string& name) const {
+    for (const auto* m : {&road, &ground, &building, &glass, &water, &grass, &trunk, &leaves, &diamond,
+                          &fire_red, &police_blue, &white, &dark, &yellow, &green})
+        if (*m && (*m)->name == name) return *m;
+    return nullptr;
+}
+
 GameObject& make_box(Scene& s, const std::string& name, const Vec3& centre, const Vec3& size,
                      std::shared_ptr<Material> mat, bool solid, Transform* parent) {
     GameObject& g = s.create(name, parent);

@@ -19,6 +19,8 @@ struct Palette {
     std::shared_ptr<engine::Material> road, ground, building, glass, water, grass, trunk, leaves, diamond,
         fire_red, police_blue, white, dark, yellow, green;
     static Palette make();
+    // The material of that name, or null.
+    std::shared_ptr<engine::Material> named(const std::string& name) const;
 };
 
 // A visible box; solid (static collider) unless `solid` is false.

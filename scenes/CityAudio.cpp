@@ -104,6 +104,7 @@ void add_city_sound(Scene& s) {
     GameObject& music_obj = s.create("LevelMusic", cues_obj);
     auto& music = interface_source(music_obj, bank.music, game::city_volume::kMusic);
     music.loop = true;
+    music.channel = engine::SoundChannel::Music;
     music.play_on_awake = true;
     music.mute = game::Prefs::get_int(game::Prefs::kMusicActive) != 0;
     // The pause menu's music switch mutes this loop.
@@ -150,6 +151,7 @@ void add_city_sound(Scene& s) {
         if (AudioSource* siren = gm->Police_SOund.get()) {
             siren->clip = bank.siren;
             siren->loop = true;
+            siren->channel = engine::SoundChannel::Siren;
             siren->volume = game::city_volume::kSiren;
             // Full within 6 m and a slow fall beyond: the street hears it from far off, while from the chase
             // camera it sits about level with the engine under throttle.

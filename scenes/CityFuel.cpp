@@ -3,6 +3,7 @@
 #include "engine/ui/Ui.h"
 #include "game/ads/AdsManagerScript.h"
 #include "game/gameplay/GameManager.h"
+#include "game/missions/MissionSignals.h"
 #include "game/missions/Refuel_Script.h"
 #include "scenes/CityParts.h"
 
@@ -25,10 +26,11 @@ void build_fuel(CityBuild& b) {
     fuel.RefuelPanel = &ui["RefuelPanel"];
     fuel.Refuel_GO_BUTTON = &ui["Refuel_ToGamePlay"];
     fuel.LoadingAdvert = &ui["RefuelLoadingAdvert"];
-    game::Refuel_Script::advert_loaded = [] {
+    // The station asks whether a full-screen advert is ready of the ad manager, which sits above it.
+    s.signal<game::AdvertLoaded>().connect([](game::AdvertLoaded& q) {
         game::AdsManagerScript* ads = game::AdsManagerScript::adsManagerScript.get();
-        return ads && ads->is_adLoaded();
-    };
+        q.loaded = ads && ads->is_adLoaded();
+    });
 }
 
 } // namespace scenes

@@ -57,6 +57,10 @@ OpTable city_operations(const std::shared_ptr<const CityTargets>& t) {
              if (GameUI* ui = GameUI::manage.get()) ui->PauseGame();
          }},
         {"ResumeGame", on(&CT::ui, t, [](GameUI& ui, const OpCall&) { ui.ResumeGame(); })},
+        {"OpenPlayerSettings",
+         on(&CT::settings, t, [](game::PlayerSettings& ps, const OpCall&) { ps.OpenOptions(true); })},
+        {"OpenControls",
+         on(&CT::settings, t, [](game::PlayerSettings& ps, const OpCall&) { ps.OpenHelp(true); })},
         {"RestartGame", on(&CT::ui, t, [](GameUI& ui, const OpCall&) { ui.RestartGame(); })},
         {"MainMenu", on(&CT::ui, t, [](GameUI& ui, const OpCall&) { ui.MainMenu(); })},
         {"DisableAudio", on(&CT::ui, t,

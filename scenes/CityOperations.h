@@ -6,6 +6,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameUI.h"
 #include "game/gameplay/VehicleManager.h"
+#include "game/menu/PlayerSettings.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/MisisonCallSystem.h"
 #include "game/missions/Mission_Manager.h"
@@ -27,6 +28,7 @@ struct CityTargets {
     engine::Ref<game::Refuel_Script> fuel;
     engine::Ref<game::Mission_Manager> mm;
     engine::Ref<game::Mission_Panel_system> mps;
+    engine::Ref<game::PlayerSettings> settings; // the pause menu's settings and controls help
 };
 
 // With empty targets the table only names the operations (the content check reads it so).

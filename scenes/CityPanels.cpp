@@ -8,11 +8,13 @@
 #include "game/gameplay/GameUI.h"
 #include "game/gameplay/Panel_SoundsOFF.h"
 #include "game/gameplay/VehicleManager.h"
+#include "game/menu/PlayerSettings.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/CityBehaviours.h"
 #include "game/missions/SpeedPanelActive.h"
 #include "kit/Minimap.h"
 #include "scenes/CityParts.h"
+#include "scenes/SettingsScreen.h"
 
 #include <string>
 
@@ -81,6 +83,12 @@ void build_pause_and_exit(CityBuild& b) {
     // The scene controller's pause panel is the HUD's pause menu: the back key leaves time frozen behind it.
     b.gm->pausePanel = &ui["pausePanel"];
     b.gm->ExitPanel = &ui["ExitPanel"];
+    // The player's settings and the controls help, reached from the pause menu as from the menu, over the
+    // pause menu and the quit dialog.
+    GameObject& holder = b.scene.create("PlayerSettingsHolder");
+    game::PlayerSettings& settings = holder.add_component<game::PlayerSettings>();
+    b.targets->settings = &settings;
+    build_settings_screen(b.scene, settings);
 }
 
 void build_call_panels(CityBuild& b) {

@@ -140,12 +140,13 @@ void build_walker_and_camera(CityBuild& b) {
 
 void build_garage_vehicles(CityBuild& b) {
     const Palette& pal = b.pal;
-    GameObject& fire_engine = build_vehicle(b, "FireTruck", GarageVehicle::FireEngine,
-                                            kit::VehicleTuning::fire_engine(), pal.fire_red);
-    add_water_cannon(b, fire_engine);
-    build_vehicle(b, "PoliceCar", GarageVehicle::Police, kit::VehicleTuning::police_car(), pal.police_blue);
-    build_vehicle(b, "Ambulance", GarageVehicle::Ambulance, kit::VehicleTuning::ambulance(), pal.white);
-    build_vehicle(b, "SportsCar", GarageVehicle::Sports, kit::VehicleTuning::sports_car(), pal.yellow);
+    // The garage's vehicles of data/scenes/vehicles.json, in the roster's order; the fire engine carries the
+    // water cannon.
+    for (const GarageVehicleSpec& v : content().vehicles.garage) {
+        GameObject& car = build_vehicle(b, v.name, v.kind, v.tuning, pal.named(v.paint));
+        if (v.kind == GarageVehicle::FireEngine) add_water_cannon(b, car);
+    }
+    b.vm->Fire_truck_price = content().vehicles.garage_prices();
 
     GameObject& siren = b.scene.create("Police_SOund");
     auto& siren_source = siren.add_component<AudioSource>(AudioClip::make("siren", 2.0f));

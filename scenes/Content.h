@@ -5,6 +5,7 @@
 
 #include "scenes/StoryLayout.h"
 #include "scenes/UiSheet.h"
+#include "scenes/VehicleData.h"
 
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@ struct Content {
     UiSheet menu_ui;            // scenes/menu.json
     UiSheet city_ui;            // scenes/city.json
     StoryLayout story;          // scenes/missions.json
+    VehicleData vehicles;       // scenes/vehicles.json
 };
 
 // Reads and checks every data file below `data_root`; throws engine::data::DataError on the first fault.

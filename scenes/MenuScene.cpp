@@ -16,8 +16,10 @@
 #include "game/gameplay/SoundBank.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuBehaviours.h"
+#include "game/menu/PlayerSettings.h"
 #include "scenes/Builders.h"
 #include "scenes/Content.h"
+#include "scenes/SettingsScreen.h"
 #include "scenes/VehicleLooks.h"
 
 #include <string>
@@ -27,61 +29,6 @@ namespace scenes {
 using namespace engine;
 
 namespace {
-
-struct ShowroomModel {
-    const char* name;
-    int price;
-    Color body;
-    Color stripe;
-    Vec3 size; // body box
-    bool tall_cab;
-    bool ladder;
-    bool light_bar;
-};
-
-// The five vehicles of the stand; vehicle 0 is always owned.
-const ShowroomModel kModels[] = {
-    {"Fire Engine",
-     0,
-     Color(0.78f, 0.08f, 0.06f, 1),
-     Color(0.95f, 0.85f, 0.2f, 1),
-     {2.5f, 1.6f, 7.0f},
-     true,
-     true,
-     true},
-    {"Police Interceptor",
-     20000,
-     Color(0.08f, 0.12f, 0.35f, 1),
-     Color(0.95f, 0.95f, 0.95f, 1),
-     {2.0f, 0.9f, 4.6f},
-     false,
-     false,
-     true},
-    {"Ambulance",
-     30000,
-     Color(0.95f, 0.95f, 0.92f, 1),
-     Color(0.85f, 0.1f, 0.1f, 1),
-     {2.2f, 1.7f, 5.4f},
-     true,
-     false,
-     true},
-    {"Rapid Response Coupe",
-     45000,
-     Color(0.95f, 0.55f, 0.08f, 1),
-     Color(0.15f, 0.15f, 0.15f, 1),
-     {2.1f, 1.0f, 5.0f},
-     false,
-     false,
-     true},
-    {"Rescue Van",
-     80000,
-     Color(0.95f, 0.55f, 0.08f, 1),
-     Color(0.85f, 0.1f, 0.1f, 1),
-     {2.1f, 2.0f, 5.2f},
-     false,
-     false,
-     false},
-};
 
 // Every part named `name` below `root` takes `mat`.
 void paint_parts(Transform& root, const std::string& name, const std::shared_ptr<Material>& mat) {
@@ -94,26 +41,24 @@ void paint_parts(Transform& root, const std::string& name, const std::shared_ptr
 
 // A showroom model, dressed like the city's vehicles (body, cab, glass, lights, rolling wheels), with rims of
 // its own that the paint controls colour.
-GameObject& build_model(Scene& s, int i, const ShowroomModel& m, game::VehicleSetting& v, Transform& stand,
+GameObject& build_model(Scene& s, int i, const ShowroomSpec& m, game::VehicleSetting& v, Transform& stand,
                         const CityLooks& looks) {
     GameObject& root = s.create("ShowroomVehicle" + std::to_string(i), &stand);
     Transform& t = root.transform();
-    v.ringMat = Material::make(std::string(m.name) + " Rims", Color(0.85f, 0.85f, 0.88f, 1));
-    v.smokeMat = Material::make(std::string(m.name) + " Smoke", Color(0.8f, 0.8f, 0.8f, 0.2f));
+    v.ringMat = Material::make(m.name + " Rims", Color(0.85f, 0.85f, 0.88f, 1));
+    v.smokeMat = Material::make(m.name + " Smoke", Color(0.8f, 0.8f, 0.8f, 0.2f));
     v.smokeMat->set_color("_TintColor", Color(0.8f, 0.8f, 0.8f, 0.2f));
     const float top = 0.3f; // the stand's top, above its centre
-    const GarageVehicle kinds[] = {GarageVehicle::FireEngine, GarageVehicle::Police, GarageVehicle::Ambulance,
-                                   GarageVehicle::Sports};
-    const kit::VehicleTuning tunings[] = {kit::VehicleTuning::fire_engine(), kit::VehicleTuning::police_car(),
-                                          kit::VehicleTuning::ambulance(), kit::VehicleTuning::sports_car()};
-    Vec3 size = m.size;
-    if (i < 4) {
-        t.set_local_position({0, top + tunings[i].ride_height(), 0});
-        size = tunings[i].body_size;
-        dress_garage_vehicle(s, root, kinds[i], tunings[i], looks);
+    Vec3 size = m.van_size;
+    if (m.garage >= 0) {
+        const GarageVehicleSpec& g = content().vehicles.garage.at(static_cast<std::size_t>(m.garage));
+        t.set_local_position({0, top + g.tuning.ride_height(), 0});
+        size = g.tuning.body_size;
+        dress_garage_vehicle(s, root, g.kind, g.tuning, looks);
     } else {
         t.set_local_position({0, top, 0});
-        dress_traffic_vehicle(s, root, TrafficKind::Van, m.size, make_look("Rescue Orange", m.body), looks);
+        dress_traffic_vehicle(s, root, TrafficKind::Van, m.van_size, make_look(m.van_paint, m.van_colour),
+                              looks);
     }
     paint_parts(t, "Hub", v.ringMat);
     const Vec3 b = size;
@@ -165,13 +110,15 @@ void build_garage(Scene& s) {
 
 } // namespace
 
-OpTable menu_operations(game::MainMenu* m) {
+OpTable menu_operations(game::MainMenu* m, game::PlayerSettings* ps) {
     auto image_beside = [](const OpCall& c, const char* name) -> Image* {
         Transform* parent = c.self.transform().parent();
         Transform* t = parent ? parent->find(name) : nullptr;
         return t ? t->game_object().get_component<Image>() : nullptr;
     };
     return {
+        {"OpenPlayerSettings", [ps](const OpCall&) { ps->OpenOptions(true); }},
+        {"OpenControls", [ps](const OpCall&) { ps->OpenHelp(true); }},
         {"CurrentPanel", [m](const OpCall& c) { m->CurrentPanel(c.arg.value_or(0)); }},
         {"SettingActive", [m](const OpCall& c) { m->SettingActive(c.arg.value_or(1) != 0); }},
         {"RateUs", [m](const OpCall&) { m->RateUs(); }},
@@ -258,12 +205,13 @@ void build_menu_scene(Scene& s) {
     menu.BundleIDString = "com.Velbrook.SirenCity";
 
     const CityLooks looks = CityLooks::make();
-    for (int i = 0; i < 5; ++i) {
+    const std::vector<ShowroomSpec>& models = content().vehicles.showroom;
+    for (std::size_t i = 0; i < models.size(); ++i) {
         menu.vehicleSetting.emplace_back();
         game::VehicleSetting& v = menu.vehicleSetting.back();
-        v.name = kModels[i].name;
-        v.price = kModels[i].price;
-        build_model(s, i, kModels[i], v, stand.transform(), looks);
+        v.name = models[i].name;
+        v.price = models[i].price;
+        build_model(s, static_cast<int>(i), models[i], v, stand.transform(), looks);
         menu.allRestMaterials.push_back(v.ringMat);
     }
 
@@ -272,12 +220,17 @@ void build_menu_scene(Scene& s) {
     music.spatial = false; // heard the same wherever the camera orbits
     music.loop = true;
     music.volume = 0.18f;
+    music.channel = SoundChannel::Music;
     music.ignore_listener_pause = true;
     menu.menuMusic = &music;
 
     // --- UI ------------------------------------------------------------------------------------------------
     // The panels come from data/scenes/menu.json; here they are wired to the menu controller's fields.
-    BuiltUi panels = build_ui(s, content().menu_ui, "menu", menu_operations(&menu));
+    // The player's settings (sound, window, keys) and the controls help, opened from the settings panel.
+    GameObject& settings_holder = s.create("PlayerSettingsHolder");
+    game::PlayerSettings& player_settings = settings_holder.add_component<game::PlayerSettings>();
+    game::PlayerSettings* ps = &player_settings;
+    BuiltUi panels = build_ui(s, content().menu_ui, "menu", menu_operations(&menu, ps));
     auto text_of = [&panels](const char* name) { return panels[name].get_component<Text>(); };
     auto image_of = [&panels](const char* name) { return panels[name].get_component<Image>(); };
     menu.menuGUI.GameScore = text_of("GameScore");
@@ -333,6 +286,9 @@ void build_menu_scene(Scene& s) {
     ads.adPosition = kit::ads::AdPosition::Bottom;
     holder.set_active(false);
     menu.AdmanagerObject = &holder;
+
+    // Over every other panel of the menu.
+    build_settings_screen(s, player_settings);
 
     // Every button and toggle of the menu clicks.
     GameObject& clicks = s.create("MenuClicks");

@@ -279,6 +279,18 @@ struct Builder {
                           &g->transform());
             break;
         }
+        case UiElement::Kind::Check: {
+            // An empty box under the tick, so a toggle that is off still reads as a switch.
+            GameObject& frame = make_panel(s, name + "_Box", e.x - 2, e.y - 2, e.w + 4, e.h + 4,
+                                           engine::Color(0.62f, 0.66f, 0.74f, 1.0f), parent);
+            frame.get_component<Image>()->raycast_target = false;
+            make_panel(s, name + "_BoxInside", e.x + 1, e.y + 1, e.w - 2, e.h - 2,
+                       engine::Color(0.06f, 0.07f, 0.1f, 1.0f), &frame.transform())
+                .get_component<Image>()
+                ->raycast_target = false;
+            g = &make_panel(s, name, e.x, e.y, e.w, e.h, e.colour, parent);
+            break;
+        }
         default:
             g = &make_panel(s, name, e.x, e.y, e.w, e.h, e.colour, parent);
             break;

@@ -375,7 +375,7 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
             p.key = (++next_one_shot) * 2 + 1;
             p.source_id = src->id();
             p.clip = os.clip;
-            p.volume = src->mute ? 0.0f : os.volume;
+            p.volume = src->mute ? 0.0f : os.volume * engine::AudioListener::channel_volume(src->channel);
             p.pitch = std::fabs(src->pitch);
             one_shots.push_back(std::move(p));
         }
@@ -393,7 +393,7 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
         s.min_distance = src->min_distance;
         s.max_distance = src->max_distance;
         s.rolloff = src->rolloff;
-        s.gain = src->mute ? 0.0f : src->volume;
+        s.gain = src->mute ? 0.0f : src->volume * engine::AudioListener::channel_volume(src->channel);
         s.pitch = std::fabs(src->pitch);
         s.offset = src->time();
         s.loop = src->loop;
@@ -512,7 +512,10 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
     else
         mix_gain = std::min(target, mix_gain + kGainRelease * real_dt);
     stats.mix_gain = mix_gain;
-    alListenerf(AL_GAIN, engine::AudioListener::volume() * kMaster * mix_gain);
+    // The player's master slider scales the whole mix after the headroom, so it changes the loudness in
+    // proportion.
+    alListenerf(AL_GAIN,
+                engine::AudioListener::volume() * engine::AudioListener::master() * kMaster * mix_gain);
 
     if (loopback) render_frames(real_dt);
 

@@ -16,6 +16,7 @@
 #include "engine/ui/Navigator.h"
 #include "game/core/Prefs.h"
 #include "game/gameplay/GameManager.h"
+#include "game/menu/PlayerSettings.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -181,10 +182,18 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // The window the settings stored, unless the command line names one.
+    engine::AppServices::DisplayMode display = game::PlayerSettings::stored_display(rt.store());
+    if (cl.window) {
+        display.width = cl.width;
+        display.height = cl.height;
+    }
+    if (cl.fullscreen) display.fullscreen = true;
+    if (cl.window && !cl.fullscreen) display.fullscreen = false;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (cl.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdl.window = SDL_CreateWindow("Siren City", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cl.width,
-                                  cl.height, flags);
+    if (display.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sdl.window = SDL_CreateWindow("Siren City", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, display.width,
+                                  display.height, flags);
     if (!sdl.window) {
         err << "siren-city: cannot open a window: " << SDL_GetError() << "\n" << std::flush;
         return 2;
@@ -200,7 +209,7 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
         return 2;
     }
     SDL_GL_MakeCurrent(sdl.window, sdl.gl);
-    SDL_GL_SetSwapInterval(1);
+    SDL_GL_SetSwapInterval(display.vsync ? 1 : 0);
 
     std::string error;
     {
@@ -228,7 +237,7 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
         InputMapper input;
         input.open_controllers();
         bool overlay = false;
-        bool fullscreen = cl.fullscreen;
+        bool fullscreen = display.fullscreen;
         FrameMeter meter;
 
         rt.load_scene(hooks.start_scene);
@@ -273,7 +282,7 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
                     renderer.set_quality(quality);
                     services.set_quality_level(quality);
                     services_quality = quality;
-                    engine::log(std::string("quality: ") + render::quality_level(quality).name);
+                    engine::log("quality: " + engine::AppServices::quality_names()[quality]);
                 }
                 if (keys.is_bound(engine::Action::Fullscreen, k)) {
                     fullscreen = !fullscreen;
@@ -303,6 +312,15 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
             const bool saver_on = SDL_IsScreenSaverEnabled() == SDL_TRUE;
             if (awake && saver_on) SDL_DisableScreenSaver();
             if (!awake && !saver_on) SDL_EnableScreenSaver();
+            // The settings may ask for another window: size, fullscreen, vertical sync.
+            if (auto mode = services.take_display_request()) {
+                if (mode->fullscreen != fullscreen) {
+                    fullscreen = mode->fullscreen;
+                    SDL_SetWindowFullscreen(sdl.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                }
+                if (!fullscreen) SDL_SetWindowSize(sdl.window, mode->width, mode->height);
+                SDL_GL_SetSwapInterval(mode->vsync ? 1 : 0);
+            }
             // The game may change the level through its settings panel.
             if (services.quality_level() != services_quality) {
                 services_quality = services.quality_level();
@@ -325,7 +343,7 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
             if (overlay) {
                 const render::RenderStats& st = renderer.stats();
                 lines.push_back(format("%.0f fps  %.2f ms", meter.fps(), meter.ms()));
-                lines.push_back(std::string("quality ") + render::quality_level(renderer.quality()).name);
+                lines.push_back("quality " + engine::AppServices::quality_names()[renderer.quality()]);
                 lines.push_back(format("%.0f draws  %.0f shapes", st.draw_calls, st.instances));
                 lines.push_back(format("%.0f particles  %.0f culled", st.particles, st.culled));
             }

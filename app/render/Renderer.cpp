@@ -48,8 +48,8 @@ const QualityLevel& quality_level(int level) {
     // walk and the vertex work count in full: at the default level a frame is roughly a quarter
     // submission, half the world's pixels and a quarter the stretch onto the window.
     static const QualityLevel kLevels[kQualityLevels] = {
-        {"Lowest", 0.45f, 0, 0.15f}, {"Low", 0.5f, 0, 0.2f},      {"Medium", 0.55f, 0, 0.25f},
-        {"Standard", 0.6f, 0, 0.3f}, {"High", 0.85f, 1024, 0.6f}, {"Highest", 1.0f, 2048, 1.0f},
+        {"Lowest", 0.45f, 0, 0.15f}, {"Low", 0.5f, 0, 0.2f},        {"Medium", 0.55f, 0, 0.25f},
+        {"High", 0.6f, 0, 0.3f},     {"Higher", 0.85f, 1024, 0.6f}, {"Best", 1.0f, 2048, 1.0f},
     };
     return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
 }

@@ -14,7 +14,7 @@ namespace app::render {
 
 // What a quality level changes. Levels count from 0; the stored "QualitySettings" value is level + 1.
 struct QualityLevel {
-    const char* name;
+    const char* name;     // the settings panel's name for it (AppServices::quality_names)
     float render_scale;   // the world is drawn at this share of the window's pixels, then scaled up
     int shadow_size;      // texels of the sun's shadow map side; 0: no shadows
     float particle_share; // share of each system's live particles drawn

@@ -1,4 +1,4 @@
-// The global listener's volume check.
+// The global listener's volume checks.
 #include "engine/audio/AudioListener.h"
 
 #include "engine/core/Log.h"
@@ -14,6 +14,22 @@ void AudioListener::set_volume(float v) {
         return;
     }
     volume_ = std::clamp(v, 0.0f, 1.0f);
+}
+
+void AudioListener::set_master(float v) {
+    if (std::isnan(v)) {
+        log("audio listener: master volume is not a number, ignored");
+        return;
+    }
+    master_ = std::clamp(v, 0.0f, 1.0f);
+}
+
+void AudioListener::set_channel_volume(SoundChannel c, float v) {
+    if (std::isnan(v)) {
+        log("audio listener: a channel volume is not a number, ignored");
+        return;
+    }
+    channels_[static_cast<int>(c) % kChannels] = std::clamp(v, 0.0f, 1.0f);
 }
 
 } // namespace engine

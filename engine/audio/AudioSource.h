@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Behaviour.h"
 
 #include <cstddef>
@@ -42,6 +43,7 @@ class AudioSource final : public Behaviour {
     float min_distance = 1.0f;   // metres within which a world sound is at full volume
     float max_distance = 500.0f; // metres beyond which it gets no quieter
     float rolloff = 1.0f;        // how fast it fades past min_distance (inverse distance)
+    SoundChannel channel = SoundChannel::Effects; // which of the player's volume sliders it follows
 
     // Starts the clip from the beginning (restarts it if it was playing).
     void play();

@@ -8,7 +8,7 @@
 //   Bindings& b = runtime().bindings();
 //   if (b.down(in, Action::Siren)) ...          // went down this frame, from a key or the gamepad
 //   if (b.held(in, Action::Throttle)) ...       // held now
-//   b.label(Action::WaterCannon)                // "F / X button": what a button or the help shows
+//   b.label(Action::WaterCannon)                // "F / Pad X": what a button or the help shows
 //   action_from_name("water_cannon")            // Action::WaterCannon, for actions named in data
 //
 // Gamepad buttons are keys of their own in the input snapshot (Key::PadA ... Key::PadRight), so a binding is
@@ -114,7 +114,7 @@ class Bindings {
     // "W / Up", "Space", "F1", "-": the keys, for buttons and the help; `pad_label` the gamepad button.
     std::string keys_label(Action a) const;
     std::string pad_label(Action a) const;
-    // Keys and gamepad button together: "F / X button".
+    // Keys and gamepad button together: "F / Pad X".
     std::string label(Action a) const;
 
     // The store: "Binding_<name>" holds the keys and the pad button as names, "w up pad_x" ("-" for an

@@ -103,7 +103,7 @@ inline bool is_pad_key(Key k) {
 // "escape", "g", "space", "up", "1", "f1", "pad_a"...; nullopt for an unknown name.
 std::optional<Key> key_from_name(std::string_view name);
 std::string key_name(Key k);
-// What the player reads on a button or in the help: "W", "Space", "Up", "F1", "A button", "D-pad up".
+// What the player reads on a button or in the help: "W", "Space", "Up", "F1", "Pad A", "D-pad up".
 std::string key_label(Key k);
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };

@@ -91,7 +91,7 @@ bool AppServices::open_url(std::string_view url) {
 }
 
 const std::vector<std::string>& AppServices::quality_names() {
-    static const std::vector<std::string> names = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+    static const std::vector<std::string> names = {"Lowest", "Low", "Medium", "High", "Higher", "Best"};
     return names;
 }
 

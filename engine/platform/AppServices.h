@@ -4,6 +4,7 @@
 #include "engine/platform/StorePaths.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,25 @@ class AppServices {
     Rumble take_rumble() { return std::exchange(rumble_, Rumble{}); }
     int rumble_count() const { return rumbles_; }
 
+    // The window the player asked for in the settings: size, fullscreen, vertical sync. The desktop takes a
+    // new request once and applies it; headless it is only kept.
+    struct DisplayMode {
+        int width = 1280, height = 720;
+        bool fullscreen = false;
+        bool vsync = true;
+        bool operator==(const DisplayMode&) const = default;
+    };
+    void request_display(const DisplayMode& mode) {
+        display_ = mode;
+        display_pending_ = true;
+    }
+    const DisplayMode& display() const { return display_; }
+    std::optional<DisplayMode> take_display_request() {
+        if (!display_pending_) return std::nullopt;
+        display_pending_ = false;
+        return display_;
+    }
+
     // Graphics quality, 0-based; out-of-range levels are clamped to 0..5.
     static constexpr int kQualityLevels = 6;
     static const std::vector<std::string>& quality_names();
@@ -72,6 +92,8 @@ class AppServices {
     bool quit_requested_ = false;
     bool screen_awake_ = false;
     Rumble rumble_;
+    DisplayMode display_;
+    bool display_pending_ = false;
     int rumbles_ = 0;
     int quality_ = 3;
     float dpi_ = 96.0f;

@@ -2,10 +2,11 @@
 #include "game/ads/loadingAdvertScript.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Navigator.h"
 #include "game/ads/AdsManagerScript.h"
 #include "game/gameplay/GameManager.h"
-#include "game/missions/LoadingAdvertHook.h"
+#include "game/missions/MissionSignals.h"
 
 namespace game {
 
@@ -30,9 +31,7 @@ void loadingAdvertScript::awake() {
     if (Instance.get()) return;
     Instance = this;
     // The call dispatchers close their result panels through this panel.
-    LoadingAdvertHook::ShowLoading_Advert = [] {
-        if (loadingAdvertScript* panel = Instance.get()) panel->ShowLoading_Advert();
-    };
+    scene().signal<ShowLoadingAdvert>().connect(*this, [this](ShowLoadingAdvert&) { ShowLoading_Advert(); });
 }
 
 void loadingAdvertScript::ShowLoading_Advert() {

@@ -16,7 +16,7 @@
 #include "game/core/StorePages.h"
 #include "game/core/VehicleHold.h"
 #include "game/gameplay/GameUI.h"
-#include "game/gameplay/MissionCallHook.h"
+#include "game/gameplay/GameplaySignals.h"
 #include "kit/FollowCamera.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
@@ -137,7 +137,7 @@ void GameManager::update() {
 
     // The arrow follows the second dispatcher's accepted call; switched only on a change.
     if (auto* arrow = Directional_Arrow_obj.get()) {
-        bool want = MissionCallHook::accepted();
+        const bool want = scene().signal<SecondCallAccepted>().emit().accepted;
         if (arrow->active_self() != want) arrow->set_active(want);
     }
 }

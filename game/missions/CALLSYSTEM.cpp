@@ -10,7 +10,7 @@
 #include "game/core/Handles.h"
 #include "game/core/Prefs.h"
 #include "game/gameplay/GameManager.h"
-#include "game/missions/LoadingAdvertHook.h"
+#include "game/missions/MissionSignals.h"
 #include "game/missions/TaskGate.h"
 #include "kit/VehicleController.h"
 
@@ -210,7 +210,7 @@ void CALLSYSTEM::Mission_reward() {
 }
 
 void CALLSYSTEM::Close_MissionComplete_panel() {
-    if (LoadingAdvertHook::ShowLoading_Advert) LoadingAdvertHook::ShowLoading_Advert();
+    scene().signal<ShowLoadingAdvert>().emit();
     set_active(MissionComplete_panel, false);
     inactiveMissionCars();
 }

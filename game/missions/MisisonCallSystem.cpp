@@ -10,10 +10,9 @@
 #include "game/core/Handles.h"
 #include "game/core/Prefs.h"
 #include "game/gameplay/GameManager.h"
-#include "game/gameplay/MissionCallHook.h"
+#include "game/gameplay/GameplaySignals.h"
 #include "game/missions/CALLSYSTEM.h"
-#include "game/missions/LoadingAdvertHook.h"
-#include "game/missions/SecondDispatcherHook.h"
+#include "game/missions/MissionSignals.h"
 #include "game/missions/TaskGate.h"
 #include "game/missions/Wate_Particle_Fire.h"
 
@@ -59,19 +58,11 @@ engine::GameObject* MisisonCallSystem::running_site() const {
 
 void MisisonCallSystem::awake() {
     Instance = engine::Ref<MisisonCallSystem>(this);
-    // The fire rules and the scene controller reach the dispatcher created last through these.
-    SecondDispatcherHook::exists = [] { return bool(Instance); };
-    SecondDispatcherHook::mission_active = [] {
-        MisisonCallSystem* d = Instance.get();
-        return d && d->Active_MisisonContainer.MissionActive;
-    };
-    SecondDispatcherHook::set_total_fire_off = [](int n) {
-        if (MisisonCallSystem* d = Instance.get()) d->Total_Fire_Off = n;
-    };
-    MissionCallHook::second_dispatcher_accepted = [] {
-        MisisonCallSystem* d = Instance.get();
-        return d && d->accepted;
-    };
+    // The fire rules reach the dispatcher created last through Instance; the scene controller below asks it
+    // whether a call is accepted through the scene's signal.
+    scene().signal<SecondCallAccepted>().connect(*this, [](SecondCallAccepted& q) {
+        if (MisisonCallSystem* d = Instance.get()) q.accepted = d->accepted;
+    });
 }
 
 void MisisonCallSystem::start() {
@@ -222,7 +213,7 @@ void MisisonCallSystem::Mission_reward() {
 }
 
 void MisisonCallSystem::Close_MissionComplete_panel() {
-    if (LoadingAdvertHook::ShowLoading_Advert) LoadingAdvertHook::ShowLoading_Advert();
+    scene().signal<ShowLoadingAdvert>().emit();
     set_active(MissionComplete_panel, false);
     // The fires of the job whose result this was; a job running now keeps the fires it has put out.
     const Mission_Container* record = engine::in_range(mission_ContainersList, closing_)

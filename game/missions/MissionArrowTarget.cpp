@@ -34,7 +34,6 @@ engine::Transform* MissionArrowTarget::pick_running() {
                 return &site->transform();
     if (MisisonCallSystem* second = MisisonCallSystem::Instance.get())
         if (engine::GameObject* site = second->running_site()) return &site->transform();
-    if (story_target) return story_target();
     return nullptr;
 }
 

@@ -10,7 +10,6 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,9 +27,6 @@ class Mission2DArrowDirection;
 
 class MissionArrowTarget : public engine::Behaviour {
   public:
-    // The running story mission's next point; set by the mission controller, empty while none runs.
-    static inline std::function<engine::Transform*()> story_target;
-
     engine::Ref<Mission2DArrowDirection> arrow;
     engine::Ref<engine::GameObject> panel; // the arrow and its distance label, shown only with a target
     engine::Ref<kit::Minimap> minimap;

@@ -8,7 +8,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/Mission_Manager.h"
-#include "game/missions/RefuelStationHook.h"
+#include "game/missions/Refuel_Script.h"
 
 #include <functional>
 #include <string>
@@ -170,7 +170,7 @@ void Mission_Panel_system::close_result(engine::Ref<engine::GameObject>& panel, 
 }
 
 void Mission_Panel_system::MissionComplete() {
-    if (RefuelStationHook::ShowLoading_Advert) RefuelStationHook::ShowLoading_Advert();
+    if (Refuel_Script* station = Refuel_Script::instance.get()) station->ShowLoading_Advert();
     close_result(Mission_completed_panel, true);
 }
 

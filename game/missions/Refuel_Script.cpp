@@ -11,8 +11,7 @@
 #include "game/core/VehicleHold.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
-#include "game/missions/LoadingAdvertHook.h"
-#include "game/missions/RefuelStationHook.h"
+#include "game/missions/MissionSignals.h"
 
 #include <algorithm>
 
@@ -40,10 +39,6 @@ void release_vehicle(const char* what) {
 void Refuel_Script::awake() {
     if (instance) return;
     instance = engine::Ref<Refuel_Script>(this);
-    // The mission-complete continue button runs this station's advert sequence.
-    RefuelStationHook::ShowLoading_Advert = [] {
-        if (Refuel_Script* station = instance.get()) station->ShowLoading_Advert();
-    };
 }
 
 void Refuel_Script::start() {
@@ -89,7 +84,7 @@ void Refuel_Script::Refuel_ToGamePlay() {
     engine::log("Testing GO Button");
     refuelBool = false;
     refuelBool2 = false;
-    if (LoadingAdvertHook::ShowLoading_Advert) LoadingAdvertHook::ShowLoading_Advert();
+    scene().signal<ShowLoadingAdvert>().emit();
     set_active(RefuelPanel, false);
     release_vehicle("GO");
     set_active(Refuel_GO_BUTTON, false);
@@ -105,7 +100,7 @@ void Refuel_Script::RefeulDone() {
 }
 
 void Refuel_Script::ShowLoading_Advert() {
-    if (advert_loaded && advert_loaded()) {
+    if (scene().signal<AdvertLoaded>().emit().loaded) {
         start_sequence(refuel_advert());
         return;
     }

@@ -6,8 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 
-#include <functional>
-
 namespace engine {
 class Image;
 }
@@ -18,8 +16,6 @@ class Refuel_Script : public engine::Behaviour {
   public:
     // The first instance created.
     static engine::Ref<Refuel_Script> instance;
-    // Whether a full-screen advert is ready; the scene plugs in the ad manager. Empty reads as none.
-    static inline std::function<bool()> advert_loaded;
 
     static constexpr float kEmpty = -70.0f;
     static constexpr float kFullDraining = 120.0f;

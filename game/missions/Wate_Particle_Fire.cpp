@@ -6,7 +6,7 @@
 #include "engine/physics/ParticleSystem.h"
 #include "game/gameplay/GameManager.h"
 #include "game/missions/CALLSYSTEM.h"
-#include "game/missions/SecondDispatcherHook.h"
+#include "game/missions/MisisonCallSystem.h"
 
 #include <cstddef>
 #include <string>
@@ -105,14 +105,14 @@ void Wate_Particle_Fire::on_particle_collision(engine::GameObject& other) {
     };
 
     // 1. Tagged fires of the second dispatcher's running job.
-    if (SecondDispatcherHook::job_running() && other.compare_tag("Fire")) {
+    MisisonCallSystem* second = MisisonCallSystem::Instance.get();
+    if (second && second->Active_MisisonContainer.MissionActive && other.compare_tag("Fire")) {
         if (engine::ParticleSystem* fire = fire_of(other)) {
             if (lower(*fire, 15)) {
                 other.set_active(false);
                 switched_off = true;
                 ++Number_ofFire_Off;
-                if (SecondDispatcherHook::set_total_fire_off)
-                    SecondDispatcherHook::set_total_fire_off(Number_ofFire_Off);
+                second->Total_Fire_Off = Number_ofFire_Off;
             }
         }
     }

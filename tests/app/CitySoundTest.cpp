@@ -29,6 +29,11 @@ struct CitySound : ::testing::Test {
         ASSERT_TRUE(store);
         store->set_int(key, v);
     }
+    void store_float(const std::string& key, float v) {
+        auto store = engine::SqliteStore::open(dir / "data" / "progress.sqlite");
+        ASSERT_TRUE(store);
+        store->set_float(key, v);
+    }
     // Plays the script in the city and returns the rendered sound.
     wavprobe::Wav render(const std::string& script, const std::string& name) {
         std::ofstream(dir / "script.txt") << script;
@@ -72,6 +77,29 @@ TEST_F(CitySound, TheEngineNoteRisesWithSpeed) {
     double idle = wavprobe::centroid(m, w.rate, 20.0, 400.0, 4.0, w.at(1.0), w.at(2.0));
     double fast = wavprobe::centroid(m, w.rate, 20.0, 400.0, 4.0, w.at(7.0), w.at(8.0));
     EXPECT_GT(fast, 1.3 * idle) << idle << " " << fast;
+}
+
+TEST_F(CitySound, TheVolumeSlidersScaleTheMixInProportion) {
+    wavprobe::Wav full = render(kSirenScript, "full.wav");
+    ASSERT_TRUE(full.ok());
+    auto mf = wavprobe::mono(full);
+    // The master slider at a half: the whole file at half the level.
+    store_float("VolumeMaster", 0.5f);
+    wavprobe::Wav half = render(kSirenScript, "half.wav");
+    auto mh = wavprobe::mono(half);
+    const double ratio =
+        wavprobe::rms(mh, half.at(1.0), half.at(7.8)) / wavprobe::rms(mf, full.at(1.0), full.at(7.8));
+    EXPECT_NEAR(ratio, 0.5, 0.03);
+    // The siren slider at a quarter: the siren's band at a quarter, the street before it as loud as ever.
+    store_float("VolumeMaster", 1.0f);
+    store_float("VolumeSiren", 0.25f);
+    wavprobe::Wav quiet = render(kSirenScript, "siren.wav");
+    auto mq = wavprobe::mono(quiet);
+    const double siren = siren_strength(quiet, mq, 3.0, 5.0) / siren_strength(full, mf, 3.0, 5.0);
+    EXPECT_NEAR(siren, 0.25, 0.05);
+    const double street =
+        wavprobe::rms(mq, quiet.at(1.0), quiet.at(2.0)) / wavprobe::rms(mf, full.at(1.0), full.at(2.0));
+    EXPECT_NEAR(street, 1.0, 0.03);
 }
 
 TEST_F(CitySound, StoredSoundOffGivesASilentFile) {

@@ -1,10 +1,12 @@
 // The drivable vehicle on flat ground: acceleration past the call threshold, braking, holding by drag,
 // steering, speed limits, staying upright, and no motion while time stands still.
 #include "kit/VehicleController.h"
+
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "kit/ShippedTunings.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +75,10 @@ TEST_F(Drive, EachVehicleAcceleratesPastThirtyBrakesToAStopAndStaysUpright) {
         VehicleTuning tuning;
         float max_seconds_to_30;
     };
-    for (const Case& c : {Case{"fire engine", VehicleTuning::fire_engine(), 5.0f},
-                          Case{"police car", VehicleTuning::police_car(), 3.0f},
-                          Case{"sports car", VehicleTuning::sports_car(), 3.0f},
-                          Case{"ambulance", VehicleTuning::ambulance(), 4.0f}}) {
+    for (const Case& c : {Case{"fire engine", testdata::shipped_tuning("FireTruck"), 5.0f},
+                          Case{"police car", testdata::shipped_tuning("PoliceCar"), 3.0f},
+                          Case{"sports car", testdata::shipped_tuning("SportsCar"), 3.0f},
+                          Case{"ambulance", testdata::shipped_tuning("Ambulance"), 4.0f}}) {
         SCOPED_TRACE(c.name);
         VehicleController& v = spawn(c.tuning);
         const float rest = v.ride_height();
@@ -123,7 +125,8 @@ TEST_F(Drive, EachVehicleAcceleratesPastThirtyBrakesToAStopAndStaysUpright) {
 }
 
 TEST_F(Drive, TheFireEngineIsHeavierAndSlowerThanTheCars) {
-    VehicleTuning fire = VehicleTuning::fire_engine(), police = VehicleTuning::police_car();
+    VehicleTuning fire = testdata::shipped_tuning("FireTruck"),
+                  police = testdata::shipped_tuning("PoliceCar");
     EXPECT_GT(fire.mass, 5.0f * police.mass);
     EXPECT_LT(fire.max_speed_kmh, police.max_speed_kmh);
     EXPECT_GT(fire.track_width, police.track_width);
@@ -149,7 +152,7 @@ TEST_F(Drive, ClimbsACurbAndARampOnItsWheels) {
     ramp.transform().set_position(Vec3(0.0f, -0.5f, 30.0f) +
                                   ramp.transform().rotation() * Vec3(0.0f, 0.0f, 100.0f));
     ramp.add_component<BoxCollider>(Vec3(20.0f, 1.0f, 200.0f));
-    VehicleController& v = spawn(VehicleTuning::police_car());
+    VehicleController& v = spawn(testdata::shipped_tuning("PoliceCar"));
     run(1.0f);
     v.set_input(0.6f, 0.0f, 0.0f);
     run(3.0f);
@@ -165,7 +168,7 @@ TEST_F(Drive, ClimbsACurbAndARampOnItsWheels) {
 }
 
 TEST_F(Drive, DragHoldsTheVehicleEvenAtFullThrottleAndZeroReleasesIt) {
-    VehicleController& v = spawn(VehicleTuning::police_car());
+    VehicleController& v = spawn(testdata::shipped_tuning("PoliceCar"));
     run(1.0f);
     v.set_input(1.0f, 0.0f, 0.0f);
     ASSERT_GT(time_to(40.0f, 10.0f), 0.0f);
@@ -228,7 +231,7 @@ TEST_F(Drive, SpeedIsLimitedForwardAndInReverse) {
 }
 
 TEST_F(Drive, NothingMovesWhileTimeStandsStill) {
-    VehicleController& v = spawn(VehicleTuning::sports_car());
+    VehicleController& v = spawn(testdata::shipped_tuning("SportsCar"));
     run(1.0f);
     v.set_input(1.0f, 0.0f, 0.0f);
     ASSERT_GT(time_to(30.0f, 5.0f), 0.0f);
@@ -258,12 +261,12 @@ TEST_F(Drive, UsesTheBodyAndCollidersTheSceneGave) {
     // A bare object gets a body of the tuning's mass and a chassis box.
     GameObject& bare = rt.scene().create("Bare");
     bare.transform().set_position(Vec3(20.0f, 1.0f, 0.0f));
-    bare.add_component<VehicleController>(VehicleTuning::ambulance());
+    bare.add_component<VehicleController>(testdata::shipped_tuning("Ambulance"));
     ASSERT_NE(bare.get_component<Rigidbody>(), nullptr);
-    EXPECT_FLOAT_EQ(bare.get_component<Rigidbody>()->mass(), VehicleTuning::ambulance().mass);
+    EXPECT_FLOAT_EQ(bare.get_component<Rigidbody>()->mass(), testdata::shipped_tuning("Ambulance").mass);
     auto* box = bare.get_component<BoxCollider>();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->size(), VehicleTuning::ambulance().body_size);
+    EXPECT_EQ(box->size(), testdata::shipped_tuning("Ambulance").body_size);
 
     rt.run_frames(75, kFrame);
     EXPECT_EQ(v.wheel_count(), 4);

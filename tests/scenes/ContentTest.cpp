@@ -51,6 +51,8 @@ TEST(Content, EveryShippedDataFileReadsAndEveryNameResolves) {
     auto c = scenes::read_content(engine::data::data_root());
     EXPECT_FALSE(c->menu_ui.section("menu").empty());
     EXPECT_EQ(c->story.mission(6).title, "Mission 6: Drum delivery");
+    EXPECT_EQ(c->vehicles.garage.size(), 4u);
+    EXPECT_EQ(c->vehicles.garage_prices(), (std::vector<int>{300, 600, 900}));
     for (const char* section : {"hud", "controls", "calls", "garage", "pause_exit", "mission_intro"})
         EXPECT_FALSE(c->city_ui.section(section).empty()) << section;
 }
@@ -79,6 +81,10 @@ TEST(Content, APlantedFaultNamesItsFileLineAndField) {
         {"a route of one point", "scenes/missions.json",
          "\"route\": [[0, 0, 40], [-40, 0, 40], [-40, 0, -40], [-120, 0, -40], [-160, 0, -40]]",
          "\"route\": [[0, 0, 40]]", "missions/5/route", "at least 2 points"},
+        {"a tuning without its mass", "scenes/vehicles.json", "\"tuning\": {\"mass\": 1500, ",
+         "\"tuning\": {", "garage/1/tuning/mass", "missing field"},
+        {"a paint the palette lacks", "scenes/vehicles.json", "\"paint\": \"Yellow\"", "\"paint\": \"Yelow\"",
+         "garage/3/paint", "no palette material \"Yelow\""},
         {"a city operation no table holds", "scenes/city.json", "\"op\": \"AcceptCall\"",
          "\"op\": \"AcceptCal\"", "/op", "no operation \"AcceptCal\""},
         {"a mission operation that resolves to nothing for a mission", "scenes/city.json",

@@ -33,7 +33,7 @@ TEST(Bindings, DefaultsAreTheControlTable) {
         EXPECT_EQ(b.key(c.action, Bindings::kPadSlot), c.pad) << action_info(c.action).name;
     }
     EXPECT_EQ(b.key(Action::Throttle, 1), Key::Up);
-    EXPECT_EQ(b.label(Action::WaterCannon), "F / X button");
+    EXPECT_EQ(b.label(Action::WaterCannon), "F / Pad X");
     EXPECT_EQ(b.keys_label(Action::SteerLeft), "A / Left");
     EXPECT_EQ(action_from_name("water_cannon"), Action::WaterCannon);
     EXPECT_FALSE(action_from_name("fly"));

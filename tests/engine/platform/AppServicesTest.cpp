@@ -98,7 +98,7 @@ TEST(AppServicesOpenUrl, DesktopReportsAnOpenerThatCannotStart) {
 TEST(AppServicesSettings, QualityLevelIsClampedAndNamed) {
     AppServices app(true, StorePaths{"unused"});
     EXPECT_EQ(AppServices::quality_names(),
-              (std::vector<std::string>{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"}));
+              (std::vector<std::string>{"Lowest", "Low", "Medium", "High", "Higher", "Best"}));
     const std::pair<int, int> cases[] = {{0, 0}, {3, 3}, {5, 5}, {6, 5}, {-1, 0}, {1000, 5}, {INT32_MIN, 0}};
     for (auto [in, want] : cases) {
         app.set_quality_level(in);

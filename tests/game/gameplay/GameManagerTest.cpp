@@ -3,7 +3,7 @@
 #include "LevelFixture.h"
 
 #include "game/core/StorePages.h"
-#include "game/gameplay/MissionCallHook.h"
+#include "game/gameplay/GameplaySignals.h"
 
 #include <tuple>
 
@@ -272,13 +272,13 @@ TEST_F(GameManagerTest, DirectionArrowFollowsTheSecondDispatcher) {
     frames(1);
     EXPECT_FALSE(L.arrow->active_self()); // no dispatcher: no arrow
     bool accepted = true;
-    game::MissionCallHook::second_dispatcher_accepted = [&] { return accepted; };
+    rt.scene().signal<game::SecondCallAccepted>().connect(
+        [&](game::SecondCallAccepted& q) { q.accepted = accepted; });
     frames(1);
     EXPECT_TRUE(L.arrow->active_self());
     accepted = false;
     frames(1);
     EXPECT_FALSE(L.arrow->active_self());
-    game::MissionCallHook::second_dispatcher_accepted = nullptr;
 
     engine::GameObject& target = rt.scene().create("JobSite");
     target.transform().set_position(L.arrow->transform().position() + Vec3(10.0f, 0.0f, 0.0f));

@@ -2,7 +2,7 @@
 // late result, relighting, the arrow, and one job never paying twice.
 #include "MissionScene.h"
 
-#include "game/gameplay/MissionCallHook.h"
+#include "game/gameplay/GameplaySignals.h"
 #include "game/missions/MisisonCallSystem.h"
 
 namespace missions_test {
@@ -48,10 +48,6 @@ class SecondDispatcherTest : public MissionScene {
         d->time_Panel = time2;
         d->TimeTrailMission1Text = count2;
         d->MisionComplete_text = result_text2;
-    }
-    void TearDown() override {
-        game::MissionCallHook::second_dispatcher_accepted = nullptr;
-        MissionScene::TearDown();
     }
 
     // A site of `fires` tagged fires 200 m east, each a tagged box whose flames sit on a child.
@@ -128,7 +124,7 @@ TEST_F(SecondDispatcherTest, AcceptingStartsTheRecordsCountdownAndPointsTheArrow
     EXPECT_TRUE(gm->IsMissionIsActive);
     EXPECT_EQ(gm->Current_Mission, 0);
     EXPECT_TRUE(d->Active_MisisonContainer.MissionActive);
-    EXPECT_TRUE(game::MissionCallHook::accepted());
+    EXPECT_TRUE(rt.scene().signal<game::SecondCallAccepted>().emit().accepted);
     rt.frame(kFrame);
     EXPECT_EQ(count2->text, "Time Left:45");
     // The arrow faces the site, east of the origin.

@@ -12,9 +12,10 @@
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/missions/CALLSYSTEM.h"
-#include "game/missions/LoadingAdvertHook.h"
-#include "game/missions/SecondDispatcherHook.h"
+#include "game/missions/MisisonCallSystem.h"
+#include "game/missions/MissionSignals.h"
 #include "game/missions/Wate_Particle_Fire.h"
+#include "kit/ShippedTunings.h"
 #include "kit/VehicleController.h"
 
 #include <gtest/gtest.h>
@@ -69,10 +70,9 @@ class MissionScene : public ::testing::Test {
         game::CALLSYSTEM::JobDone = false;
         game::Wate_Particle_Fire::Number_ofFire_Off = 0;
         game::Wate_Particle_Fire::CheckList = 0;
-        game::SecondDispatcherHook::clear();
-        game::LoadingAdvertHook::ShowLoading_Advert = [this] { ++advert_shows; };
 
         engine::Scene& s = rt.scene();
+        s.signal<game::ShowLoadingAdvert>().connect([this](game::ShowLoadingAdvert&) { ++advert_shows; });
         // The scene controller's own hooks are not under test: it sits on an inactive object and only
         // provides the shared fields.
         GameObject& gm_object = s.create("GameManager");
@@ -118,11 +118,7 @@ class MissionScene : public ::testing::Test {
         jet = &jet_object->add_component<game::Wate_Particle_Fire>();
     }
 
-    void TearDown() override {
-        game::LoadingAdvertHook::clear();
-        game::SecondDispatcherHook::clear();
-        game::CALLSYSTEM::JobDone = false;
-    }
+    void TearDown() override { game::CALLSYSTEM::JobDone = false; }
 
     // A job site: switched off, holding one fire object per name, each with its budget.
     GameObject& make_site(std::size_t index, const std::vector<std::string>& fires, int budget) {
@@ -198,7 +194,7 @@ inline void MissionScene::build_vehicle(engine::Scene& s) {
     truck.transform().set_position(engine::Vec3(-100.0f, 0.0f, 0.0f)); // well clear of the job sites
     body = &truck.add_component<engine::Rigidbody>(1400.0f);
     body->set_use_gravity(false);
-    vehicle = &truck.add_component<kit::VehicleController>(kit::VehicleTuning::fire_engine());
+    vehicle = &truck.add_component<kit::VehicleController>(testdata::shipped_tuning("FireTruck"));
     gm->PlayerTransform = &truck.transform();
 }
 

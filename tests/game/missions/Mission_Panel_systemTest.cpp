@@ -120,10 +120,12 @@ TEST_F(Mission_Panel_systemTest, CompleteButtonRunsTheStationAdvertOnlyWhenThere
     mm->MissionResult(true);
     mps->MissionComplete(); // no station yet: the controls come back directly
     EXPECT_TRUE(drive_ui->active_self());
-    game::RefuelStationHook::ShowLoading_Advert = [&] {
+    // The station's advert sequence opens by asking whether an advert is ready: each ask is one run.
+    obj("Refuel_Script").add_component<game::Refuel_Script>();
+    rt.scene().signal<game::AdvertLoaded>().connect([&](game::AdvertLoaded&) {
         ++advert_runs;
         EXPECT_TRUE(complete->active_self()); // the advert starts first, then the panel closes
-    };
+    });
     go(3);
     mm->MissionResult(true);
     mps->MissionCompleteNOLOADINGAD();

@@ -51,11 +51,7 @@ class RefuelTest : public MissionScene {
         fuel->RefuelPanel = panel;
         fuel->Refuel_GO_BUTTON = go;
         fuel->LoadingAdvert = loading;
-        Refuel_Script::advert_loaded = [this] { return advert; };
-    }
-    void TearDown() override {
-        Refuel_Script::advert_loaded = nullptr;
-        MissionScene::TearDown();
+        s.signal<game::AdvertLoaded>().connect([this](game::AdvertLoaded& q) { q.loaded = advert; });
     }
     // The needle's angle, read back from its rotation into -180..180.
     float needle_angle(engine::Image* img) {

@@ -12,10 +12,11 @@
 #include "game/core/PromoRefreshHook.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
+#include "game/missions/MissionSignals.h"
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/Mission_Panel_system.h"
 #include "game/missions/Player_Behaviour.h"
-#include "game/missions/RefuelStationHook.h"
+#include "game/missions/Refuel_Script.h"
 #include "kit/TextAnimation.h"
 
 #include <gtest/gtest.h>
@@ -73,14 +74,10 @@ class StoryScene : public ::testing::Test {
 
     void SetUp() override {
         rt.set_store(store);
-        game::RefuelStationHook::clear();
         game::PromoRefreshHook::clear();
         build();
     }
-    void TearDown() override {
-        game::RefuelStationHook::clear();
-        game::PromoRefreshHook::clear();
-    }
+    void TearDown() override { game::PromoRefreshHook::clear(); }
 
     void build() {
         engine::Scene& s = rt.scene();

@@ -24,6 +24,17 @@ class FireRulesTest : public MissionScene {
         gm->FireMissionActive[0] = true;
         gm->Current_Mission = 0;
     }
+    // A second call dispatcher whose accepted job runs or not; its own hooks are not under test, so it sits
+    // on an inactive object and the fire rules reach it through its instance.
+    game::MisisonCallSystem& second_dispatcher(bool job_active) {
+        GameObject& holder = rt.scene().create("MisisonCallSystem");
+        holder.set_active(false);
+        auto& d = holder.add_component<game::MisisonCallSystem>();
+        game::MisisonCallSystem::Instance = &d;
+        d.Active_MisisonContainer.MissionActive = job_active;
+        d.Total_Fire_Off = -1;
+        return d;
+    }
 };
 
 // ---- budgets ----------------------------------------------------------------------------------------
@@ -471,18 +482,15 @@ class TaggedFireTest : public FireRulesTest, public ::testing::WithParamInterfac
 
 TEST_P(TaggedFireTest, TaggedFiresLoseBudgetOnlyWhileTheSecondDispatchersJobIsActive) {
     const TaggedCase& c = GetParam();
-    int copied = -1;
-    if (c.dispatcher) {
-        game::SecondDispatcherHook::exists = [] { return true; };
-        game::SecondDispatcherHook::mission_active = [&c] { return c.job_active; };
-        game::SecondDispatcherHook::set_total_fire_off = [&copied](int n) { copied = n; };
-    }
+    game::MisisonCallSystem* second = c.dispatcher ? &second_dispatcher(c.job_active) : nullptr;
     GameObject& shed = rt.scene().create("Shed");
     shed.set_tag("Fire");
     ParticleSystem& f = add_fire(shed, "Flames", 1500);
     hit("Shed");
     EXPECT_EQ(f.max_particles(), c.budget_after);
-    EXPECT_EQ(copied, -1);
+    if (second) {
+        EXPECT_EQ(second->Total_Fire_Off, -1); // nothing went out
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispatcher, TaggedFireTest,
@@ -492,10 +500,7 @@ INSTANTIATE_TEST_SUITE_P(Dispatcher, TaggedFireTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FireRulesTest, ATaggedFireThatGoesOutIsSwitchedOffAndCounted) {
-    int copied = -1;
-    game::SecondDispatcherHook::exists = [] { return true; };
-    game::SecondDispatcherHook::mission_active = [] { return true; };
-    game::SecondDispatcherHook::set_total_fire_off = [&copied](int n) { copied = n; };
+    game::MisisonCallSystem& second = second_dispatcher(true);
     Wate_Particle_Fire::Number_ofFire_Off = 2;
 
     // A tagged cube under a running call job: once switched off, the cube rules leave it alone.
@@ -508,7 +513,7 @@ TEST_F(FireRulesTest, ATaggedFireThatGoesOutIsSwitchedOffAndCounted) {
     jet->on_particle_collision(cube);
     EXPECT_FALSE(cube.active_self());
     EXPECT_EQ(Wate_Particle_Fire::Number_ofFire_Off, 3);
-    EXPECT_EQ(copied, 3);
+    EXPECT_EQ(second.Total_Fire_Off, 3);
     EXPECT_EQ(jet->Check_Fire, 0);
     EXPECT_FALSE(fmb(3));
     EXPECT_EQ(water_lines(), std::vector<std::string>{"Water collide with Cube"});
