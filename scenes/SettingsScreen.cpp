@@ -61,6 +61,8 @@ Toggle& toggle(Scene& s, const std::string& name, const std::string& text, float
 
 GameObject& screen(Scene& s, const std::string& name, float x, float y, float w, float h) {
     GameObject& dim = make_panel(s, name, 0, 0, W, H, kDim);
+    // Opened from the pause menu or the menu's settings, so over both; the dimmed backdrop fills any window.
+    anchored(in_band(dim, UiLayer::Band::Dialog, 3), UiAnchor::stretch());
     make_panel(s, name + "Box", x, y, w, h, kBox, &dim.transform()).get_component<Image>()->raycast_target =
         false;
     make_panel(s, name + "Band", x, y, w, 6, Color(0.9f, 0.3f, 0.15f, 1), &dim.transform())
