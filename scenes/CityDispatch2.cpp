@@ -1,7 +1,7 @@
-// The second call dispatcher's content: its four job sites of "Fire"-tagged fires on pavements and open
-// ground away from the first dispatcher's sites, their job records, its call, countdown and result panels
-// down the left side of the screen, and the burning pallets ("Cube") in the tanker lot that the first
-// dispatcher's cube count uses.
+// The second call dispatcher's content: its job sites (data/scenes/sites.json) of "Fire"-tagged fires on
+// pavements and open ground away from the first dispatcher's sites, their job records, its call, countdown
+// and result panels down the left side of the screen, and the burning pallets ("Cube") in the tanker lot that
+// the first dispatcher's cube count uses.
 #include "engine/looks/Light.h"
 #include "engine/looks/Shape.h"
 #include "engine/physics/ParticleSystem.h"
@@ -58,44 +58,6 @@ ParticleSystem& smoke_on(Scene& s, GameObject& fire, float height) {
     return p;
 }
 
-struct TaggedFire {
-    const char* name;
-    Vec3 position; // centre of the box, world
-    Vec3 size;
-};
-
-struct Dispatch2Site {
-    const char* name;
-    Vec3 centre;
-    int seconds;
-    std::vector<TaggedFire> fires;
-};
-
-// Places away from the first dispatcher's sites (harbour boat, offices, park, the two lots): pavements
-// beside the roads x = 120, z = 120 and z = -120, and the open ground north of the road z = 200.
-const std::vector<Dispatch2Site>& dispatch2_sites() {
-    static const std::vector<Dispatch2Site> sites = {
-        {"MissionSite_0",
-         {128, 0, 0},
-         90,
-         {{"Dumpster fire 1", {128, 0.8f, -4}, {2.0f, 1.6f, 3.0f}},
-          {"Dumpster fire 2", {128, 0.8f, 4}, {2.0f, 1.6f, 3.0f}}}},
-        {"MissionSite_1",
-         {-80, 0, 128},
-         75,
-         {{"Kiosk fire", {-85, 1.3f, 128}, {3.0f, 2.6f, 2.4f}},
-          {"Bin fire", {-76, 0.6f, 128}, {1.0f, 1.2f, 1.0f}}}},
-        {"MissionSite_2", {160, 0, -112}, 60, {{"Van fire", {160, 1.1f, -112}, {5.0f, 2.2f, 2.2f}}}},
-        {"MissionSite_3",
-         {-155, 0, 216},
-         80,
-         {{"Skip fire 1", {-162, 0.9f, 216}, {4.0f, 1.8f, 2.2f}},
-          {"Skip fire 2", {-155, 0.9f, 216}, {4.0f, 1.8f, 2.2f}},
-          {"Skip fire 3", {-148, 0.9f, 216}, {4.0f, 1.8f, 2.2f}}}},
-    };
-    return sites;
-}
-
 } // namespace
 
 void build_second_dispatcher(CityBuild& b) {
@@ -104,13 +66,13 @@ void build_second_dispatcher(CityBuild& b) {
     auto& d = obj.add_component<game::MisisonCallSystem>();
     const CityLooks& k = *b.looks;
 
-    for (const Dispatch2Site& site : dispatch2_sites()) {
+    for (const SecondSite& site : content().sites.second_dispatcher) {
         GameObject& root = s.create(site.name);
         root.transform().set_position(site.centre);
         root.set_active(false);
         game::Mission_Container record;
         record.Mission_TimeLeft = site.seconds;
-        for (const TaggedFire& f : site.fires) {
+        for (const FireSpot& f : site.fires) {
             GameObject& fire =
                 make_box(s, f.name, f.position - site.centre, f.size, k.charred, true, &root.transform());
             fire.set_tag("Fire");
@@ -158,10 +120,11 @@ void build_cube_fires(CityBuild& b) {
     Scene& s = b.scene;
     GameObject& site = *b.sites[3];
     const Vec3 centre = site.transform().position();
-    for (Vec3 at : {Vec3(-128, 0.6f, -82), Vec3(-140, 0.6f, -82)}) {
+    const SiteData& sites = content().sites;
+    for (const Vec3& at : sites.pallets) {
         GameObject& cube =
-            make_box(s, "Cube", at - centre, {1.4f, 1.2f, 1.4f}, b.looks->charred, true, &site.transform());
-        flames_on(s, cube, 1.2f, game::CALLSYSTEM::kRelightBudget, 0.8f);
+            make_box(s, "Cube", at - centre, sites.pallet_size, b.looks->charred, true, &site.transform());
+        flames_on(s, cube, sites.pallet_size.y, game::CALLSYSTEM::kRelightBudget, 0.8f);
     }
 }
 

@@ -1,8 +1,10 @@
 // The city plan: a road grid of 80 m blocks (6 x 6 lines in the game) with two-lane streets, a harbour on
-// the south side and five job sites. Larger grids grow east, west and north around the same centre, so the
-// start, the harbour and the job sites stay where they are. Building heights come from a fixed hash of the
-// block's place so the city is the same on every run.
+// the south side and the five job sites of data/scenes/sites.json. Larger grids grow east, west and north
+// around the same centre, so the start, the harbour and the job sites stay where they are. Building heights
+// come from a fixed hash of the block's place so the city is the same on every run.
 #include "scenes/CityLayout.h"
+
+#include "scenes/Content.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,38 +147,15 @@ void build_blocks(CityLayout& c) {
         }
 }
 
-void build_sites(CityLayout& c) {
-    // Site 0: a boat burning in the harbour (the dispatcher never draws it).
-    c.sites.push_back({0, {0, 0, -250}, {0, 0, -203}, {{"Boat fire Mission", {0, 1.0f, -250}, {4, 2, 10}}}});
-    // Site 1: two buildings on the south side of the block east of the centre, facing the road z = 40.
-    c.sites.push_back({1,
-                       {80, 0, 62},
-                       {62, 0, 37},
-                       {{"missoin fire 2 building 1", {62, 10, 62}, {22, 20, 22}},
-                        {"missoin fire 2 building 2", {98, 10, 62}, {22, 20, 22}}}});
-    // Site 2: four trees in the park west of the centre, along the road z = 40.
-    JobSite trees{2, {-80, 0, 54}, {-80, 0, 37}, {}};
-    const char* names[] = {"Tree_Flames01", "Tree_Flames02", "Tree_Flames03", "Tree_Flames04"};
-    for (int k = 0; k < 4; ++k)
-        trees.fires.push_back({names[k], {-107.0f + 18.0f * k, 4.0f, 54}, {4, 8, 4}});
-    c.sites.push_back(trees);
-    // Site 3: an oil tanker and a bus in the lot west of the road x = -120.
-    c.sites.push_back(
-        {3,
-         {-134, 0, -82},
-         {-117, 0, -82},
-         {{"olitanker", {-134, 1.8f, -96}, {3.2f, 3.6f, 12}}, {"bus", {-134, 1.6f, -68}, {3.0f, 3.2f, 11}}}});
-    // Site 4: a car and a jeep in the lot east of the road x = 40.
-    c.sites.push_back(
-        {4,
-         {54, 0, -82},
-         {37, 0, -82},
-         {{"Car", {54, 0.8f, -92}, {2.0f, 1.6f, 4.6f}}, {"Jeep", {54, 1.0f, -72}, {2.2f, 2.0f, 4.8f}}}});
-}
-
 } // namespace
 
 CityLayout make_city_layout(int grid_lines) {
+    CityLayout c = make_city_grid(grid_lines);
+    c.sites = content().sites.calls;
+    return c;
+}
+
+CityLayout make_city_grid(int grid_lines) {
     grid_lines = std::max(grid_lines, kStandardGridLines); // the job sites lie inside the standard grid
     CityLayout c;
     // x: the extra lines split between west and east (odd extras go east); z: the harbour stays south.
@@ -187,7 +166,6 @@ CityLayout make_city_layout(int grid_lines) {
     }
     build_lanes(c);
     build_blocks(c);
-    build_sites(c);
     const float quay = -215.0f, sea = -310.0f;
     const float west = c.grid_x.front() - kMargin, east = c.grid_x.back() + kMargin;
     const float north = c.grid_z.back() + kMargin;

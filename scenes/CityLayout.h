@@ -37,11 +37,14 @@ struct JobSite {
     std::vector<FireSpot> fires;
 };
 
+// A lane's centre from its road's centre, in metres.
+inline constexpr float kLaneOffset = 3.0f;
+
 struct CityLayout {
     // Road grid: lines at these x (running along z) and z (running along x).
     std::vector<float> grid_x, grid_z;
     float road_width = 12.0f;
-    float lane_offset = 3.0f; // lane centre from the road centre
+    float lane_offset = kLaneOffset; // lane centre from the road centre
     kit::LaneGraph lanes;
     std::vector<kit::MapSegment> road_segments;
     std::vector<Box> buildings;
@@ -51,7 +54,7 @@ struct CityLayout {
     std::vector<Box> water_volumes;
     std::vector<Box> walls;
     std::vector<engine::Vec3> diamonds;
-    std::vector<JobSite> sites; // index 0..4, site k is FireMission_k
+    std::vector<JobSite> sites; // index 0..4, site k is FireMission_k (from data/scenes/sites.json)
     engine::Vec3 start_position;
     float start_yaw = 0.0f;
     engine::Vec3 garage_position;
@@ -65,7 +68,10 @@ constexpr int kStandardGridLines = 6;
 
 // The city on a grid of grid_lines x grid_lines roads (at least the standard 6; larger grids add blocks of
 // buildings and lanes around the same centre, harbour and job sites), the same on every run.
+// The job sites are the content's (see scenes/Content.h).
 CityLayout make_city_layout(int grid_lines = kStandardGridLines);
+// The same without the job sites: the grid, buildings, lanes, harbour and diamonds alone.
+CityLayout make_city_grid(int grid_lines = kStandardGridLines);
 
 // The game's city, made once.
 const CityLayout& city_layout();

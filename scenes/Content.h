@@ -3,6 +3,7 @@
 // built, so a broken file stops the game with its name, line and field instead of starting half a scene.
 #pragma once
 
+#include "scenes/SiteData.h"
 #include "scenes/StoryLayout.h"
 #include "scenes/UiSheet.h"
 #include "scenes/VehicleData.h"
@@ -18,6 +19,7 @@ struct Content {
     UiSheet city_ui;            // scenes/city.json
     StoryLayout story;          // scenes/missions.json
     VehicleData vehicles;       // scenes/vehicles.json
+    SiteData sites;             // scenes/sites.json
 };
 
 // Reads and checks every data file below `data_root`; throws engine::data::DataError on the first fault.

@@ -120,7 +120,8 @@ StoryLayout read_story_layout(const engine::data::Node& root) {
     L.finish6 = L.mission(6).route.back();
 
     // Cash on every other street, a third of the way along its right-hand lane.
-    const CityLayout& city = city_layout();
+    // (The grid alone: the whole city's layout reads the content this is part of.)
+    const CityLayout city = make_city_grid();
     for (std::size_t r = 1; r < city.road_segments.size(); r += 2) {
         const auto& seg = city.road_segments[r];
         Vec3 d = glm::normalize(seg.b - seg.a);
@@ -133,7 +134,7 @@ StoryLayout read_story_layout(const engine::data::Node& root) {
 std::vector<Vec3> lane_route(const std::vector<Vec3>& p) {
     std::vector<Vec3> out;
     if (p.size() < 2) return p;
-    const float offset = city_layout().lane_offset;
+    const float offset = kLaneOffset;
     std::vector<Vec3> dir, off;
     for (std::size_t i = 0; i + 1 < p.size(); ++i) {
         Vec3 d = glm::normalize(flat(p[i + 1] - p[i]));

@@ -1,0 +1,2 @@
+// Must not build: the runtime knows nothing of the game above it.
+#include "game/gameplay/GameManager.h"
