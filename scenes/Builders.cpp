@@ -1,6 +1,8 @@
 // Box, trigger and UI helpers for building scenes in code.
 #include "scenes/Builders.h"
 
+#include "scenes/Content.h"
+
 #include "engine/looks/Shape.h"
 #include "engine/physics/Collider.h"
 
@@ -9,22 +11,24 @@ namespace scenes {
 using namespace engine;
 
 Palette Palette::make() {
+    const LookBook& book = content().looks;
+    auto look = [&book](const char* name) { return book.make("palette", name); };
     Palette p;
-    p.road = Material::make("Road", {0.22f, 0.22f, 0.24f, 1});
-    p.ground = Material::make("Ground", {0.42f, 0.45f, 0.40f, 1});
-    p.building = Material::make("Building", {0.70f, 0.66f, 0.60f, 1});
-    p.glass = Material::make("Glass", {0.45f, 0.60f, 0.75f, 1});
-    p.water = Material::make("Water", {0.10f, 0.30f, 0.55f, 0.85f});
-    p.grass = Material::make("Grass", {0.25f, 0.55f, 0.22f, 1});
-    p.trunk = Material::make("Trunk", {0.40f, 0.27f, 0.15f, 1});
-    p.leaves = Material::make("Leaves", {0.18f, 0.45f, 0.16f, 1});
-    p.diamond = Material::make("Diamond", {0.55f, 0.90f, 1.00f, 1});
-    p.fire_red = Material::make("FireRed", {0.80f, 0.08f, 0.06f, 1});
-    p.police_blue = Material::make("PoliceBlue", {0.10f, 0.20f, 0.60f, 1});
-    p.white = Material::make("White", {0.95f, 0.95f, 0.95f, 1});
-    p.dark = Material::make("Dark", {0.08f, 0.08f, 0.09f, 1});
-    p.yellow = Material::make("Yellow", {0.95f, 0.80f, 0.15f, 1});
-    p.green = Material::make("Green", {0.20f, 0.65f, 0.30f, 1});
+    p.road = look("Road");
+    p.ground = look("Ground");
+    p.building = look("Building");
+    p.glass = look("Glass");
+    p.water = look("Water");
+    p.grass = look("Grass");
+    p.trunk = look("Trunk");
+    p.leaves = look("Leaves");
+    p.diamond = look("Diamond");
+    p.fire_red = look("FireRed");
+    p.police_blue = look("PoliceBlue");
+    p.white = look("White");
+    p.dark = look("Dark");
+    p.yellow = look("Yellow");
+    p.green = look("Green");
     return p;
 }
 

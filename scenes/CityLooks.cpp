@@ -1,5 +1,8 @@
-// The materials of the city, chosen to read well under a warm afternoon sun.
+// The materials of the city, chosen to read well under a warm afternoon sun; their colours are in
+// data/scenes/looks.json.
 #include "scenes/CityLooks.h"
+
+#include "scenes/Content.h"
 
 namespace scenes {
 
@@ -14,99 +17,74 @@ MaterialRef make_look(const std::string& name, Color colour, Surface surface, Co
 }
 
 CityLooks CityLooks::make() {
+    const LookBook& book = content().looks;
+    auto look = [&book](const char* name) { return book.make("city", name); };
     CityLooks k;
-    k.asphalt = make_look("Asphalt", {0.16f, 0.165f, 0.18f, 1});
-    k.asphalt_crossing = make_look("AsphaltCrossing", {0.19f, 0.19f, 0.20f, 1});
-    k.marking = make_look("Marking", {0.88f, 0.88f, 0.84f, 1}, Surface::Unlit);
-    k.marking_yellow = make_look("MarkingYellow", {0.95f, 0.75f, 0.15f, 1}, Surface::Unlit);
-    k.pavement = make_look("Pavement", {0.50f, 0.49f, 0.47f, 1});
-    k.kerb = make_look("Kerb", {0.70f, 0.69f, 0.66f, 1});
-    k.grass = make_look("Grass", {0.30f, 0.52f, 0.22f, 1});
-    k.park_path = make_look("ParkPath", {0.72f, 0.64f, 0.48f, 1});
-    k.earth = make_look("Earth", {0.36f, 0.45f, 0.26f, 1});
-
-    const Color walls[] = {{0.86f, 0.80f, 0.68f, 1}, {0.66f, 0.33f, 0.25f, 1}, {0.80f, 0.55f, 0.38f, 1},
-                           {0.78f, 0.72f, 0.58f, 1}, {0.52f, 0.58f, 0.66f, 1}, {0.66f, 0.74f, 0.62f, 1},
-                           {0.92f, 0.91f, 0.88f, 1}, {0.55f, 0.50f, 0.47f, 1}, {0.85f, 0.68f, 0.52f, 1}};
-    for (std::size_t i = 0; i < std::size(walls); ++i)
-        k.facades.push_back(make_look("Facade" + std::to_string(i), walls[i], Surface::Facade));
-    k.glass_tower = make_look("GlassTower", {0.32f, 0.46f, 0.58f, 1}, Surface::Facade);
-    k.roof = make_look("Roof", {0.30f, 0.30f, 0.32f, 1});
-    k.roof_gravel = make_look("RoofGravel", {0.50f, 0.48f, 0.45f, 1});
-    k.roof_metal = make_look("RoofMetal", {0.68f, 0.70f, 0.72f, 1});
-    k.roof_red = make_look("RoofRed", {0.55f, 0.26f, 0.20f, 1});
-    k.roof_green = make_look("RoofGreen", {0.32f, 0.45f, 0.28f, 1}); // planted roofs
-    k.shop_front =
-        make_look("ShopFront", {0.25f, 0.35f, 0.42f, 0.55f}, Surface::Glass, {1.0f, 0.85f, 0.6f, 0.35f});
-    k.awning_red = make_look("AwningRed", {0.75f, 0.18f, 0.15f, 1});
-    k.awning_green = make_look("AwningGreen", {0.15f, 0.50f, 0.30f, 1});
-    k.awning_blue = make_look("AwningBlue", {0.18f, 0.35f, 0.70f, 1});
-
-    k.lamp_pole = make_look("LampPole", {0.22f, 0.24f, 0.26f, 1});
-    k.lamp_glow = make_look("LampGlow", {1.0f, 0.92f, 0.75f, 1}, Surface::Unlit, {1.0f, 0.85f, 0.6f, 1.5f});
-    k.trunk = make_look("Trunk", {0.38f, 0.26f, 0.16f, 1});
-    k.bench_wood = make_look("BenchWood", {0.55f, 0.38f, 0.22f, 1});
-    k.bin = make_look("Bin", {0.20f, 0.35f, 0.25f, 1});
-    k.leaves = {make_look("Leaves0", {0.20f, 0.45f, 0.16f, 1}),
-                make_look("Leaves1", {0.28f, 0.52f, 0.20f, 1}),
-                make_look("Leaves2", {0.16f, 0.38f, 0.20f, 1})};
-
-    k.water = make_look("HarbourWater", {0.10f, 0.30f, 0.42f, 0.85f}, Surface::Water);
-    k.quay = make_look("Quay", {0.52f, 0.50f, 0.47f, 1});
-    k.quay_edge = make_look("QuayEdge", {0.85f, 0.72f, 0.20f, 1});
-    k.bollard = make_look("Bollard", {0.12f, 0.12f, 0.13f, 1});
-    k.hull = make_look("Hull", {0.92f, 0.92f, 0.90f, 1});
-    k.hull_stripe = make_look("HullStripe", {0.12f, 0.25f, 0.55f, 1});
-    k.deck = make_look("Deck", {0.60f, 0.45f, 0.30f, 1});
-
-    k.tyre = make_look("Tyre", {0.06f, 0.06f, 0.065f, 1});
-    k.rim = make_look("Rim", {0.72f, 0.74f, 0.76f, 1});
-    k.chassis = make_look("Chassis", {0.10f, 0.10f, 0.11f, 1});
-    k.car_glass = make_look("CarGlass", {0.12f, 0.18f, 0.24f, 0.55f}, Surface::Glass);
-    k.headlight = make_look("Headlight", {1.0f, 0.98f, 0.9f, 1}, Surface::Unlit, {1.0f, 0.97f, 0.85f, 2.0f});
-    k.taillight = make_look("Taillight", {0.85f, 0.05f, 0.05f, 1}, Surface::Unlit, {1.0f, 0.1f, 0.05f, 1.2f});
-    k.indicator = make_look("Indicator", {1.0f, 0.6f, 0.1f, 1}, Surface::Unlit, {1.0f, 0.55f, 0.1f, 0.6f});
-    k.chrome = make_look("Chrome", {0.80f, 0.82f, 0.85f, 1});
-    k.ladder = make_look("Ladder", {0.85f, 0.86f, 0.88f, 1});
-    k.siren_red_on =
-        make_look("SirenRedOn", {1.0f, 0.15f, 0.1f, 1}, Surface::Unlit, {1.0f, 0.1f, 0.05f, 3.0f});
-    k.siren_red_off = make_look("SirenRedOff", {0.45f, 0.08f, 0.08f, 1});
-    k.siren_blue_on =
-        make_look("SirenBlueOn", {0.2f, 0.4f, 1.0f, 1}, Surface::Unlit, {0.15f, 0.35f, 1.0f, 3.0f});
-    k.siren_blue_off = make_look("SirenBlueOff", {0.10f, 0.14f, 0.40f, 1});
-    k.fire_red = make_look("FireEngineRed", {0.78f, 0.06f, 0.05f, 1});
-    k.fire_stripe = make_look("FireStripe", {0.95f, 0.85f, 0.20f, 1});
-    k.police_blue = make_look("PoliceBlue", {0.08f, 0.16f, 0.45f, 1});
-    k.police_white = make_look("PoliceWhite", {0.94f, 0.94f, 0.95f, 1});
-    k.ambulance_white = make_look("AmbulanceWhite", {0.96f, 0.96f, 0.94f, 1});
-    k.ambulance_red = make_look("AmbulanceRed", {0.85f, 0.10f, 0.12f, 1});
-    k.sports_yellow = make_look("SportsYellow", {0.98f, 0.76f, 0.08f, 1});
-    k.sports_black = make_look("SportsBlack", {0.08f, 0.08f, 0.09f, 1});
-    const Color paints[] = {{0.85f, 0.85f, 0.87f, 1}, {0.15f, 0.30f, 0.60f, 1}, {0.55f, 0.10f, 0.12f, 1},
-                            {0.20f, 0.20f, 0.22f, 1}, {0.22f, 0.45f, 0.30f, 1}, {0.92f, 0.92f, 0.90f, 1},
-                            {0.60f, 0.62f, 0.65f, 1}, {0.85f, 0.45f, 0.12f, 1}, {0.35f, 0.55f, 0.75f, 1},
-                            {0.95f, 0.78f, 0.10f, 1}};
-    for (std::size_t i = 0; i < std::size(paints); ++i)
-        k.paints.push_back(make_look("Paint" + std::to_string(i), paints[i]));
-
-    k.skin = make_look("Skin", {0.85f, 0.66f, 0.52f, 1});
-    k.hair = make_look("Hair", {0.18f, 0.12f, 0.08f, 1});
-    k.trousers = make_look("Trousers", {0.18f, 0.20f, 0.28f, 1});
-    k.helmet = make_look("Helmet", {0.90f, 0.75f, 0.10f, 1});
-    k.hi_vis = make_look("HiVis", {0.80f, 0.18f, 0.10f, 1});
-    const Color shirts[] = {{0.80f, 0.25f, 0.25f, 1},
-                            {0.25f, 0.45f, 0.80f, 1},
-                            {0.90f, 0.85f, 0.75f, 1},
-                            {0.30f, 0.60f, 0.35f, 1},
-                            {0.55f, 0.35f, 0.60f, 1}};
-    for (std::size_t i = 0; i < std::size(shirts); ++i)
-        k.shirts.push_back(make_look("Shirt" + std::to_string(i), shirts[i]));
-
-    k.charred = make_look("Charred", {0.16f, 0.14f, 0.13f, 1});
-    k.tanker_silver = make_look("TankerSilver", {0.75f, 0.77f, 0.80f, 1});
-    k.bus_orange = make_look("BusOrange", {0.92f, 0.55f, 0.12f, 1});
-    k.diamond =
-        make_look("DiamondGem", {0.25f, 0.85f, 1.0f, 0.8f}, Surface::Glass, {0.2f, 0.75f, 1.0f, 1.6f});
+    k.asphalt = look("Asphalt");
+    k.asphalt_crossing = look("AsphaltCrossing");
+    k.marking = look("Marking");
+    k.marking_yellow = look("MarkingYellow");
+    k.pavement = look("Pavement");
+    k.kerb = look("Kerb");
+    k.grass = look("Grass");
+    k.park_path = look("ParkPath");
+    k.earth = look("Earth");
+    k.glass_tower = look("GlassTower");
+    k.roof = look("Roof");
+    k.roof_gravel = look("RoofGravel");
+    k.roof_metal = look("RoofMetal");
+    k.roof_red = look("RoofRed");
+    k.roof_green = look("RoofGreen");
+    k.shop_front = look("ShopFront");
+    k.awning_red = look("AwningRed");
+    k.awning_green = look("AwningGreen");
+    k.awning_blue = look("AwningBlue");
+    k.lamp_pole = look("LampPole");
+    k.lamp_glow = look("LampGlow");
+    k.trunk = look("Trunk");
+    k.bench_wood = look("BenchWood");
+    k.bin = look("Bin");
+    k.water = look("HarbourWater");
+    k.quay = look("Quay");
+    k.quay_edge = look("QuayEdge");
+    k.bollard = look("Bollard");
+    k.hull = look("Hull");
+    k.hull_stripe = look("HullStripe");
+    k.deck = look("Deck");
+    k.tyre = look("Tyre");
+    k.rim = look("Rim");
+    k.chassis = look("Chassis");
+    k.car_glass = look("CarGlass");
+    k.headlight = look("Headlight");
+    k.taillight = look("Taillight");
+    k.indicator = look("Indicator");
+    k.chrome = look("Chrome");
+    k.ladder = look("Ladder");
+    k.siren_red_on = look("SirenRedOn");
+    k.siren_red_off = look("SirenRedOff");
+    k.siren_blue_on = look("SirenBlueOn");
+    k.siren_blue_off = look("SirenBlueOff");
+    k.fire_red = look("FireEngineRed");
+    k.fire_stripe = look("FireStripe");
+    k.police_blue = look("PoliceBlue");
+    k.police_white = look("PoliceWhite");
+    k.ambulance_white = look("AmbulanceWhite");
+    k.ambulance_red = look("AmbulanceRed");
+    k.sports_yellow = look("SportsYellow");
+    k.sports_black = look("SportsBlack");
+    k.skin = look("Skin");
+    k.hair = look("Hair");
+    k.trousers = look("Trousers");
+    k.helmet = look("Helmet");
+    k.hi_vis = look("HiVis");
+    k.charred = look("Charred");
+    k.tanker_silver = look("TankerSilver");
+    k.bus_orange = look("BusOrange");
+    k.diamond = look("DiamondGem");
+    k.facades = book.make_list("facades");
+    k.leaves = book.make_list("leaves");
+    k.paints = book.make_list("paints");
+    k.shirts = book.make_list("shirts");
     return k;
 }
 

@@ -29,14 +29,6 @@ using namespace engine;
 
 namespace {
 
-// A surface that shines by itself, seen from afar and at night alike.
-std::shared_ptr<Material> glow(const std::string& name, Color c) {
-    auto m = Material::make(name, c);
-    m->surface = Material::Surface::Unlit;
-    m->set_color(Material::kEmissionColor, c);
-    return m;
-}
-
 struct Looks {
     std::shared_ptr<Material> start, finish, chain, checkpoint, arrest, yard, beam, heli, heli_glass, rotor,
         getaway, drum, rope, cash;
@@ -103,21 +95,22 @@ GameObject& helicopter(Scene& s, const std::string& name, const Looks& k, Transf
 void build_story_missions(CityBuild& b) {
     Scene& s = b.scene;
     const StoryLayout& L = story_layout();
+    const LookBook& book = content().looks;
+    auto look = [&book](const char* name) { return book.make("missions", name); };
     Looks k;
-    k.start = glow("MissionStart", Color(1.0f, 0.78f, 0.1f, 1.0f));
-    k.finish = glow("MissionFinish", Color(0.2f, 1.0f, 0.35f, 1.0f));
-    k.chain = glow("MissionPickup", Color(0.1f, 0.9f, 1.0f, 1.0f));
-    k.checkpoint = glow("MissionCheckpoint", Color(0.35f, 0.5f, 1.0f, 1.0f));
-    k.arrest = glow("MissionArrest", Color(1.0f, 0.15f, 0.15f, 1.0f));
-    k.yard = glow("MissionYard", Color(1.0f, 0.5f, 0.1f, 1.0f));
-    k.heli = Material::make("HeliBody", Color(0.15f, 0.2f, 0.25f, 1.0f));
-    k.heli_glass = Material::make("HeliGlass", Color(0.45f, 0.6f, 0.75f, 0.7f));
-    k.heli_glass->surface = Material::Surface::Glass;
-    k.rotor = Material::make("Rotor", Color(0.1f, 0.1f, 0.1f, 1.0f));
-    k.getaway = Material::make("GetawayCar", Color(0.1f, 0.1f, 0.1f, 1.0f));
-    k.drum = Material::make("Drum", Color(0.15f, 0.35f, 0.75f, 1.0f));
-    k.rope = Material::make("Rope", Color(0.55f, 0.45f, 0.3f, 1.0f));
-    k.cash = glow("Cash", Color(0.3f, 0.95f, 0.3f, 1.0f));
+    k.start = look("MissionStart");
+    k.finish = look("MissionFinish");
+    k.chain = look("MissionPickup");
+    k.checkpoint = look("MissionCheckpoint");
+    k.arrest = look("MissionArrest");
+    k.yard = look("MissionYard");
+    k.heli = look("HeliBody");
+    k.heli_glass = look("HeliGlass");
+    k.rotor = look("Rotor");
+    k.getaway = look("GetawayCar");
+    k.drum = look("Drum");
+    k.rope = look("Rope");
+    k.cash = look("Cash");
 
     // Controllers.
     GameObject& mm_obj = s.create("Mission_Manager");

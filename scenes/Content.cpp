@@ -22,7 +22,8 @@ std::shared_ptr<const Content> read_content(const std::filesystem::path& data_ro
     c->menu_ui = read_ui_sheet(open(data_root, "scenes/menu.json"));
     check_ops(c->menu_ui, menu_operations(nullptr));
     c->story = read_story_layout(open(data_root, "scenes/missions.json"));
-    c->vehicles = read_vehicle_data(open(data_root, "scenes/vehicles.json"));
+    c->looks = read_look_book(open(data_root, "scenes/looks.json"));
+    c->vehicles = read_vehicle_data(open(data_root, "scenes/vehicles.json"), c->looks);
     c->sites = read_site_data(open(data_root, "scenes/sites.json"));
     c->city_ui = read_ui_sheet(open(data_root, "scenes/city.json"));
     // The city builds its mission sections once per mission, with the mission's number in the names.

@@ -3,6 +3,7 @@
 // built, so a broken file stops the game with its name, line and field instead of starting half a scene.
 #pragma once
 
+#include "scenes/LookBook.h"
 #include "scenes/SiteData.h"
 #include "scenes/StoryLayout.h"
 #include "scenes/UiSheet.h"
@@ -20,6 +21,7 @@ struct Content {
     StoryLayout story;          // scenes/missions.json
     VehicleData vehicles;       // scenes/vehicles.json
     SiteData sites;             // scenes/sites.json
+    LookBook looks;             // scenes/looks.json
 };
 
 // Reads and checks every data file below `data_root`; throws engine::data::DataError on the first fault.

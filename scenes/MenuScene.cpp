@@ -84,12 +84,11 @@ GameObject& build_model(Scene& s, int i, const ShowroomSpec& m, game::VehicleSet
 }
 
 void build_garage(Scene& s) {
-    auto floor = Material::make("GarageFloor", Color(0.28f, 0.29f, 0.31f, 1));
-    auto wall = Material::make("GarageWall", Color(0.55f, 0.57f, 0.60f, 1));
-    auto stripe = Material::make("GarageStripe", Color(0.95f, 0.75f, 0.1f, 1));
-    auto lamp = Material::make("GarageLamp", Color(1, 1, 0.95f, 1));
-    lamp->set_color(Material::kEmissionColor, Color(1, 0.97f, 0.9f, 2.0f));
-    lamp->surface = Material::Surface::Unlit;
+    const LookBook& book = content().looks;
+    auto floor = book.make("menu", "GarageFloor");
+    auto wall = book.make("menu", "GarageWall");
+    auto stripe = book.make("menu", "GarageStripe");
+    auto lamp = book.make("menu", "GarageLamp");
     make_box(s, "GarageFloor", {0, -0.05f, 0}, {40, 0.1f, 40}, floor, false);
     make_box(s, "GarageBackWall", {0, 5, -14}, {40, 10, 0.4f}, wall, false);
     make_box(s, "GarageLeftWall", {-16, 5, 0}, {0.4f, 10, 40}, wall, false);
@@ -182,9 +181,8 @@ void build_menu_scene(Scene& s) {
     build_garage(s);
 
     // The stand turns slowly under the models; the camera rig orbits it with the menu controller.
-    auto stand_mat = Material::make("Stand", Color(0.18f, 0.19f, 0.22f, 1));
-    auto stand_ring = Material::make("StandRing", Color(0.9f, 0.2f, 0.1f, 1));
-    stand_ring->set_color(Material::kEmissionColor, Color(1, 0.25f, 0.1f, 0.8f));
+    auto stand_mat = content().looks.make("menu", "Stand");
+    auto stand_ring = content().looks.make("menu", "StandRing");
     GameObject& stand = s.create("vehicleRoot");
     stand.add_component<Shape>(Shape::Kind::Cylinder, Vec3(9, 0.6f, 9), stand_mat);
     stand.transform().set_position({0, 0.3f, 0});

@@ -1,8 +1,6 @@
 // Reading the vehicles file.
 #include "scenes/VehicleData.h"
 
-#include "scenes/Builders.h"
-
 namespace scenes {
 
 using engine::data::Node;
@@ -33,10 +31,10 @@ std::vector<int> VehicleData::garage_prices() const {
     return out;
 }
 
-VehicleData read_vehicle_data(const Node& root) {
+VehicleData read_vehicle_data(const Node& root, const LookBook& looks) {
     root.only({"garage", "showroom"});
     VehicleData d;
-    const Palette palette = Palette::make();
+    const auto& palette = looks.sections.at("palette");
     Node garage = root["garage"];
     if (garage.size() != 4) garage.fail("the garage holds exactly 4 vehicles (the roster's Car1 to Car4)");
     for (const Node& n : garage.items()) {
@@ -45,7 +43,7 @@ VehicleData read_vehicle_data(const Node& root) {
         v.name = n.string("name");
         v.kind = read_kind(n["kind"]);
         v.paint = n.string("paint");
-        if (!palette.named(v.paint)) n["paint"].fail("no palette material \"" + v.paint + "\"");
+        if (!palette.count(v.paint)) n["paint"].fail("no palette material \"" + v.paint + "\"");
         v.price = read_price(n);
         v.tuning = kit::VehicleTuning::read(n["tuning"]);
         d.garage.push_back(v);

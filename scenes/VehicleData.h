@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/data/DataFile.h"
 #include "kit/VehicleController.h"
+#include "scenes/LookBook.h"
 #include "scenes/VehicleLooks.h"
 
 #include <string>
@@ -37,6 +38,7 @@ struct VehicleData {
 };
 
 // Throws engine::data::DataError on a fault (an unknown kind or paint, a missing tuning field).
-VehicleData read_vehicle_data(const engine::data::Node& root);
+// Paints are checked against the looks' palette.
+VehicleData read_vehicle_data(const engine::data::Node& root, const LookBook& looks);
 
 } // namespace scenes

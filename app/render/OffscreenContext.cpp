@@ -7,10 +7,13 @@
 #include <SDL.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 namespace app::render {
 namespace {
@@ -319,17 +322,20 @@ bool write_png(const std::string& path, const engine::Picture& image, std::strin
 }
 
 bool read_png(const std::string& path, engine::Picture& image, std::string* error) {
-    int w = 0, h = 0, n = 0;
-    stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!px) {
-        if (error)
-            *error = "cannot read " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "?");
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        if (error) *error = "cannot read " + path;
         return false;
     }
-    image.width = w;
-    image.height = h;
-    image.rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(px);
+    std::string why;
+    std::optional<engine::Picture> decoded = engine::decode_image(bytes, &why);
+    if (!decoded) {
+        if (error) *error = "cannot read " + path + ": " + why;
+        return false;
+    }
+    image = std::move(*decoded);
     return true;
 }
 

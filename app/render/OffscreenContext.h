@@ -2,7 +2,7 @@
 // benchmark), with a framebuffer of a given size, plus reading frames back and PNG files in and out.
 #pragma once
 
-#include "engine/net/Image.h"
+#include "engine/image/Image.h"
 
 #include <memory>
 #include <string>

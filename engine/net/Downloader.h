@@ -8,7 +8,7 @@
 // file:// addresses are read from the local disk (the banner cache); they never reach the network.
 #pragma once
 
-#include "engine/net/Image.h"
+#include "engine/image/Image.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -53,6 +53,7 @@ TEST(Content, EveryShippedDataFileReadsAndEveryNameResolves) {
     EXPECT_EQ(c->story.mission(6).title, "Mission 6: Drum delivery");
     EXPECT_EQ(c->vehicles.garage.size(), 4u);
     EXPECT_EQ(c->sites.calls.size(), 5u);
+    EXPECT_EQ(c->looks.make("city", "Asphalt")->name, "Asphalt");
     EXPECT_EQ(c->vehicles.garage_prices(), (std::vector<int>{300, 600, 900}));
     for (const char* section : {"hud", "controls", "calls", "garage", "pause_exit", "mission_intro"})
         EXPECT_FALSE(c->city_ui.section(section).empty()) << section;
@@ -91,6 +92,8 @@ TEST(Content, APlantedFaultNamesItsFileLineAndField) {
         {"a fire without its box", "scenes/sites.json",
          "\"name\": \"bus\", \"at\": [-134, 1.6, -68], \"size\": [3.0, 3.2, 11]",
          "\"name\": \"bus\", \"at\": [-134, 1.6, -68]", "calls/3/fires/1/size", "missing field"},
+        {"an unknown surface", "scenes/looks.json", "\"surface\": \"unlit\"", "\"surface\": \"unlt\"",
+         "city/Marking/surface", "no surface \"unlt\""},
         {"a city operation no table holds", "scenes/city.json", "\"op\": \"AcceptCall\"",
          "\"op\": \"AcceptCal\"", "/op", "no operation \"AcceptCal\""},
         {"a mission operation that resolves to nothing for a mission", "scenes/city.json",

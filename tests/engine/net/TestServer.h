@@ -1,8 +1,9 @@
 // A loopback HTTP server on an ephemeral port that the download tests talk to, plus a bounded poll loop.
 #pragma once
 
+#include "../image/SampleImage.h"
+#include "engine/image/Image.h"
 #include "engine/net/Downloader.h"
-#include "engine/net/Image.h"
 
 #include <httplib.h>
 
@@ -14,17 +15,7 @@
 
 namespace nettest {
 
-// A small picture with distinct corners, so a decode that flips or swaps channels is caught.
-inline engine::Picture sample_image() {
-    engine::Picture img;
-    img.width = 3;
-    img.height = 2;
-    // clang-format off
-    img.rgba = {255, 0, 0, 255,   0, 255, 0, 255,     0, 0, 255, 255,
-                10, 20, 30, 40,   200, 100, 50, 0,    255, 255, 255, 128};
-    // clang-format on
-    return img;
-}
+using imagetest::sample_image;
 
 inline std::vector<std::uint8_t> all_byte_values(int repeats) {
     std::vector<std::uint8_t> out;

@@ -1,7 +1,7 @@
 // Decoding pictures from bytes and the PNG round trip the banner cache and screenshots rely on.
-#include "engine/net/Image.h"
+#include "engine/image/Image.h"
 
-#include "TestServer.h"
+#include "SampleImage.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using engine::encode_png;
 using engine::Picture;
 
 TEST(Image, PngRoundTripKeepsEveryPixelAndAlpha) {
-    const Picture original = nettest::sample_image();
+    const Picture original = imagetest::sample_image();
     const std::vector<std::uint8_t> png = encode_png(original);
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png[1], 'P');
@@ -44,7 +44,7 @@ TEST(Image, ImagesWithoutAlphaDecodeOpaque) {
 }
 
 TEST(Image, BrokenDataFailsWithAReason) {
-    const std::vector<std::uint8_t> png = encode_png(nettest::sample_image());
+    const std::vector<std::uint8_t> png = encode_png(imagetest::sample_image());
     const std::string garbage = "<html>502 Bad Gateway</html>";
     struct Case {
         const char* name;
@@ -67,7 +67,7 @@ TEST(Image, BrokenDataFailsWithAReason) {
 
 TEST(Image, HugeClaimedSizeIsRefusedBeforeDecoding) {
     // A valid PNG header claiming 60000 x 60000 pixels, with no pixel data behind it.
-    std::vector<std::uint8_t> png = encode_png(nettest::sample_image());
+    std::vector<std::uint8_t> png = encode_png(imagetest::sample_image());
     auto put32 = [&](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
@@ -80,14 +80,14 @@ TEST(Image, HugeClaimedSizeIsRefusedBeforeDecoding) {
 }
 
 TEST(Image, EncodeRefusesImagesWhoseBufferDoesNotMatch) {
-    Picture short_buffer = nettest::sample_image();
+    Picture short_buffer = imagetest::sample_image();
     short_buffer.rgba.pop_back();
     Picture no_size;
-    Picture negative = nettest::sample_image();
+    Picture negative = imagetest::sample_image();
     negative.width = -3;
     for (const Picture* img : {&short_buffer, &no_size, &negative}) {
         EXPECT_FALSE(img->valid());
         EXPECT_TRUE(encode_png(*img).empty());
     }
-    EXPECT_TRUE(nettest::sample_image().valid());
+    EXPECT_TRUE(imagetest::sample_image().valid());
 }

@@ -1,5 +1,5 @@
 // Image decoding and PNG encoding on the compiled stb library (no implementation macros here).
-#include "engine/net/Image.h"
+#include "engine/image/Image.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
