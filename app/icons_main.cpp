@@ -1,6 +1,6 @@
 // siren-icons DIR: writes the game's icons as PNGs into DIR (data/icons/ of the project), each through a
 // temporary file renamed into place.
-#include "engine/net/Image.h"
+#include "engine/image/Image.h"
 #include "scenes/IconArt.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 // sharp at 1080p and is shrunk with mipmaps below that.
 #pragma once
 
-#include "engine/net/Image.h"
+#include "engine/image/Image.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/DataRoot.h"
-#include "engine/net/Image.h"
+#include "engine/image/Image.h"
 #include "engine/ui/Texture.h"
 #include "engine/ui/Ui.h"
 
