@@ -134,9 +134,9 @@ void build_settings_screen(Scene& s, game::PlayerSettings& ps) {
     for (int i = 0; i < kActionCount; ++i) {
         const Action a = static_cast<Action>(i);
         const float x0 = 40 + (i / per_column) * 620.0f;
-        const float y = 106 + (i % per_column) * 44.0f;
+        const float y = 106 + (i % per_column) * 40.0f;
         const std::string base = std::string("Bind_") + action_info(a).name;
-        label(s, base + "_Label", action_info(a).label, x0, y, 190, 38, 18, kt);
+        label(s, base + "_Label", action_info(a).label, x0, y, 190, 34, 18, kt);
         game::PlayerSettings::BindingRow row;
         row.action = a;
         const float xs[] = {x0 + 196, x0 + 312, x0 + 428};
@@ -144,7 +144,7 @@ void build_settings_screen(Scene& s, game::PlayerSettings& ps) {
         for (int slot = 0; slot < 3; ++slot) {
             const std::string name = base + "_" + std::to_string(slot);
             GameObject& b = button(
-                s, name, "-", xs[slot], y, ws[slot], 38, 18, [p, a, slot] { p->Rebind(a, slot); }, kt,
+                s, name, "-", xs[slot], y, ws[slot], 34, 18, [p, a, slot] { p->Rebind(a, slot); }, kt,
                 slot == 2 ? Color(0.35f, 0.25f, 0.6f, 0.95f) : kKey);
             row.labels[slot] = b.transform().find(name + "_Label")->game_object().get_component<Text>();
         }
@@ -166,7 +166,7 @@ void build_settings_screen(Scene& s, game::PlayerSettings& ps) {
     ps.helpControls = label(s, "ControlsHelpKeys", "", 60, 84, 580, 550, 17, ht).get_component<Text>();
     ps.helpGuide = label(s, "ControlsHelpGuide", "", 660, 84, 570, 550, 17, ht).get_component<Text>();
     button(
-        s, "ControlsHelpClose", "CLOSE", 530, 640, 220, 52, 24, [p] { p->OpenHelp(false); }, ht, kGood);
+        s, "ControlsHelpClose", "CLOSE", 1000, 640, 220, 52, 24, [p] { p->OpenHelp(false); }, ht, kGood);
     ps.HelpPanel = &help;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
@@ -87,9 +88,73 @@ float DemoPilot::follow_route(float cruise_kmh) {
     return driver_.follow(*t, *vc, scene(), runtime().time().delta_time, cruise_kmh, runtime().random());
 }
 
+void DemoPilot::watch_progress(float dt) {
+    Transform* t = car();
+    if (!t) return;
+    if (watched_phase_ != phase_ || glm::length(t->position() - progress_at_) > kProgressMetres) {
+        watched_phase_ = phase_;
+        progress_at_ = t->position();
+        no_progress_time_ = 0.0f;
+        return;
+    }
+    no_progress_time_ += dt;
+    if (no_progress_time_ < kNoProgressReset) return;
+    no_progress_time_ = 0.0f;
+    game::GameManager* g = gm();
+    game::VehicleManager* vm = g ? g->Vehicle_instance.get() : nullptr;
+    if (!vm) return;
+    // The first time, back on the wheels where it stands (R); stuck again in the same place, it has left the
+    // road for a gap it cannot drive out of, so it goes back onto the nearest lane, facing along it.
+    const bool again = resets_here_ > 0 && glm::length(t->position() - last_reset_at_) < kProgressMetres;
+    resets_here_ = again ? resets_here_ + 1 : 1;
+    last_reset_at_ = t->position();
+    if (resets_here_ == 1) {
+        vm->ResetCar();
+        say("no progress for a minute: vehicle reset");
+    } else {
+        const kit::LaneGraph& lanes = scenes::city_layout().lanes;
+        const LaneDriver::LaneSpot spot = LaneDriver::nearest_spot(lanes, t->position(), nullptr);
+        if (spot.lane < 0) return;
+        // Some way on along the lane from the point nearest the spot, so it does not land where it got stuck.
+        int lane = spot.lane, seg = spot.segment;
+        const auto* pts = &lanes.lanes[lane].points;
+        Vec3 at = (*pts)[seg] + ((*pts)[seg + 1] - (*pts)[seg]) * spot.t;
+        for (float left = 25.0f; left > 0.0f;) {
+            const Vec3 end = (*pts)[seg + 1];
+            const float d = glm::length(end - at);
+            if (d >= left) {
+                at += (end - at) * (left / d);
+                break;
+            }
+            left -= d;
+            at = end;
+            if (seg + 2 < int(pts->size())) {
+                ++seg;
+            } else if (!lanes.lanes[lane].next.empty()) {
+                lane = lanes.lanes[lane].next.front();
+                pts = &lanes.lanes[lane].points;
+                seg = 0;
+            } else {
+                break;
+            }
+        }
+        t->set_position(at + Vec3(0.0f, 2.1f, 0.0f));
+        t->set_euler_angles(Vec3(0.0f, yaw_of((*pts)[seg + 1] - (*pts)[seg]), 0.0f));
+        if (auto* rb = t->game_object().get_component<engine::Rigidbody>()) {
+            rb->set_velocity(Vec3(0.0f));
+            rb->set_angular_velocity(Vec3(0.0f));
+        }
+        say("no progress for a minute: vehicle back on the road");
+    }
+    driver_.clear();
+    if (phase_ == Phase::ToSite && site_ >= 0) plan_route_to(scenes::city_layout().sites.at(site_).approach);
+}
+
 void DemoPilot::update() {
     // A full-screen advert freezes the game; the bot closes it as a player would, once its button shows.
     if (press(kit::ads::kInterstitialClose)) say("advert closed");
+    // Out of fuel: the refuelling panel holds the vehicle until its GO button shows and is pressed.
+    if (press("Refuel_ToGamePlay")) say("refuelled");
     float dt = runtime().time().delta_time;
     phase_time_ += dt;
     game::GameManager* g = gm();
@@ -127,6 +192,7 @@ void DemoPilot::update() {
         }
         if (driver_.near_end()) plan_cruise();
         follow_route(42.0f);
+        watch_progress(dt);
         break;
     }
 
@@ -138,6 +204,7 @@ void DemoPilot::update() {
             break;
         }
         float left = follow_route(45.0f);
+        watch_progress(dt);
         auto* vc = controller();
         if (left < 2.5f && vc && vc->speed_kmh() < 3.0f) {
             hold_still();

@@ -44,6 +44,8 @@ class DemoPilot : public engine::Behaviour {
     void plan_cruise();
     float follow_route(float cruise_kmh);
     void hold_still();
+    // While driving: 60 s without getting anywhere and the vehicle is reset, as a player would press R.
+    void watch_progress(float dt);
 
     Phase phase_ = Phase::Garage;
     LaneDriver driver_;
@@ -54,6 +56,15 @@ class DemoPilot : public engine::Behaviour {
     int jobs_paid_ = 0;
     float phase_time_ = 0.0f;
     bool spraying_ = false;
+    engine::Vec3 progress_at_{0.0f};
+    float no_progress_time_ = 0.0f;
+    Phase watched_phase_ = Phase::Garage; // each driving phase starts its watch afresh
+    engine::Vec3 last_reset_at_{0.0f};
+    int resets_here_ = 0;
+
+  public:
+    static constexpr float kNoProgressReset = 60.0f; // seconds of driving that got nowhere
+    static constexpr float kProgressMetres = 15.0f;  // what counts as getting somewhere
 };
 
 } // namespace app

@@ -114,6 +114,7 @@ void LaneDriver::clear() {
     has_goal_ = false;
     stuck_time_ = 0.0f;
     reverse_time_ = 0.0f;
+    pass_time_ = 0.0f;
     stuck_repeats_ = 0;
 }
 
@@ -293,21 +294,32 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
     const Vec3 look = aim.look;
     const float remaining = aim.remaining;
 
-    float angle = delta_angle(yaw_of(f), yaw_of(flat(look - p)));
+    // Passing something that stood in the lane: aim a lane's width to the left of the route for a while.
+    Vec3 aim_at = look;
+    if (pass_time_ > 0.0f) {
+        pass_time_ -= dt;
+        const Vec3 right = glm::normalize(glm::cross(Vec3(0, 1, 0), f));
+        aim_at = look - right * (4.5f * pass_side_);
+    }
+    float angle = delta_angle(yaw_of(f), yaw_of(flat(aim_at - p)));
     float steer = clamp(angle / 28.0f, -1.0f, 1.0f);
 
     // Slow down for turns ahead and for the end of the route.
     float target = cruise_kmh;
+    if (pass_time_ > 0.0f) target = std::min(target, 20.0f);
     target = corner_speed(route_, next_, p, f, angle, target);
     target = std::min(target, 5.0f + remaining * 1.3f);
 
     // Something in the way: traffic, a wall.
+    bool body_close = false;
     if (auto* world = scene.find_system<PhysicsWorld>()) {
         const Collider* own = t->game_object().get_component<Collider>();
         if (auto hit = world->raycast(p + Vec3(0, 0.8f, 0) + f * 2.5f, f, 16.0f, false, own)) {
             // Buildings are left to the route; bodies (traffic) in the way make it wait.
-            if (hit->collider->attached_rigidbody())
+            if (hit->collider->attached_rigidbody()) {
                 target = std::min(target, hit->distance < 7.0f ? 0.0f : (hit->distance - 6.0f) * 2.5f);
+                body_close = hit->distance < 7.0f;
+            }
         }
     }
 
@@ -315,13 +327,20 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
     auto [throttle, brake] = pedals_for(v, target);
     vc->set_input(throttle, steer, brake);
 
-    // Stuck against something while wanting to move: back out for a moment.
-    if (target > 4.0f && v < 1.5f)
+    // Stuck against something while wanting to move: back out for a moment. Waiting behind a body counts
+    // too, only longer: traffic ahead usually moves on, but a car that stays put must be driven round.
+    if ((target > 4.0f || body_close) && v < 1.5f)
         stuck_time_ += dt;
     else
         stuck_time_ = 0.0f;
-    if (stuck_time_ > 3.0f) {
+    if (stuck_time_ > (body_close ? kWaitBehindBody : 3.0f)) {
         stuck_time_ = 0.0f;
+        // Stuck again at the same spot: whatever it is, go round it, left first, then the other side.
+        const bool again_here = stuck_repeats_ > 0 && glm::length(flat(p - last_stuck_)) < 8.0f;
+        if (body_close || again_here) {
+            pass_time_ = 8.0f;
+            pass_side_ = again_here && stuck_repeats_ % 2 == 1 ? -1.0f : 1.0f;
+        }
         // Stuck again where it was stuck before: the last back-out was too short to get clear, back further.
         const bool same_place = stuck_repeats_ > 0 && glm::length(flat(p - last_stuck_)) < 8.0f;
         stuck_repeats_ = same_place ? stuck_repeats_ + 1 : 1;

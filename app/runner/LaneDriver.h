@@ -86,8 +86,13 @@ class LaneDriver {
     engine::Vec3 goal_{0.0f};
     bool has_goal_ = false;
     std::size_t next_ = 0;
+    // How long the driver waits behind a body that does not move before it backs off and goes round it.
+    static constexpr float kWaitBehindBody = 6.0f;
     float stuck_time_ = 0.0f;
     float reverse_time_ = 0.0f;
+    // After backing away from a body that would not move: seconds left of driving past it on the left.
+    float pass_time_ = 0.0f;
+    float pass_side_ = 1.0f; // 1 passes on the left, -1 on the right
     engine::Vec3 last_stuck_{0.0f};
     int stuck_repeats_ = 0;
 };

@@ -43,6 +43,7 @@ enum class Action {
     GetInOut,
     Siren,
     ResetVehicle,
+    Map,
     Pause,
     Back,
     Help,

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/looks/Camera.h"
+#include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
 #include "game/camera/MapPick.h"
 #include "kit/Minimap.h"
@@ -50,6 +51,10 @@ void MapScreen::Open() {
             stood_down_.emplace_back(be);
         }
     p->set_active(true);
+    // The map takes the keyboard and the gamepad while it is up; Back (and the map key) close it.
+    engine::Modal& modal = engine::ui::mark_modal(*p);
+    modal.on_back = [this] { Close(); };
+    modal.back_actions = {engine::Action::Map};
     if (engine::Camera* cam = mapCamera.get()) {
         cam->transform().set_position(homePosition);
         cam->transform().set_euler_angles({90.0f, 0.0f, 0.0f}); // north up
@@ -94,7 +99,8 @@ void MapScreen::update() {
     const engine::Input& in = runtime().input();
     // The frame that opened the map (a tap on the minimap, the button) does not close it again.
     const bool fresh = static_cast<int>(runtime().time().frame_count) == opened_frame_;
-    if (in.get_key_down(engine::Key::M) && !fresh) Toggle();
+    // While the map is up it has the keys (a modal panel): its M and Back close it there.
+    if (runtime().bindings().down(in, engine::Action::Map) && !fresh) Toggle();
     if (!is_open()) return;
     for (auto& ref : picks)
         if (MapPick* pick = ref.get(); pick && pick->only_while_place_active) {

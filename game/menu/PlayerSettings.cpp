@@ -116,6 +116,7 @@ std::string PlayerSettings::controls_text(const engine::Bindings& b) {
     s += line("Siren", Action::Siren);
     s += line("Back on the wheels", Action::ResetVehicle);
     s += line("Get in / out", Action::GetInOut);
+    s += line("City map", Action::Map);
     s += "On foot: the driving keys walk, right mouse button looks\n";
     s += "Camera distance: mouse wheel\n\nCALLS AND MENUS\n";
     s += line("Accept a call", Action::AcceptCall);

@@ -1,9 +1,15 @@
 // The demo bot completes a paid job on the real city level for several seeds, driving all the way.
 #include "app/runner/DemoPilot.h"
+#include "app/runner/LaneDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
+#include "kit/VehicleController.h"
+#include "scenes/CityLayout.h"
 #include "scenes/Scenes.h"
 
 #include <gtest/gtest.h>
@@ -61,5 +67,57 @@ TEST_P(DemoPilotSeeds, CompletesAPaidJobWithinFiveMinutes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DemoPilotSeeds, ::testing::Range(1, 13));
+
+} // namespace
+
+namespace {
+
+// A car left standing in the fire engine's lane: the driver waits a little, backs off and goes round it.
+TEST(LaneDriverTest, ABodyThatStaysInTheLaneIsDrivenRound) {
+    Runtime rt(3);
+    rt.set_store(std::make_shared<MemoryStore>());
+    scenes::register_all(rt, scenes::SceneOptions{0});
+    rt.load_scene(1);
+    const float dt = 1.0f / 60.0f;
+    rt.run_frames(10, dt);
+    ASSERT_NE(ui::find_control("Car1"), nullptr);
+    ui::find_control("Car1")->press();
+    rt.run_frames(10, dt);
+    auto* gm = game::GameManager::Instance.get();
+    ASSERT_TRUE(gm && gm->Current_Player);
+    Transform& car = *gm->Current_Player;
+    auto* vc = car.game_object().get_component<kit::VehicleController>();
+    ASSERT_NE(vc, nullptr);
+
+    const Vec3 forward = glm::normalize(Vec3(car.forward().x, 0.0f, car.forward().z));
+    const Vec3 goal = car.position() + forward * 90.0f;
+    app::LaneDriver driver;
+    driver.plan_to(car, goal);
+    ASSERT_FALSE(driver.empty());
+
+    // The parked car: a body on the route some 18 m ahead, that nothing will move.
+    const kit::LaneGraph& lanes = scenes::city_layout().lanes;
+    const Vec3 ahead = car.position() + forward * 18.0f;
+    const auto spot = app::LaneDriver::nearest_spot(lanes, ahead, &forward);
+    ASSERT_GE(spot.lane, 0);
+    const auto& pts = lanes.lanes[spot.lane].points;
+    const Vec3 at = pts[spot.segment] + (pts[spot.segment + 1] - pts[spot.segment]) * spot.t;
+    GameObject& parked = rt.scene().create("ParkedCar");
+    parked.transform().set_position(at + Vec3(0.0f, 1.4f, 0.0f));
+    parked.transform().set_euler_angles(Vec3(0.0f, car.euler_angles().y, 0.0f));
+    parked.add_component<Rigidbody>().set_kinematic(true);
+    parked.add_component<BoxCollider>(Vec3(2.0f, 2.8f, 4.8f)); // a van
+
+    float left = 1e9f;
+    bool waited = false;
+    for (int f = 0; f < 60 * 60 && left > 8.0f; ++f) {
+        left = driver.follow(car, *vc, rt.scene(), dt, 40.0f, rt.random());
+        rt.frame(dt);
+        if (glm::length(car.position() - at) < 10.0f && vc->speed_kmh() < 1.0f) waited = true;
+    }
+    EXPECT_TRUE(waited) << "the driver should stop behind the body first";
+    EXPECT_LE(left, 8.0f) << "stuck behind the parked car at " << to_string(car.position());
+    EXPECT_GT(glm::dot(car.position() - at, forward), 20.0f) << to_string(car.position());
+}
 
 } // namespace

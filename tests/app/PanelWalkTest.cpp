@@ -353,3 +353,35 @@ TEST(Rebinding, AKeyReboundInTheSettingsDoesItsNewJobInTheCityAfterARestart) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AdvertKeys, KeysReachOnlyAFullScreenAdvertAndBackClosesItOnceItsCloseButtonShows) {
+    Game g;
+    kit::ads::NetworkSettings on;
+    on.load_delay = 0.1f;
+    on.first_game_grace = 0.0f;
+    on.interstitial_cap = 0.0f;
+    kit::ads::configure(on);
+    g.run("scene 0");
+    g.run("wait 8"); // the ad manager starts after 3 s and loads its interstitial
+    g.run("press PlayButton");
+    g.run("press StartGame"); // the loading-advert panel, then the interstitial
+    for (int i = 0; i < 900 && !g.shown("AdInterstitial"); ++i)
+        g.run("frames 1");
+    ASSERT_TRUE(g.shown("AdInterstitial")) << g.out.str().substr(0, 2000);
+    ASSERT_FALSE(g.shown("AdInterstitialClose"));
+    // Before its close button shows, neither Back nor Enter does anything, here or behind it.
+    for (Key k : {Key::Escape, Key::Enter, Key::PadB, Key::PadA})
+        g.tap(k);
+    EXPECT_TRUE(g.shown("AdInterstitial"));
+    EXPECT_FALSE(g.shown("ExitPanel"));
+    for (int i = 0; i < 600 && !g.shown("AdInterstitialClose"); ++i)
+        g.run("frames 1");
+    ASSERT_TRUE(g.shown("AdInterstitialClose"));
+    g.tap(Key::Escape);
+    EXPECT_FALSE(g.shown("AdInterstitial"));
+    EXPECT_FALSE(g.shown("ExitPanel")); // the back key closed the advert and nothing else
+}
+
+} // namespace

@@ -11,6 +11,8 @@
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
+#include "engine/ui/Navigator.h"
+#include "engine/ui/Ui.h"
 #include "game/gameplay/GameUI.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
@@ -25,6 +27,7 @@
 #include <map>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -270,4 +273,98 @@ TEST_F(WindowTest, LeavingTheWindowWhileDrivingOpensThePausePanel) {
     EXPECT_TRUE(paused_after);
     EXPECT_TRUE(hud_paused);
     EXPECT_EQ(scale_after, 0.0f);
+}
+
+namespace {
+
+// The name of the panel that has the keys and of its highlighted control.
+std::string top_panel() {
+    engine::GameObject* p = engine::ui::navigator().panel();
+    return p ? p->name() : "";
+}
+std::string focused_control() {
+    engine::Selectable* s = engine::ui::navigator().focused();
+    return s ? s->game_object().name() : "";
+}
+
+} // namespace
+
+TEST_F(WindowTest, AGamepadAloneGoesFromTheMenuToTheCityPausesAndComesBackToQuit) {
+    app::CommandLine cl = window_line(90.0);
+    cl.record = (dir / "loop.txt").string(); // the fixed frame time: the same run each time
+    Game g(cl.dt, cl.max_seconds);
+    int pad_index = -1;
+    SDL_Joystick* pad = nullptr;
+    auto in_scene = [&](int n) { return g.rt.scene_build_index() == n; };
+    struct Step {
+        const char* what;
+        std::function<bool()> ready;
+        SDL_GameControllerButton button;
+    };
+    using B = SDL_GameControllerButton;
+    const std::vector<Step> steps = {
+        {"title", [&] { return in_scene(0) && focused_control() == "PlayButton"; },
+         SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+        {"to settings", [&] { return focused_control() == "GarageButton"; }, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+        {"open settings", [&] { return focused_control() == "SettingsButton"; }, SDL_CONTROLLER_BUTTON_A},
+        {"settings up", [&] { return top_panel() == "Settings"; }, SDL_CONTROLLER_BUTTON_B},
+        {"back on the title", [&] { return top_panel() == "MainMenu"; }, SDL_CONTROLLER_BUTTON_B},
+        {"quit dialog", [&] { return top_panel() == "ExitPanel" && focused_control() == "NO_Button"; },
+         SDL_CONTROLLER_BUTTON_B},
+        {"play", [&] { return top_panel() == "MainMenu" && focused_control() == "PlayButton"; },
+         SDL_CONTROLLER_BUTTON_A},
+        {"level list", [&] { return top_panel() == "SelectLevel"; }, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+        {"to start", [&] { return focused_control() == "LevelBack"; }, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+        {"start", [&] { return focused_control() == "StartGame"; }, SDL_CONTROLLER_BUTTON_A},
+        {"garage", [&] { return in_scene(1) && focused_control() == "Car1"; }, SDL_CONTROLLER_BUTTON_A},
+        {"driving", [&] { return in_scene(1) && top_panel().empty() && g.rt.time().time_scale == 1.0f; },
+         SDL_CONTROLLER_BUTTON_START},
+        {"paused", [&] { return top_panel() == "pausePanel"; }, SDL_CONTROLLER_BUTTON_B},
+        {"resumed", [&] { return top_panel().empty() && g.rt.time().time_scale == 1.0f; },
+         SDL_CONTROLLER_BUTTON_START},
+        {"paused again", [&] { return top_panel() == "pausePanel" && focused_control() == "ResumeGame"; },
+         SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+        {"to the menu", [&] { return focused_control() == "RestartGame"; }, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+        {"main menu", [&] { return focused_control() == "MainMenu"; }, SDL_CONTROLLER_BUTTON_A},
+        {"menu again", [&] { return in_scene(0) && top_panel() == "MainMenu"; }, SDL_CONTROLLER_BUTTON_B},
+        {"quit dialog again", [&] { return top_panel() == "ExitPanel"; }, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+        {"yes", [&] { return focused_control() == "Quit_Button"; }, SDL_CONTROLLER_BUTTON_A},
+    };
+    std::size_t next = 0;
+    int release_in = -1;
+    B held = SDL_CONTROLLER_BUTTON_INVALID;
+    app::desktop::WindowHooks hooks;
+    hooks.start_scene = 0;
+    hooks.before_frame = [&](std::uint64_t frame) {
+        if (frame == 3) {
+            pad_index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                  SDL_CONTROLLER_BUTTON_MAX, 0);
+            pad = pad_index >= 0 ? SDL_JoystickOpen(pad_index) : nullptr;
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+            return;
+        }
+        if (!pad) return;
+        if (release_in > 0 && --release_in == 0) {
+            SDL_JoystickSetVirtualButton(pad, held, 0);
+            release_in = -3; // a few frames between presses
+            return;
+        }
+        if (release_in < -1) {
+            ++release_in;
+            return;
+        }
+        if (release_in > 0 || next >= steps.size() || !steps[next].ready()) return;
+        held = steps[next].button;
+        SDL_JoystickSetVirtualButton(pad, held, 1);
+        release_in = 2;
+        ++next;
+    };
+    ASSERT_EQ(app::desktop::run_window(*g.runner, cl, hooks), 0) << g.err.str();
+    if (pad) SDL_JoystickClose(pad);
+    if (pad_index >= 0) SDL_JoystickDetachVirtual(pad_index);
+    ASSERT_GE(pad_index, 0) << SDL_GetError();
+    EXPECT_EQ(next, steps.size()) << "stuck before \"" << (next < steps.size() ? steps[next].what : "")
+                                  << "\" on " << top_panel() << " / " << focused_control();
+    EXPECT_TRUE(engine::app_services().quit_requested()); // YES on the quit dialog ended the run
 }
