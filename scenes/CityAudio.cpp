@@ -8,6 +8,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/Prefs.h"
 #include "game/effects/CitySound.h"
+#include "game/effects/FlashCamera.h"
 #include "game/gameplay/CityRumble.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameUI.h"
@@ -170,7 +171,12 @@ void add_city_sound(Scene& s) {
 void add_city_rumble(Scene& s) {
     auto* gm = s.find_object_of_type<game::GameManager>(true);
     if (!gm) return;
-    s.create("PadRumble").add_component<game::PadRumble>().gm = gm;
+    auto& rumble = s.create("PadRumble").add_component<game::PadRumble>();
+    rumble.gm = gm;
+    if (auto* flash = s.find_object_of_type<game::FlashCamera>(true))
+        rumble.on_hard_knock = [f = engine::Ref<game::FlashCamera>(flash)] {
+            if (game::FlashCamera* c = f.get()) c->MineHit();
+        };
 }
 
 } // namespace scenes

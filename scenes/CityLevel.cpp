@@ -109,6 +109,7 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_city_map(b);
     build_pause_and_exit(b);
     build_level_leaving(b);
+    build_city_effects(b);
 
     wire_city(b);
     add_city_sound(s);

@@ -64,6 +64,8 @@ CityLooks CityLooks::make() {
     k.siren_red_off = look("SirenRedOff");
     k.siren_blue_on = look("SirenBlueOn");
     k.siren_blue_off = look("SirenBlueOff");
+    k.siren_amber_on = look("SirenAmberOn");
+    k.siren_amber_off = look("SirenAmberOff");
     k.fire_red = look("FireEngineRed");
     k.fire_stripe = look("FireStripe");
     k.police_blue = look("PoliceBlue");
@@ -84,6 +86,7 @@ CityLooks CityLooks::make() {
     k.facades = book.make_list("facades");
     k.leaves = book.make_list("leaves");
     k.paints = book.make_list("paints");
+    k.traffic_body = look("TrafficVehicleBodyPaint");
     k.shirts = book.make_list("shirts");
     return k;
 }

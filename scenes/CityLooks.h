@@ -31,10 +31,13 @@ struct CityLooks {
     MaterialRef water, quay, quay_edge, bollard, hull, hull_stripe, deck;
     // Vehicles.
     MaterialRef tyre, rim, chassis, car_glass, headlight, taillight, indicator, chrome, ladder;
-    MaterialRef siren_red_on, siren_red_off, siren_blue_on, siren_blue_off;
+    MaterialRef siren_red_on, siren_red_off, siren_blue_on, siren_blue_off, siren_amber_on, siren_amber_off;
     MaterialRef fire_red, fire_stripe, police_blue, police_white, ambulance_white, ambulance_red,
         sports_yellow, sports_black;
     std::vector<MaterialRef> paints; // traffic vehicles
+    // What a traffic vehicle's painted parts are built with; their CarColor finds it among the parts' own
+    // copies and paints them.
+    MaterialRef traffic_body;
     // People.
     MaterialRef skin, hair, trousers, helmet, hi_vis;
     std::vector<MaterialRef> shirts;

@@ -148,5 +148,7 @@ void build_city_map(CityBuild& b);
 // player's vehicle; and, last of all, the fade and loading screen of leaving the level.
 void build_game_hud(CityBuild& b);
 void build_level_leaving(CityBuild& b);
+// The sky, flickering lights, the screen flash and the panels' activation switches (after the panels).
+void build_city_effects(CityBuild& b);
 
 } // namespace scenes

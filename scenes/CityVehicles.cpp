@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/effects/CarColor.h"
 #include "game/effects/LookBehaviours.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/Wate_Particle_Fire.h"
@@ -25,7 +26,8 @@ using namespace engine;
 
 namespace {
 
-// A traffic vehicle: its origin on the road, its body box above it, painted in turn from `paints`.
+// A traffic vehicle: its origin on the road, its body box above it, painted in turn in the colours of
+// `paints` by the CarColor of each painted part.
 Prefab traffic_vehicle(const std::string& name, TrafficKind kind, Vec3 size, std::vector<MaterialRef> paints,
                        std::shared_ptr<const CityLooks> looks) {
     auto next = std::make_shared<std::size_t>(0);
@@ -36,8 +38,14 @@ Prefab traffic_vehicle(const std::string& name, TrafficKind kind, Vec3 size, std
         box.set_center(Vec3(0.0f, size.y * 0.5f, 0.0f));
         auto& body = g.add_component<Rigidbody>(1200.0f);
         body.set_kinematic(true);
-        MaterialRef paint = paints[(*next)++ % paints.size()];
-        dress_traffic_vehicle(s, g, kind, size, paint, *looks);
+        const Color paint = paints[(*next)++ % paints.size()]->color();
+        dress_traffic_vehicle(s, g, kind, size, looks->traffic_body, *looks);
+        for (Shape* part : g.get_components_in_children<Shape>(true)) {
+            if (part->material != looks->traffic_body) continue;
+            auto& body = part->game_object().add_component<game::CarColor>();
+            body.car_main_color = looks->traffic_body;
+            body.car_color = paint;
+        }
         return g;
     };
 }

@@ -4,6 +4,8 @@
 #include "engine/core/Bindings.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
+#include "game/effects/FlashingSetting.h"
+#include "game/effects/OpenURL.h"
 #include "game/menu/MenuBehaviours.h"
 #include "game/menu/PlayerSettings.h"
 #include "scenes/Builders.h"
@@ -108,7 +110,10 @@ void build_settings_screen(Scene& s, game::PlayerSettings& ps) {
     Toggle& sync = toggle(s, "VSync", "Vertical sync", 680, 284, 380, ot);
     sync.add_listener([p, &sync](bool) { p->SetVSync(sync); });
     ps.vsync = &sync;
-    // The row at y 346 on the right stays free for accessibility switches.
+    // Accessibility: gentle siren glows and a faint knock flash instead of flashing ones.
+    Toggle& gentle = toggle(s, "ReduceFlashing", "Reduce flashing", 680, 346, 380, ot);
+    gentle.set_is_on_without_notify(game::FlashingSetting::reduced());
+    gentle.add_listener([](bool on) { game::FlashingSetting::set_reduced(on); });
     button(
         s, "OpenBindings", "KEY BINDINGS", 220, 440, 280, 60, 24, [p] { p->OpenBindings(true); }, ot);
     button(
@@ -167,6 +172,14 @@ void build_settings_screen(Scene& s, game::PlayerSettings& ps) {
     ps.helpGuide = label(s, "ControlsHelpGuide", "", 660, 84, 570, 550, 17, ht).get_component<Text>();
     button(
         s, "ControlsHelpClose", "CLOSE", 1000, 640, 220, 52, 24, [p] { p->OpenHelp(false); }, ht, kGood);
+    // The game's web page, opened in the system's browser.
+    auto& link = s.create("GameWebPageLink", ht).add_component<game::OpenURL>();
+    button(
+        s, "OpenGameWebPage", "Game web page", 60, 640, 300, 52, 22,
+        [l = engine::Ref<game::OpenURL>(&link)] {
+            if (game::OpenURL* u = l.get()) u->OpenTab(std::string(game::OpenURL::kGamePage));
+        },
+        ht, kQuiet);
     ps.HelpPanel = &help;
 }
 

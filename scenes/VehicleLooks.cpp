@@ -6,6 +6,7 @@
 #include "engine/looks/Light.h"
 #include "engine/looks/Shape.h"
 #include "game/effects/LookBehaviours.h"
+#include "game/effects/SirensLights.h"
 
 #include <algorithm>
 
@@ -67,24 +68,59 @@ struct Body {
         l.spot_angle = 70.0f;
     }
 
-    // A roof bar of two lamps (red left, blue right) that flash while the siren is on.
+    // The siren lights: their component above a holder of the glows (shown only while the siren is on), a
+    // front pair that takes turns and a rear chain of three, all every `waitt` seconds.
+    game::SirensLights* sirens = nullptr;
+    GameObject* glows = nullptr;
+    void begin_sirens(float waitt) {
+        // On an object of its own, so the vehicle's first child stays free (the towed car of mission 5).
+        GameObject& holder = s.create("Sirens", &car.transform());
+        glows = &s.create("SirenGlows", &holder.transform());
+        glows->set_active(false);
+        sirens = &holder.add_component<game::SirensLights>();
+        sirens->waitt = waitt;
+        sirens->Rear_flare_1 = true; // the chain starts at its first group
+    }
+
+    // One siren lamp: its dark lens on the body and, in the holder, its glow with the lamp light and the
+    // lit lens (a shade larger, over the dark one), which light together.
+    engine::Ref<LensFlare> siren_lamp(const std::string& name, Vec3 c, Vec3 size, MaterialRef dark,
+                                      MaterialRef lit, Color glow, float brightness, float reach) {
+        box(name, c, size, dark);
+        GameObject& g = s.create(name + "Glow", &glows->transform());
+        g.transform().set_local_position(c - Vec3(0, ride, 0));
+        g.add_component<Shape>(Kind::Box, size * 1.06f, lit);
+        auto& light = g.add_component<Light>(Light::Type::Point, glow, 1.3f);
+        light.range = reach;
+        auto& flare = g.add_component<LensFlare>(glow, brightness);
+        game::set_flare_lit(flare, false); // dark until the first flip
+        return &flare;
+    }
+
+    // A roof bar of two lamps, red on the left and blue on the right.
     void siren_bar(Vec3 c, float width) {
-        auto& flasher = car.add_component<game::SirenFlasher>();
         box("SirenBase", c - Vec3(0, 0.1f, 0), {width, 0.08f, 0.4f}, k.chassis);
-        for (int i = 0; i < 2; ++i) {
-            bool left = i == 0;
-            Vec3 at = c + Vec3(left ? -width * 0.26f : width * 0.26f, 0.04f, 0);
-            GameObject& lamp = box(left ? "SirenLeft" : "SirenRight", at, {width * 0.46f, 0.2f, 0.36f},
-                                   left ? k.siren_red_off : k.siren_blue_off);
-            Color c_lit = left ? Color(1.0f, 0.1f, 0.05f, 1.0f) : Color(0.15f, 0.35f, 1.0f, 1.0f);
-            auto& light = lamp.add_component<Light>(Light::Type::Point, c_lit, 1.1f);
-            light.range = 10.0f;
-            auto& flare = lamp.add_component<LensFlare>(c_lit, 1.0f);
-            light.set_enabled(false); // dark until the siren is switched on
-            flare.set_enabled(false);
-            flasher.lamps.push_back({lamp.get_component<Shape>(), &light, &flare,
-                                     left ? k.siren_red_on : k.siren_blue_on,
-                                     left ? k.siren_red_off : k.siren_blue_off, left});
+        const Vec3 size{width * 0.46f, 0.2f, 0.36f};
+        const float x = width * 0.26f;
+        sirens->LeftFlares.push_back(siren_lamp("SirenLeft", c + Vec3(-x, 0.04f, 0), size, k.siren_red_off,
+                                                k.siren_red_on, Color(1.0f, 0.1f, 0.05f, 1.0f), 1.0f, 10.0f));
+        sirens->RigthFlares.push_back(siren_lamp("SirenRight", c + Vec3(x, 0.04f, 0), size, k.siren_blue_off,
+                                                 k.siren_blue_on, Color(0.15f, 0.35f, 1.0f, 1.0f), 1.0f,
+                                                 10.0f));
+    }
+
+    // Three rear lamps across the back at height y, lit one after another from the left: amber at the
+    // sides, red in the middle.
+    void rear_chain(float y, float z, float width) {
+        game::SirensLights::Flares* groups[] = {&sirens->RL1, &sirens->RL2, &sirens->RL3};
+        const Vec3 size{0.26f, 0.16f, 0.08f};
+        for (int i = 0; i < 3; ++i) {
+            const bool middle = i == 1;
+            const Vec3 c((i - 1) * width * 0.36f, y, z);
+            groups[i]->push_back(siren_lamp(
+                "SirenRear" + std::to_string(i + 1), c, size, middle ? k.siren_red_off : k.siren_amber_off,
+                middle ? k.siren_red_on : k.siren_amber_on,
+                middle ? Color(1.0f, 0.1f, 0.05f, 1.0f) : Color(1.0f, 0.55f, 0.05f, 1.0f), 0.5f, 6.0f));
         }
     }
 };
@@ -123,6 +159,7 @@ void fire_engine(Body& b, const kit::VehicleTuning& t) {
                  {0.84f, 0.05f, 0.06f}, k.ladder);
     b.box("CannonMount", {0, roof + 0.05f, 1.6f}, {0.6f, 0.2f, 0.6f}, k.chassis);
     b.siren_bar({0, bottom + 2.95f, L * 0.5f - 1.2f}, 1.8f);
+    b.rear_chain(bottom + 2.3f, -L * 0.5f - 0.05f, W);
     b.lamps(W, L, bottom + 0.95f, bottom + 0.8f, true);
     b.wheels(t.wheel_radius, 0.5f, t.track_width, t.wheel_base, true, W);
 }
@@ -158,6 +195,7 @@ void dress_garage_vehicle(Scene& s, GameObject& vehicle, GarageVehicle kind, con
                           const CityLooks& k) {
     if (auto* own = vehicle.get_component<Shape>()) own->visible = false; // the parts draw the vehicle
     Body b{s, vehicle, k, t.ride_height()};
+    if (kind != GarageVehicle::Sports) b.begin_sirens(0.2f);
     const float bottom = b.ride - t.body_size.y * 0.5f;
     const float W = t.body_size.x, L = t.body_size.z, top = bottom + t.body_size.y;
     switch (kind) {
@@ -171,6 +209,7 @@ void dress_garage_vehicle(Scene& s, GameObject& vehicle, GarageVehicle kind, con
             t.wheel_radius, t.track_width, t.wheel_base, true, true);
         b.box("Doors", {0, bottom + 0.45f, -0.1f}, {W + 0.02f, 0.42f, L * 0.42f}, k.police_white);
         b.siren_bar({0, top + 0.02f, -0.15f}, 1.2f);
+        b.rear_chain(bottom + 0.95f, -L * 0.5f - 0.05f, W * 0.8f);
         break;
     case GarageVehicle::Ambulance: {
         const float cab_len = 1.7f;
@@ -187,6 +226,7 @@ void dress_garage_vehicle(Scene& s, GameObject& vehicle, GarageVehicle kind, con
         for (float z : {L * 0.5f + 0.04f, -L * 0.5f - 0.04f})
             b.box("Bumper", {0, bottom + 0.25f, z}, {W * 0.98f, 0.22f, 0.12f}, k.chassis);
         b.siren_bar({0, top + 0.05f, L * 0.5f - cab_len - 0.3f}, 1.6f);
+        b.rear_chain(top - 0.2f, -L * 0.5f - 0.05f, W);
         b.lamps(W, L, bottom + 0.7f, bottom + 0.8f, true);
         b.wheels(t.wheel_radius, 0.32f, t.track_width, t.wheel_base, true, W);
         break;

@@ -112,6 +112,13 @@ struct SystemInfo {
     std::uint64_t seen = 0;
 };
 
+// A glow that eases on and off (LensFlare::fade_seconds): how lit it is shown, as of which game time.
+struct FlareFade {
+    float level = 0.0f;
+    double time = 0.0;
+    std::uint64_t seen = 0;
+};
+
 struct TextureEntry {
     std::weak_ptr<engine::Texture> ref;
     GLuint name = 0;
@@ -255,8 +262,11 @@ struct Renderer::Impl {
         Vec3 pos;
         Color color;
         float brightness;
+        float level; // 0..1: how far a fading glow is lit
     };
     std::vector<Flare> flares;
+    std::unordered_map<std::uint64_t, FlareFade> flare_fades; // by the flare's instance id
+    double game_time = 0.0;                                   // of this frame, for the fades
 
     // Caches keyed by runtime handles, dropped once the handle is empty.
     std::unordered_map<const engine::ParticleSystem*, SystemInfo> systems;
@@ -282,6 +292,7 @@ struct Renderer::Impl {
     void draw(engine::Runtime& rt, int width, int height);
 
     void walk(engine::GameObject& g, const Mat4& parent);
+    void add_flare(const engine::LensFlare& f, const Mat4& world, bool on);
     void warm_programs(int variant);
     void add_shape(const engine::Shape& s, const Mat4& world);
     void add_light(const engine::Light& l, const Mat4& world);
@@ -480,6 +491,7 @@ void Renderer::Impl::prune_caches() {
             ++it;
         }
     }
+    std::erase_if(flare_fades, [&](const auto& e) { return frame_no - e.second.seen > 2; });
     for (auto it = systems.begin(); it != systems.end();) {
         if (!it->second.ref || frame_no - it->second.seen > 600)
             it = systems.erase(it);
@@ -752,8 +764,14 @@ void Renderer::Impl::walk(engine::GameObject& g, const Mat4& parent) {
     const Mat4 world = parent * trs(g.transform());
     for (const auto& c : g.components()) {
         engine::Component* comp = c.get();
-        if (!comp->enabled() || comp->is_pending_destroy()) continue;
+        if (comp->is_pending_destroy()) continue;
         const std::type_info& type = typeid(*comp);
+        if (!comp->enabled()) {
+            // A glow switched off may still be dying away.
+            if (type == typeid(engine::LensFlare))
+                add_flare(*static_cast<engine::LensFlare*>(comp), world, false);
+            continue;
+        }
         if (type == typeid(engine::Shape)) {
             auto* s = static_cast<engine::Shape*>(comp);
             if (s->visible) add_shape(*s, world);
@@ -762,12 +780,27 @@ void Renderer::Impl::walk(engine::GameObject& g, const Mat4& parent) {
         } else if (type == typeid(engine::ParticleSystem)) {
             add_particles(*static_cast<engine::ParticleSystem*>(comp));
         } else if (type == typeid(engine::LensFlare)) {
-            auto* f = static_cast<engine::LensFlare*>(comp);
-            if (f->brightness > 0.0f) flares.push_back({Vec3(world[3]), f->color, f->brightness});
+            add_flare(*static_cast<engine::LensFlare*>(comp), world, true);
         }
     }
     for (engine::Transform* child : g.transform().children())
         walk(child->game_object(), world);
+}
+
+void Renderer::Impl::add_flare(const engine::LensFlare& f, const Mat4& world, bool on) {
+    float level = on ? 1.0f : 0.0f;
+    if (f.fade_seconds > 0.0f) {
+        // Eased over game time: a glow first seen starts dark, one that stops being seen is forgotten.
+        auto [it, fresh] = flare_fades.try_emplace(f.instance_id());
+        FlareFade& e = it->second;
+        if (fresh) e.time = game_time;
+        const float step = static_cast<float>(game_time - e.time) / f.fade_seconds;
+        e.level = engine::move_towards(e.level, level, std::max(step, 0.0f));
+        e.time = game_time;
+        e.seen = frame_no;
+        level = e.level;
+    }
+    if (f.brightness > 0.0f && level > 0.0f) flares.push_back({Vec3(world[3]), f.color, f.brightness, level});
 }
 
 void Renderer::Impl::ensure_shadow_map(int size) {
@@ -962,6 +995,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
         s.clear();
     lamps.clear();
     flares.clear();
+    game_time = rt.time().time;
     has_sun = false;
     sun_intensity = 0.0f;
     const Mat4 identity(1.0f);
@@ -1033,18 +1067,24 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
         std::sort(b.order.begin(), b.order.end(),
                   [](const auto& a, const auto& c) { return a.first < c.first; });
 
-    // Glows of lens flares, pulled a little towards the camera so their own lamp does not hide them.
+    // Glows of lens flares, pulled a little towards the camera so their own lamp does not hide them. Added
+    // onto a bright day they would wash out, so by day they are larger and hotter than at dusk.
+    const float glow_day = has_sun ? std::clamp((glm::normalize(sun_to).y + 0.05f) / 0.4f, 0.0f, 1.0f) *
+                                         std::min(sun_intensity, 1.0f)
+                                   : 0.0f;
     for (const Flare& f : flares) {
         const Vec3 to_cam = cam_pos - f.pos;
         const float d = glm::length(to_cam);
         if (d < 1e-3f) continue;
         const Vec3 p = f.pos + to_cam / d * std::min(0.6f, d * 0.5f);
-        const float size = f.brightness * (1.6f + d * 0.012f);
+        const float size =
+            f.brightness * (1.6f + d * 0.012f) * (1.0f + 0.45f * glow_day) * (0.6f + 0.4f * f.level);
         if (!visible(p, size)) continue;
+        const float gain = 1.0f + 0.35f * glow_day;
         Sprite sp;
         set4(sp.pos_size, p.x, p.y, p.z, size);
-        set4(sp.color, f.color.r, f.color.g, f.color.b,
-             std::min(1.0f, f.color.a * (0.5f + 0.5f * f.brightness)));
+        set4(sp.color, f.color.r * gain, f.color.g * gain, f.color.b * gain,
+             std::min(1.0f, f.color.a * (0.5f + 0.5f * f.brightness)) * f.level);
         set4(sp.vel_seed, 0, 0, 0, 0);
         sprites[kGlow].push_back(sp);
     }

@@ -582,7 +582,12 @@ void main() {
                          max(1.0 - abs(p.y) * 6.0, 0.0) * max(1.0 - abs(p.x), 0.0));
         a = max(r * r * r, star);
     } else {
-        a = r * r * r; // a soft glow
+        // A lamp's glow: a white-hot heart, a coloured halo and a thin flare streak across it.
+        float halo = r * r * r;
+        float heart = pow(r, 20.0);
+        float streak = max(1.0 - abs(p.y) * 14.0, 0.0) * max(1.0 - abs(p.x), 0.0);
+        c = c * (halo + 0.7 * streak) + vec3(0.95, 0.95, 1.0) * heart;
+        a = 1.0;
     }
     o_color = vec4(c, v_color.a * a);
 }

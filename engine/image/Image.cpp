@@ -36,6 +36,11 @@ std::optional<Picture> decode_image(std::span<const std::uint8_t> bytes, std::st
         const char* reason = stbi_failure_reason();
         return fail(reason && *reason ? reason : "unknown format");
     }
+    if (w <= 0 || h <= 0) {
+        // A header that claims no rows or columns (a BMP can) decodes to nothing a game could show.
+        stbi_image_free(pixels);
+        return fail("image has no pixels");
+    }
     Picture img;
     img.width = w;
     img.height = h;

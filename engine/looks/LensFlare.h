@@ -13,6 +13,9 @@ class LensFlare final : public Component {
 
     float brightness = 1.0f;
     Color color = Color::white();
+    // Seconds the glow takes to come up when switched on and to die away when switched off; 0 switches it
+    // at once. The renderer eases it over game time, so a paused game holds it.
+    float fade_seconds = 0.0f;
 };
 
 } // namespace engine

@@ -21,4 +21,10 @@ std::vector<std::shared_ptr<Material>> Shape::own_materials() {
     return materials();
 }
 
+Material* Shape::own_material(std::size_t i) {
+    if (!owns_materials_) own_materials();
+    if (i == 0) return material.get();
+    return i <= extra_materials.size() ? extra_materials[i - 1].get() : nullptr;
+}
+
 } // namespace engine

@@ -29,6 +29,9 @@ class Shape final : public Component {
     // The shape's own copies: on the first call every slot is replaced by a private copy (see
     // Material::make_instance), so later changes touch only this shape.
     std::vector<std::shared_ptr<Material>> own_materials();
+    // Slot i of the shape's own copies (made on the first call, as own_materials does); null past the last.
+    Material* own_material(std::size_t i);
+    std::size_t material_count() const { return extra_materials.size() + 1; }
 
   private:
     bool owns_materials_ = false;

@@ -37,7 +37,8 @@ class Prefs {
     static constexpr std::string_view kBestTime = "BestTime"; // + scene number
     static constexpr std::string_view kCash = "Cash";
     static constexpr std::string_view kGiveReward = "GiveReward";
-    static constexpr std::string_view kIasAdSlot = "IAS_ADSlot_"; // + main promotion screen number
+    static constexpr std::string_view kIasAdSlot = "IAS_ADSlot_";         // + main promotion screen number
+    static constexpr std::string_view kReduceFlashing = "ReduceFlashing"; // 1 = gentle siren glows and flash
 
     static constexpr int kCashDefault = 100;
 

@@ -1,18 +1,16 @@
-// Wheels, siren lamps, spinning diamonds, fire looks and jet splashes.
+// Wheels, spinning diamonds, fire looks and jet splashes.
 #include "game/effects/LookBehaviours.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/looks/Camera.h"
-#include "engine/looks/LensFlare.h"
 #include "engine/looks/Light.h"
 #include "engine/looks/Shape.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/effects/CitySound.h"
-#include "game/gameplay/GameManager.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 
@@ -157,42 +155,6 @@ void NearTrafficDetail::update() {
         look(i);
     for (std::size_t i = std::max(old_n, last); i < n; ++i)
         look(i);
-}
-
-// --- siren lamps -----------------------------------------------------------------------------------------
-
-void SirenFlasher::start() {
-    show(false, 0);
-}
-
-void SirenFlasher::update() {
-    game::GameManager* gm = game::GameManager::Instance.get();
-    const bool on = gm && gm->Start_Seiran;
-    if (!on) {
-        if (on_) show(false, 0);
-        return;
-    }
-    clock_ += runtime().time().delta_time;
-    int phase = phase_;
-    if (!on_) {
-        clock_ = 0.0f;
-        phase = 0;
-    } else if (clock_ >= interval) {
-        clock_ = std::fmod(clock_, std::max(interval, 0.01f));
-        phase = 1 - phase_;
-    }
-    if (!on_ || phase != phase_) show(true, phase);
-}
-
-void SirenFlasher::show(bool on, int phase) {
-    on_ = on;
-    phase_ = phase;
-    for (Lamp& l : lamps) {
-        const bool lit = on && (l.group_a == (phase == 0));
-        if (Shape* s = l.shape.get()) s->material = lit ? l.lit : l.dark;
-        if (Light* li = l.light.get()) li->set_enabled(lit);
-        if (LensFlare* f = l.flare.get()) f->set_enabled(lit);
-    }
 }
 
 // --- diamonds --------------------------------------------------------------------------------------------

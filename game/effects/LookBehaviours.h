@@ -1,21 +1,18 @@
 // Small behaviours that make the city's content move the way it looks it should: wheels that roll
-// and steer with their vehicle, siren lamps that flash, diamonds that spin, fires whose flames and smoke
-// follow their budget, and splashes where the water jet lands. None of them changes game state.
+// and steer with their vehicle, diamonds that spin, fires whose flames and smoke follow their budget, and
+// splashes where the water jet lands. None of them changes game state.
 #pragma once
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/looks/Material.h"
 
-#include <memory>
 #include <vector>
 
 namespace engine {
 class Camera;
 class GameObject;
 class Light;
-class LensFlare;
 class ParticleSystem;
 class Shape;
 class Transform;
@@ -89,34 +86,6 @@ class NearTrafficDetail : public engine::Behaviour {
     int camera_age_ = 0;
     std::vector<Entry> entries_; // in step with the traffic's vehicle list
     std::size_t next_ = 0;
-};
-
-// Flashes a vehicle's siren lamps while the siren is on (GameManager's Start_Seiran): the lamps of group A
-// and group B take turns, each lamp showing its lit material, lens flare and light; off, every lamp shows
-// its dark material.
-// When the game's own SirensLights component arrives, it replaces this one on the vehicles (not beside it).
-class SirenFlasher : public engine::Behaviour {
-  public:
-    struct Lamp {
-        engine::Ref<engine::Shape> shape;
-        engine::Ref<engine::Light> light;     // optional
-        engine::Ref<engine::LensFlare> flare; // optional
-        std::shared_ptr<engine::Material> lit, dark;
-        bool group_a = true;
-    };
-    std::vector<Lamp> lamps;
-    float interval = 0.22f; // seconds each group stays lit
-
-    bool lit_a() const { return on_ && phase_ == 0; }
-    bool lit_b() const { return on_ && phase_ == 1; }
-    void start() override;
-    void update() override;
-
-  private:
-    void show(bool on, int phase);
-    bool on_ = false;
-    int phase_ = 0;
-    float clock_ = 0.0f;
 };
 
 // Spins its object about the vertical axis and bobs it gently (diamonds).

@@ -31,7 +31,8 @@ float PadRumble::knock_strength(float dv) const {
 void PadRumble::fixed_update() {
     game::GameManager* g = gm.get();
     engine::Transform* player = g ? g->Current_Player.get() : nullptr;
-    if (!g || !g->PlayerIsInCar || !player || game::Prefs::get_int(game::Prefs::kVibrationActive) != 0) {
+    const bool vibrate = game::Prefs::get_int(game::Prefs::kVibrationActive) == 0;
+    if (!g || !g->PlayerIsInCar || !player || (!vibrate && !on_hard_knock)) {
         last_vehicle_ = nullptr;
         return;
     }
@@ -49,13 +50,15 @@ void PadRumble::fixed_update() {
 
     if (last_vehicle_ == &car && !placed) {
         if (motor_was_running_ && !running) {
-            engine::app_services().rumble(kDrownStrength, kDrownSeconds);
+            if (vibrate) engine::app_services().rumble(kDrownStrength, kDrownSeconds);
             quiet_until_ = now + kDrownSeconds;
         } else if (now >= quiet_until_) {
-            if (float s = knock_strength(glm::length(v - last_velocity_)); s > 0.0f) {
-                engine::app_services().rumble(s, kKnockSeconds);
+            const float dv = glm::length(v - last_velocity_);
+            if (float s = knock_strength(dv); s > 0.0f) {
+                if (vibrate) engine::app_services().rumble(s, kKnockSeconds);
                 quiet_until_ = now + kQuietAfterKnock;
             }
+            if (dv > hard_knock_threshold && on_hard_knock) on_hard_knock();
         }
     }
     last_vehicle_ = &car; // a switch or respawn starts afresh, so the jump is no knock

@@ -3,6 +3,7 @@
 // nothing low on the streets (markings, kerbs, pavements) has a collider a wheel could catch.
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
+#include "engine/looks/LensFlare.h"
 #include "engine/looks/Light.h"
 #include "engine/looks/Shape.h"
 #include "engine/physics/Collider.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/Ui.h"
 #include "game/effects/CitySound.h"
 #include "game/effects/LookBehaviours.h"
+#include "game/effects/SirensLights.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "kit/RoadTraffic.h"
@@ -162,31 +164,50 @@ TEST_F(CityLooks, FarTrafficSkipsWheelsAndEngineNoteUntilItComesNear) {
     EXPECT_NEAR(engine->source->pitch, target_pitch(), 0.01f);
 }
 
-TEST_F(CityLooks, SirenLampsFlashOnlyWhileTheSirenIsOn) {
-    auto* flasher =
-        game::GameManager::Instance->Current_Player->game_object().get_component<game::SirenFlasher>();
-    ASSERT_NE(flasher, nullptr);
-    ASSERT_EQ(flasher->lamps.size(), 2u);
-    auto lit_lamps = [&] {
-        int n = 0;
-        for (auto& l : flasher->lamps)
-            n += l.light->enabled() && l.shape->material == l.lit;
-        return n;
-    };
+TEST_F(CityLooks, EveryEmergencyVehicleFlashesItsSirenLightsOnlyWhileTheSirenIsOn) {
+    for (const char* name : {"FireTruck", "PoliceCar", "Ambulance"}) {
+        SCOPED_TRACE(name);
+        GameObject* car = rt.find_any(name);
+        ASSERT_NE(car, nullptr);
+        auto* sl = car->get_component_in_children<game::SirensLights>(true);
+        ASSERT_NE(sl, nullptr);
+        EXPECT_EQ(sl->LeftFlares.size(), 1u);
+        EXPECT_EQ(sl->RigthFlares.size(), 1u);
+        EXPECT_EQ(sl->RL1.size() + sl->RL2.size() + sl->RL3.size(), 3u);
+        EXPECT_EQ(sl->transform().children().front()->game_object().name(), "SirenGlows");
+    }
+    EXPECT_EQ(rt.find_any("SportsCar")->get_component_in_children<game::SirensLights>(true), nullptr);
+
+    auto* sl = game::GameManager::Instance->Current_Player->game_object()
+                   .get_component_in_children<game::SirensLights>(true);
+    ASSERT_NE(sl, nullptr);
+    GameObject& glows = sl->transform().children().front()->game_object();
+    auto lit = [&](const game::SirensLights::Flares& g) { return g.front()->enabled(); };
     rt.run_frames(10, kDt);
-    EXPECT_EQ(lit_lamps(), 0);
+    EXPECT_FALSE(glows.active_self());
     ui::find_control("PoliceLight")->press();
-    bool saw_a = false, saw_b = false;
+    bool saw_left = false, saw_right = false;
+    int rear_steps = 0;
+    bool last_rear1 = lit(sl->RL1);
     for (int f = 0; f < 60; ++f) {
         rt.frame(kDt);
-        EXPECT_EQ(lit_lamps(), 1); // one side at a time
-        saw_a |= flasher->lit_a();
-        saw_b |= flasher->lit_b();
+        EXPECT_TRUE(glows.active_self());
+        if (f > 15) {
+            EXPECT_NE(lit(sl->LeftFlares), lit(sl->RigthFlares)); // one side at a time
+        }
+        saw_left |= lit(sl->LeftFlares);
+        saw_right |= lit(sl->RigthFlares);
+        rear_steps += lit(sl->RL1) != last_rear1;
+        last_rear1 = lit(sl->RL1);
+        // The lamp light follows its glow.
+        EXPECT_EQ(sl->LeftFlares.front()->game_object().get_component<engine::Light>()->enabled(),
+                  lit(sl->LeftFlares));
     }
-    EXPECT_TRUE(saw_a && saw_b);
+    EXPECT_TRUE(saw_left && saw_right);
+    EXPECT_GE(rear_steps, 2);
     ui::find_control("PoliceLight")->press();
     rt.frame(kDt);
-    EXPECT_EQ(lit_lamps(), 0);
+    EXPECT_FALSE(glows.active_self());
 }
 
 TEST_F(CityLooks, FlamesShrinkWithTheirBudgetAndSmokeStopsWhenOut) {

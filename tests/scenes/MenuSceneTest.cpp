@@ -304,3 +304,35 @@ TEST_F(MenuFixture, TheFirstLevelLoadsBehindTheFadeTheLoadingScreenAndTheBar) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MenuFixture, ReduceFlashingIsOffAtFirstStoredWhenTickedAndShownTickedAfterARestart) {
+    press("SettingsButton");
+    press("OpenPlayerSettings");
+    auto* gentle = dynamic_cast<Toggle*>(ui::find_control("ReduceFlashing"));
+    ASSERT_NE(gentle, nullptr);
+    EXPECT_FALSE(gentle->is_on());
+    EXPECT_FALSE(store->has_key("ReduceFlashing"));
+    press("ReduceFlashing");
+    EXPECT_EQ(store->get_int("ReduceFlashing", 0), 1);
+    start();
+    press("SettingsButton");
+    press("OpenPlayerSettings");
+    gentle = dynamic_cast<Toggle*>(ui::find_control("ReduceFlashing"));
+    ASSERT_NE(gentle, nullptr);
+    EXPECT_TRUE(gentle->is_on());
+    press("ReduceFlashing");
+    EXPECT_EQ(store->get_int("ReduceFlashing", 1), 0);
+}
+
+TEST_F(MenuFixture, TheControlsHelpLinksToTheGamesWebPage) {
+    press("SettingsButton");
+    press("OpenControls");
+    const std::size_t before = app_services().opened_urls().size();
+    press("OpenGameWebPage");
+    ASSERT_EQ(app_services().opened_urls().size(), before + 1);
+    EXPECT_EQ(app_services().opened_urls().back(), "https://sirencity.games/");
+}
+
+} // namespace

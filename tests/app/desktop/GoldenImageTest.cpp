@@ -184,6 +184,28 @@ TEST_F(GoldenImageTest, ASiteBurningWithTheJetOn) {
     EXPECT_GT(differing_share(jet, dry), kTolerance * 3);
 }
 
+// The fire engine stopped in a street in the shade of its buildings with the siren on: its front left and
+// one rear glow lit; one flash interval (waitt, 0.2 s) and a frame later the front right and the next rear
+// glow are.
+TEST_F(GoldenImageTest, TheFireEngineSirenInAShadedStreet) {
+    const std::string first = (dir / "siren_first.png").string();
+    const std::string siren = kPick +
+                              "wait 4\ngoto FireMission_3 30\ndrive 0 0 1\nwait 1\npress PoliceLight\n"
+                              "wait 0.5\nscreenshot " +
+                              first + "\nwait 0.2\nframes 1\n";
+    const engine::Picture flipped = render("siren_flipped", siren);
+    engine::Picture lit;
+    std::string error;
+    ASSERT_TRUE(app::render::read_png(first, lit, &error)) << error;
+    compare("siren", lit);
+    compare("siren_flipped", flipped);
+    EXPECT_GT(differing_share(lit, flipped), kTolerance * 3);
+    // Without the siren the same street shows no glow: the two differ by more than the tolerance too.
+    const engine::Picture dark =
+        render("siren_off", kPick + "wait 4\ngoto FireMission_3 30\ndrive 0 0 1\nwait 1.5\n");
+    EXPECT_GT(differing_share(lit, dark), kTolerance * 3);
+}
+
 TEST_F(GoldenImageTest, TheOpenCityMapWithTheRouteToAPickedSite) {
     // M opens the map over the whole city; a tap on the job site in the north-west block sets the route.
     compare("map",

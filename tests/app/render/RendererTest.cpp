@@ -270,3 +270,70 @@ TEST_F(RendererTest, EveryKindAndSurfaceDrawsAndGlowsLight) {
 }
 
 } // namespace
+
+namespace {
+
+// A red glow in front of a grey wall, by day or at dusk: how much redder it makes its middle and its halo.
+struct GlowSeen {
+    float heart, halo;
+};
+
+class GlowTest : public RendererTest {
+  protected:
+    GlowSeen seen(Vec3 sun_euler) {
+        sun(sun_euler);
+        shape("Wall", Shape::Kind::Box, {0, 2, 4}, {12, 6, 0.5f}, {0.6f, 0.6f, 0.62f, 1});
+        shape("Ground", Shape::Kind::Plane, {0, 0, 0}, {60, 1, 60}, {0.4f, 0.4f, 0.4f, 1});
+        look({0, 1.5f, -6}, {0, 1.5f, 0});
+        rt.frame(0.02f);
+        const Picture bare = draw();
+        GameObject& g = rt.scene().create("Glow");
+        g.transform().set_position({0, 1.5f, 0});
+        flare = &g.add_component<LensFlare>(Color(1.0f, 0.1f, 0.05f, 1.0f), 1.0f);
+        const Picture lit = draw();
+        const Vec3 heart(0, 1.5f, 0), halo(0.35f, 1.5f, 0);
+        return {at_world(lit, heart).r - at_world(bare, heart).r,
+                at_world(lit, halo).r - at_world(bare, halo).r};
+    }
+    LensFlare* flare = nullptr;
+};
+
+TEST_F(GlowTest, ASirenGlowReadsByDayAndAtDusk) {
+    for (Vec3 sun_euler : {Vec3(50, 30, 0), Vec3(4, 30, 0)}) {
+        SCOPED_TRACE(to_string(sun_euler));
+        for (const auto& o : rt.scene().objects())
+            if (o->name() != "Camera") rt.scene().destroy(*o);
+        rt.frame(0.02f);
+        const GlowSeen s = seen(sun_euler);
+        EXPECT_GT(s.heart, 0.3f);
+        EXPECT_GT(s.halo, 0.1f);
+    }
+}
+
+TEST_F(GlowTest, AFadingGlowEasesOnAndOffOverGameTime) {
+    seen({50, 30, 0});
+    const Vec3 heart(0.35f, 1.5f, 0); // in the halo, of a dim glow: a bright one saturates even half lit
+    flare->color = Color(0.3f, 0.03f, 0.02f, 1.0f);
+    flare->set_enabled(false);
+    flare->fade_seconds = 0.5f;
+    rt.frame(0.02f);
+    const float dark = at_world(draw(), heart).r;
+    flare->set_enabled(true);
+    draw(); // first seen: starts dark
+    rt.frame(0.25f);
+    const float half = at_world(draw(), heart).r;
+    rt.frame(0.3f);
+    const float full = at_world(draw(), heart).r;
+    EXPECT_GT(half, dark + 0.05f);
+    EXPECT_GT(full, half + 0.05f);
+    EXPECT_EQ(at_world(draw(), heart).r, full); // drawing again without a frame changes nothing
+    flare->set_enabled(false);
+    rt.frame(0.25f);
+    const float going = at_world(draw(), heart).r;
+    EXPECT_LT(going, full - 0.05f);
+    EXPECT_GT(going, dark + 0.05f);
+    rt.frame(0.3f);
+    EXPECT_NEAR(at_world(draw(), heart).r, dark, 0.01f);
+}
+
+} // namespace
