@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
     app::AppSetup setup;
     setup.register_scenes_for_run = [](engine::Runtime& rt, const app::CommandLine& cl) {
-        scenes::register_all(rt, scenes::SceneOptions{cl.traffic});
+        scenes::register_all(rt, scenes::SceneOptions{cl.traffic, cl.promo});
     };
     setup.load_content = [] { scenes::content(); };
     setup.hooks = app::kit_game_hooks();

@@ -1,6 +1,8 @@
 // The city's operations: what each button, toggle and slider of data/scenes/city.json calls by name.
 #include "scenes/CityOperations.h"
 
+#include "game/promo/IAS_Handler.h"
+
 namespace scenes {
 
 namespace {
@@ -30,6 +32,11 @@ OpTable city_operations(const std::shared_ptr<const CityTargets>& t) {
     using game::VehicleManager;
     using CT = CityTargets;
     OpTable ops = {
+        // A promotion banner's button: the banner view on the same picture opens its store page.
+        {"FncBtnPress",
+         [](const OpCall& c) {
+             if (auto* view = c.self.get_component<game::IAS_Handler>()) view->FncBtnPress();
+         }},
         // The vehicle roster and the driving controls.
         {"WaterSpray_ON", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.WaterSpray_ON(); })},
         {"Water_Spray_OFF", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.Water_Spray_OFF(); })},

@@ -14,6 +14,8 @@
 #include "game/missions/SpeedPanelActive.h"
 #include "kit/Minimap.h"
 #include "scenes/CityParts.h"
+#include "scenes/Content.h"
+#include "scenes/PromoBanners.h"
 #include "scenes/SettingsScreen.h"
 
 #include <string>
@@ -51,6 +53,18 @@ void build_controls(CityBuild& b) {
     vm.Spray_button_off = &ui["Water_Spray_OFF"];
     GameObject& foot = ui["FPSCanvus"];
     vm.get_in_button = &foot.transform().find("GetInCAR")->game_object();
+    // The buttons show the keys they answer to, as bound now.
+    auto hint = [](Transform* button, Action a) {
+        if (!button) return;
+        if (Transform* label = button->find(button->game_object().name() + "_Label"))
+            label->game_object().add_component<game::KeyHint>().action = a;
+    };
+    hint(&ui["WaterSpray_ON"].transform(), Action::WaterCannon);
+    hint(&ui["Water_Spray_OFF"].transform(), Action::WaterCannon);
+    hint(&ui["PoliceLight"].transform(), Action::Siren);
+    hint(&ui["ResetCar"].transform(), Action::ResetVehicle);
+    hint(ui["drovik_canvus"].transform().find("GetInCAR"), Action::GetInOut);
+    hint(foot.transform().find("GetInCAR"), Action::GetInOut);
     b.foot = &foot;
     vm.FPSCanvus = &foot;
 }
@@ -83,6 +97,12 @@ void build_pause_and_exit(CityBuild& b) {
     // The scene controller's pause panel is the HUD's pause menu: the back key leaves time frozen behind it.
     b.gm->pausePanel = &ui["pausePanel"];
     b.gm->ExitPanel = &ui["ExitPanel"];
+    // The promotion banners: one main banner beside the pause menu, three back-screen ones under the quit
+    // dialog, and the manager that fills them.
+    make_banner_view(ui["PauseBanner"], 1, false);
+    for (int i = 1; i <= 3; ++i)
+        make_banner_view(ui["BackscreenBanner" + std::to_string(i)], i, true);
+    add_promo_manager(b.scene, b.gm->BundleIDString, content().city_promo);
     // The player's settings and the controls help, reached from the pause menu as from the menu, over the
     // pause menu and the quit dialog.
     GameObject& holder = b.scene.create("PlayerSettingsHolder");
@@ -98,6 +118,10 @@ void build_call_panels(CityBuild& b) {
     // The ringing call's buttons answer their keys (Enter / A, Backspace / B) while it rings.
     ui["AcceptCall"].add_component<ActionButton>(Action::AcceptCall);
     ui["declineCall"].add_component<ActionButton>(Action::DeclineCall);
+    for (auto [name, action] :
+         {std::pair{"AcceptCall", Action::AcceptCall}, std::pair{"declineCall", Action::DeclineCall}})
+        if (Transform* label = ui[name].transform().find(std::string(name) + "_Label"))
+            label->game_object().add_component<game::KeyHint>().action = action;
     calls.CallUI_Object = &call;
     // The first game's hint goes once the first call rings.
     if (GameObject* hint = b.gm->Tutorial_animatior.get())

@@ -14,18 +14,55 @@ engine::data::Node open(const std::filesystem::path& root, const std::string& na
     return engine::data::DataFile::load(root / name, name)->root();
 }
 
+std::vector<int> screen_list(const engine::data::Node& list, int highest) {
+    std::vector<int> out;
+    for (const engine::data::Node& n : list.items()) {
+        const int screen = n.integer();
+        if (screen < 1 || screen > highest)
+            throw engine::data::DataError(n.file_name(), n.line(), n.path(),
+                                          "a screen number from 1 to " + std::to_string(highest));
+        out.push_back(screen);
+    }
+    return out;
+}
+
+// Catalogue addresses are plain http or https addresses; anything else would leave the game without one.
+std::string catalogue_address(const engine::data::Node& n) {
+    const std::string url = n.string();
+    if (!(url.starts_with("http://") || url.starts_with("https://")) ||
+        url.find_first_of(" \t\r\n") != std::string::npos)
+        throw engine::data::DataError(n.file_name(), n.line(), n.path(), "an http:// or https:// address");
+    return url;
+}
+
+PromoValues read_promo(const engine::data::Node& root) {
+    PromoValues p;
+    const auto promo = root.get("promo");
+    if (!promo) return p;
+    promo->only({"catalogue", "catalogue_backscreen", "rotating_screens", "included_screens"});
+    if (auto c = promo->get("catalogue")) p.catalogue = p.catalogue_backscreen = catalogue_address(*c);
+    if (auto c = promo->get("catalogue_backscreen")) p.catalogue_backscreen = catalogue_address(*c);
+    if (auto r = promo->get("rotating_screens")) p.rotating_screens = screen_list(*r, 5);
+    if (auto i = promo->get("included_screens")) p.included_screens = screen_list(*i, 9);
+    return p;
+}
+
 } // namespace
 
 std::shared_ptr<const Content> read_content(const std::filesystem::path& data_root) {
     auto c = std::make_shared<Content>();
     c->root = data_root;
-    c->menu_ui = read_ui_sheet(open(data_root, "scenes/menu.json"));
+    const engine::data::Node menu = open(data_root, "scenes/menu.json");
+    c->menu_ui = read_ui_sheet(menu);
+    c->menu_promo = read_promo(menu);
     check_ops(c->menu_ui, menu_operations(nullptr));
     c->story = read_story_layout(open(data_root, "scenes/missions.json"));
     c->looks = read_look_book(open(data_root, "scenes/looks.json"));
     c->vehicles = read_vehicle_data(open(data_root, "scenes/vehicles.json"), c->looks);
     c->sites = read_site_data(open(data_root, "scenes/sites.json"));
-    c->city_ui = read_ui_sheet(open(data_root, "scenes/city.json"));
+    const engine::data::Node city = open(data_root, "scenes/city.json");
+    c->city_ui = read_ui_sheet(city);
+    c->city_promo = read_promo(city);
     // The city builds its mission sections once per mission, with the mission's number in the names.
     std::vector<Substitutions> per_mission;
     for (int n = 1; n <= 6; ++n)

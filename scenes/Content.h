@@ -11,8 +11,18 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace scenes {
+
+// The promotion manager's scene values ("promo" of a scene's file).
+struct PromoValues {
+    std::string catalogue = "http://127.0.0.1:8719/ad/1.json"; // IAS_AdURL
+    std::string catalogue_backscreen = catalogue;              // IAS_AdURL_Backscreen
+    std::vector<int> rotating_screens;                         // main screens 1..5 whose isAd flag is set
+    std::vector<int> included_screens;                         // includedScreenIDs; empty: all
+};
 
 struct Content {
     std::filesystem::path root; // the data root it was read from
@@ -22,6 +32,8 @@ struct Content {
     VehicleData vehicles;       // scenes/vehicles.json
     SiteData sites;             // scenes/sites.json
     LookBook looks;             // scenes/looks.json
+    PromoValues menu_promo;     // scenes/menu.json "promo"
+    PromoValues city_promo;     // scenes/city.json "promo"
 };
 
 // Reads and checks every data file below `data_root`; throws engine::data::DataError on the first fault.

@@ -17,8 +17,10 @@
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuBehaviours.h"
 #include "game/menu/PlayerSettings.h"
+#include "game/promo/IAS_Handler.h"
 #include "scenes/Builders.h"
 #include "scenes/Content.h"
+#include "scenes/PromoBanners.h"
 #include "scenes/SettingsScreen.h"
 #include "scenes/VehicleLooks.h"
 
@@ -174,6 +176,11 @@ OpTable menu_operations(game::MainMenu* m, game::PlayerSettings* ps) {
         {"EraseSave", [m](const OpCall&) { m->EraseSave(); }},
         {"Quit_Button", [m](const OpCall&) { m->Quit_Button(); }},
         {"NO_Button", [m](const OpCall&) { m->NO_Button(); }},
+        // A promotion banner's button: the banner view on the same picture opens its store page.
+        {"FncBtnPress",
+         [](const OpCall& c) {
+             if (auto* view = c.self.get_component<game::IAS_Handler>()) view->FncBtnPress();
+         }},
     };
 }
 
@@ -263,6 +270,13 @@ void build_menu_scene(Scene& s) {
     menu.menuGUI.vibrateToggle = panels["DisableVibration"].get_component<Toggle>();
     menu.menuPanels.Settings = &panels["Settings"];
     menu.ExitPanel = &panels["ExitPanel"];
+    // The promotion banners: three main ones beside the title panel's buttons, three back-screen ones under
+    // the quit dialog.
+    for (int i = 1; i <= 3; ++i) {
+        make_banner_view(panels["MainBanner" + std::to_string(i)], i, false);
+        make_banner_view(panels["BackscreenBanner" + std::to_string(i)], i, true);
+    }
+    add_promo_manager(s, menu.BundleIDString, content().menu_promo);
 
     // The level start: fade, loading screen with its bar, and the panel before an advert.
     GameObject& fade = panels["FadeBackGround"];

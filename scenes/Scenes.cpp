@@ -6,6 +6,7 @@
 #include "scenes/CityLevel.h"
 #include "scenes/Content.h"
 #include "scenes/MenuScene.h"
+#include "scenes/PromoBanners.h"
 
 #include <algorithm>
 
@@ -19,9 +20,14 @@ void register_all(engine::Runtime& rt, SceneOptions options) {
         if (auto* gm = s.find_object_of_type<game::GameManager>(true))
             for (game::MapSettings& map : gm->Maps)
                 map.TotalTrafficVehicles = std::max(0, options.traffic);
+        override_promo_catalogue(s, options.promo_catalogue);
+    };
+    auto menu = [options](engine::Scene& s) {
+        build_menu_scene(s);
+        override_promo_catalogue(s, options.promo_catalogue);
     };
     // Build index 0 is the menu; level n of its list is build index n + 1.
-    rt.register_scene(0, "Menu", build_menu_scene);
+    rt.register_scene(0, "Menu", menu);
     rt.register_scene(1, "City", city);
 }
 

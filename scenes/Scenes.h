@@ -2,6 +2,9 @@
 // exists), 1 the city level.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace engine {
 class Runtime;
 }
@@ -11,6 +14,8 @@ namespace scenes {
 // What a run may change about the scenes.
 struct SceneOptions {
     int traffic = 50; // traffic vehicles the city holds (its maps' count)
+    // The promotion catalogue address of every scene instead of the scene's own; "" means none.
+    std::optional<std::string> promo_catalogue;
 };
 
 void register_all(engine::Runtime& rt, SceneOptions options = {});

@@ -7,6 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/data/DataFile.h"
 #include "engine/data/DataRoot.h"
+#include "engine/net/Await.h"
 #include "engine/platform/AppServices.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/store/SqliteStore.h"
@@ -89,6 +90,8 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     if (lock.state() == engine::DataFolderLock::State::none)
         err << "siren-city: running without the data folder's lock (" << lock.why() << ")\n" << std::flush;
     engine::Runtime rt(cl.seed);
+    // The window never waits for the network; headless frames keep pace with it (see take_up_downloads).
+    engine::take_up_downloads(rt, engine::downloader(), cl.window ? 0.0 : static_cast<double>(cl.dt));
     kit::ads::configure(cl.ads);
     // Headless scripts and runs read the log from the terminal; the window and the demo keep it in
     // siren-city.log unless the player asks for it with --verbose.

@@ -3,6 +3,8 @@
 
 #include "app/runner/ScriptParser.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -49,17 +51,37 @@ std::string demo_mode_words() {
 
 } // namespace
 
+std::optional<std::string> parse_promo(std::string_view text, std::string& why) {
+    if (text == "off") return std::string();
+    std::string lower(text.substr(0, 8));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t scheme = lower.starts_with("http://") ? 7 : lower.starts_with("https://") ? 8 : 0;
+    const bool clean = std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    });
+    if (scheme == 0 || text.size() == scheme || text[scheme] == '/' || !clean) {
+        why = "needs an http:// or https:// address or off, got \"" + std::string(text) + "\"";
+        return std::nullopt;
+    }
+    std::string url(text);
+    // A server address: its catalogue is at the usual path.
+    if (url.back() == '/' && url.find('/', scheme) == url.size() - 1) url += "ad/1.json";
+    return url;
+}
+
 std::string usage() {
     return "usage: siren-city --headless [--script FILE | --script - | --demo [call|loop|mission N]] "
            "[--seed N]\n"
            "                  [--data-dir DIR] [--data-root DIR] [--dt SECONDS] [--max-seconds S] [--traffic "
            "N] [--ads off | "
            "--ads fill=F,delay=S,message=TEXT] [--audio-out FILE.wav]\n"
+           "                  [--promo URL | --promo off]\n"
            "                  [--render [--size WxH]]\n"
            "       siren-city [--window WxH | --fullscreen] [--record FILE] [--seed N] [--data-dir DIR] "
-           "[--data-root DIR] [--dt S]\n"
-           "       --verbose (-v): the diagnostic log on the terminal too; it always goes to siren-city.log "
-           "in "
+           "[--data-root DIR] [--dt S] [--promo URL | --promo off]\n"
+           "       --verbose (-v): the diagnostic log on the terminal too; it always goes to siren-city.log in "
            "the data folder\n";
 }
 
@@ -207,6 +229,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
             if (!v) break;
             if (v->empty()) out.error = "--audio-out needs a file";
             cl.audio_out = std::string(*v);
+        } else if (flag == "--promo") {
+            auto v = value();
+            if (!v) break;
+            std::string why;
+            if (auto catalogue = parse_promo(*v, why))
+                cl.promo = *catalogue;
+            else
+                out.error = "--promo: " + why;
         } else if (flag == "--traffic") {
             auto v = value();
             if (!v) break;

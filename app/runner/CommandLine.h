@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,8 @@ struct CommandLine {
     std::string record;             // --record FILE: the window writes the player's input as a script
     bool explicit_dt = false;       // --dt was given
     kit::ads::NetworkSettings ads;  // how the simulated ad network fills and answers
+    // --promo: the promotion catalogue address instead of the scenes' own; "" (--promo off) for none.
+    std::optional<std::string> promo;
 };
 
 struct ParsedCommandLine {
@@ -55,6 +58,9 @@ struct ParsedCommandLine {
 // Accepts "--flag VALUE" and "--flag=VALUE".
 ParsedCommandLine parse_command_line(int argc, const char* const* argv);
 std::string usage();
+// The value of --promo: "off" gives "", an http or https address itself, and a server address ending in
+// its host's "/" the catalogue path "ad/1.json" on it. Nothing, with `why` set, for anything else.
+std::optional<std::string> parse_promo(std::string_view text, std::string& why);
 // "1280x720" into its two numbers (each 16..16384); false when it is not of that form.
 bool parse_size(std::string_view text, int& width, int& height);
 

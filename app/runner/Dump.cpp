@@ -7,7 +7,9 @@
 #include "engine/looks/Camera.h"
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/Texture.h"
 #include "engine/ui/Ui.h"
+#include "game/promo/IAS_Manager.h"
 
 #include <charconv>
 #include <cmath>
@@ -106,6 +108,32 @@ json dump_stats(engine::Runtime& rt, const TrafficFigures& traffic) {
                {"fixed_steps", t.fixed_step_count},
                {"game_time", t.time}};
     return json{{"stats", stats}};
+}
+
+json dump_promo() {
+    const game::IAS_Manager* m = game::IAS_Manager::Instance.get();
+    auto banners = [](const std::vector<std::string>& urls, const std::vector<std::string>& images,
+                      const std::vector<game::IAS_Manager::TexturePtr>& textures) {
+        json list = json::array();
+        for (std::size_t i = 0; i < urls.size(); ++i) {
+            const engine::Texture* t = i < textures.size() ? textures[i].get() : nullptr;
+            list.push_back(json{{"url", urls[i]},
+                                {"image", i < images.size() ? json(images[i]) : json(nullptr)},
+                                {"width", t ? json(t->width) : json(nullptr)},
+                                {"height", t ? json(t->height) : json(nullptr)}});
+        }
+        return list;
+    };
+    json j;
+    j["main_ready"] = m && m->Main_IASReady();
+    j["backscreen_ready"] = m && m->Backscreen_IASReady();
+    j["main"] =
+        m ? banners(m->Main_BannerURLs, m->Main_BannerImageURLs, m->Main_BannerTextures) : json::array();
+    j["backscreen"] =
+        m ? banners(m->Backscreen_BannerURLs, m->Backscreen_BannerImageURLs, m->Backscreen_BannerTextures)
+          : json::array();
+    j["installed"] = m ? json(m->InstalledApps()) : json::array();
+    return j;
 }
 
 } // namespace app

@@ -35,6 +35,11 @@ struct TrafficFigures {
 };
 nlohmann::ordered_json dump_stats(engine::Runtime& rt, const TrafficFigures& traffic);
 
+// {"main_ready":..,"backscreen_ready":..,"main":[{"url":..,"image":..,"width":..,"height":..}, ...],
+//  "backscreen":[...],"installed":[ids]}: the promotion manager's selections (width and height null for a
+// banner without a texture); not ready and empty without a manager.
+nlohmann::ordered_json dump_promo();
+
 // A float as JSON in its shortest form (0.1f prints as 0.1, not 0.10000000149011612).
 nlohmann::ordered_json json_number(float v);
 

@@ -421,6 +421,9 @@ HeadlessRunner::Outcome HeadlessRunner::execute(const Command& c) {
         print(json_line(dump_stats(rt_, traffic)));
         return {};
     }
+    case K::DumpPromo:
+        print(json_line(dump_promo()));
+        return {};
     }
     return "unhandled command";
 }

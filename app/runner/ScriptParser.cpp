@@ -268,7 +268,8 @@ ParsedLine parse_line(std::string_view line) {
         if (c.name.empty()) out.error = "screenshot needs a file";
     } else if (word == "dump") {
         if (t.size() < 2) {
-            out.error = "missing argument: dump store | dump object NAME | dump panels | dump stats";
+            out.error =
+                "missing argument: dump store | dump object NAME | dump panels | dump stats | dump promo";
             return out;
         }
         const std::string what = lower(t[1]);
@@ -281,6 +282,9 @@ ParsedLine parse_line(std::string_view line) {
         } else if (what == "stats") {
             c.kind = Command::Kind::DumpStats;
             if (t.size() > 2) out.error = "too many arguments: dump stats";
+        } else if (what == "promo") {
+            c.kind = Command::Kind::DumpPromo;
+            if (t.size() > 2) out.error = "too many arguments: dump promo";
         } else if (what == "object") {
             c.kind = Command::Kind::DumpObject;
             if (t.size() < 3)
@@ -290,7 +294,7 @@ ParsedLine parse_line(std::string_view line) {
             else
                 c.name = t[2];
         } else {
-            out.error = "unknown dump \"" + t[1] + "\" (store, object NAME, panels, stats)";
+            out.error = "unknown dump \"" + t[1] + "\" (store, object NAME, panels, stats, promo)";
         }
     } else {
         out.error = "unknown command \"" + t[0] + "\"";

@@ -37,6 +37,7 @@ struct Command {
         Input,      // input ITEMS...: one frame with this input (see FrameInput.h)
         Screenshot, // screenshot PATH: the current frame as PNG (headless with --render)
         DumpStats,  // dump stats
+        DumpPromo,  // dump promo
     };
     Kind kind = Kind::Frames;
     std::string

@@ -4,6 +4,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace engine {
@@ -19,6 +20,11 @@ bool Picture::valid() const {
 }
 
 std::optional<Picture> decode_image(std::span<const std::uint8_t> bytes, std::string* error) {
+    return decode_image(bytes, INT_MAX, INT_MAX, error);
+}
+
+std::optional<Picture> decode_image(std::span<const std::uint8_t> bytes, int max_width, int max_height,
+                                    std::string* error) {
     auto fail = [error](std::string why) -> std::optional<Picture> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -27,8 +33,25 @@ std::optional<Picture> decode_image(std::span<const std::uint8_t> bytes, std::st
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail("data too large");
 
     int w = 0, h = 0, channels = 0;
-    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) &&
-        static_cast<long long>(w) * h > max_pixels)
+    // The header alone tells the size; a small file claiming a huge picture is refused before decoding.
+    // A PNG's own header is read first: stb refuses some huge ones without saying why.
+    static constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() >= 24 && std::equal(png_signature, png_signature + 8, bytes.begin()) &&
+        std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) {
+        auto be32 = [&](std::size_t at) {
+            return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                   (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+        };
+        const std::uint32_t pw = be32(16), ph = be32(20);
+        if (pw > static_cast<std::uint32_t>(max_width) || ph > static_cast<std::uint32_t>(max_height) ||
+            static_cast<long long>(pw) * ph > max_pixels)
+            return fail("image too large");
+    }
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
+        const char* reason = stbi_failure_reason();
+        return fail(reason && *reason ? reason : "unknown format");
+    }
+    if (static_cast<long long>(w) * h > max_pixels || w > max_width || h > max_height)
         return fail("image too large");
     stbi_uc* pixels =
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);

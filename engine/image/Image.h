@@ -25,6 +25,10 @@ struct Picture {
 // Decodes PNG, JPEG, BMP, GIF (first frame), TGA and the other formats stb knows, always to RGBA8.
 // Returns nullopt for empty, truncated or unknown data and, when error is given, says why.
 std::optional<Picture> decode_image(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+// The same, refusing ("image too large") a picture wider or taller than the limits as its header declares
+// it, before any pixel is decoded.
+std::optional<Picture> decode_image(std::span<const std::uint8_t> bytes, int max_width, int max_height,
+                                    std::string* error = nullptr);
 
 // Encodes an image as PNG. Returns no bytes when the image is empty or its buffer does not match its size.
 std::vector<std::uint8_t> encode_png(const Picture& image);

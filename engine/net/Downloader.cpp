@@ -1,5 +1,5 @@
-// The libcurl worker behind Downloader: a multi handle runs several transfers at once on one thread, file
-// addresses are read directly, and finished results wait in a queue until the main loop polls.
+// The libcurl worker behind Downloader: a multi handle runs several transfers at once on one thread, local
+// files are read directly, and finished results wait in a queue until the main loop polls.
 #include "engine/net/Downloader.h"
 
 #include <curl/curl.h>
@@ -51,22 +51,6 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
     for (std::size_t i = 0; i < prefix.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
     return true;
-}
-
-// A file address names a path on this machine: "file:///path" or "file://localhost/path". The cache
-// builds these from raw paths, so the path is taken literally (no percent decoding); extra leading
-// slashes ("file:////data/x") collapse to one.
-std::optional<std::filesystem::path> file_address_path(std::string_view url) {
-    std::string_view rest = url.substr(7); // after "file://"
-    const std::size_t slash = rest.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    const std::string_view host = rest.substr(0, slash);
-    if (!host.empty() && !(host.size() == 9 && starts_with_nocase(host, "localhost"))) return std::nullopt;
-    std::string_view path = rest.substr(slash);
-    while (path.size() > 1 && path[1] == '/')
-        path.remove_prefix(1);
-    if (path.size() <= 1) return std::nullopt;
-    return std::filesystem::path(std::string(path)).lexically_normal();
 }
 
 bool inside_root(const std::filesystem::path& path, const std::filesystem::path& root) {
@@ -313,6 +297,13 @@ class DownloadWorker {
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (o.low_speed_bytes > 0 && o.low_speed_seconds > 0.0) {
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, o.low_speed_bytes);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                             std::max(1L, static_cast<long>(std::ceil(o.low_speed_seconds))));
+        }
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
                          to_millis(o.timeout_seconds, DownloadOptions{}.timeout_seconds));
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
@@ -377,7 +368,7 @@ class DownloadWorker {
     static void decode_if_asked(Result& r, const DownloadOptions& o) {
         if (!o.decode_image) return;
         std::string why;
-        r.image = decode_image(r.body, &why);
+        r.image = decode_image(r.body, o.max_image_width, o.max_image_height, &why);
         if (!r.image && r.error.empty()) r.error = "cannot decode image: " + why;
     }
 
@@ -428,30 +419,37 @@ DownloadHandle Downloader::get(std::string url, DownloadOptions options) {
     auto state = std::make_shared<detail::DownloadState>();
     state->url = url;
     if (options.max_bytes == 0) options.max_bytes = DownloadOptions{}.max_bytes;
-
     // The address is read from the state's copy: the job's own is moved in below.
     const std::string& address = state->url;
     const bool web = starts_with_nocase(address, "http://") || starts_with_nocase(address, "https://");
-    detail::Job job{state, std::move(url), options, std::nullopt};
-    bool accepted = web;
-    if (!web && starts_with_nocase(address, "file://")) {
-        job.file = file_address_path(address);
-        accepted = job.file.has_value();
-        if (accepted && !file_roots_.empty()) {
-            const auto& path = *job.file;
-            const bool climbs =
-                std::any_of(path.begin(), path.end(), [](const auto& part) { return part == ".."; });
-            accepted = !climbs && std::any_of(file_roots_.begin(), file_roots_.end(),
-                                              [&](const auto& root) { return inside_root(path, root); });
-        }
+    if (!web) {
+        state->done = true;
+        state->error = unsupported_error;
+        return DownloadHandle(std::move(state));
     }
+    ++outstanding_;
+    worker_->submit(detail::Job{state, std::move(url), options, std::nullopt});
+    return DownloadHandle(std::move(state));
+}
+
+DownloadHandle Downloader::read_file(const std::filesystem::path& path, DownloadOptions options) {
+    auto state = std::make_shared<detail::DownloadState>();
+    state->url = path.string();
+    if (options.max_bytes == 0) options.max_bytes = DownloadOptions{}.max_bytes;
+    const std::filesystem::path normal = path.lexically_normal();
+    const bool climbs =
+        std::any_of(normal.begin(), normal.end(), [](const auto& part) { return part == ".."; });
+    bool accepted = normal.is_absolute() && !climbs;
+    if (accepted && !file_roots_.empty())
+        accepted = std::any_of(file_roots_.begin(), file_roots_.end(),
+                               [&](const auto& root) { return inside_root(normal, root); });
     if (!accepted) {
         state->done = true;
         state->error = unsupported_error;
         return DownloadHandle(std::move(state));
     }
     ++outstanding_;
-    worker_->submit(std::move(job));
+    worker_->submit(detail::Job{state, state->url, options, normal});
     return DownloadHandle(std::move(state));
 }
 
@@ -478,6 +476,11 @@ bool Downloader::wait_all(double timeout_seconds) {
     const bool all = worker_ && worker_->wait_for_results(outstanding_, timeout_seconds);
     poll();
     return all;
+}
+
+int Downloader::wait_some(double timeout_seconds) {
+    if (worker_ && outstanding_ > 0) worker_->wait_for_results(1, timeout_seconds);
+    return poll();
 }
 
 void Downloader::set_file_roots(std::vector<std::filesystem::path> roots) {

@@ -1,11 +1,12 @@
-// The download facility: one background worker serves http, https and local file addresses, and the main
-// loop takes the results up once a frame, so a handle only ever changes on the main thread.
+// The download facility: one background worker serves http and https addresses and reads local files, and
+// the main loop takes the results up once a frame, so a handle only ever changes on the main thread.
 //
 //   DownloadHandle h = engine::downloader().get("https://example.org/ad/1.json");
-//   ... each frame: engine::downloader().poll();
+//   ... each frame (the app's frame service): engine::downloader().poll();
 //   if (h.done() && h.ok()) parse(h.text());
 //
-// file:// addresses are read from the local disk (the banner cache); they never reach the network.
+// Only http and https reach the network, also after redirects; a local file is read by path with
+// read_file, never through an address, so nothing a server sends can make the game read a file.
 #pragma once
 
 #include "engine/image/Image.h"
@@ -22,8 +23,17 @@ namespace engine {
 struct DownloadOptions {
     double timeout_seconds = 20.0;         // whole transfer; zero or less means the default
     double connect_timeout_seconds = 10.0; // connection set-up; zero or less means the default
-    std::size_t max_bytes = 16u << 20;     // body cap, checked while receiving; 0 means the default
-    bool decode_image = false;             // decode the body on the worker so image() is ready with done()
+    // A transfer slower than low_speed_bytes a second for low_speed_seconds ends as an error (headers
+    // that trickle in count too); zero or less turns the check off.
+    long low_speed_bytes = 1024;
+    double low_speed_seconds = 10.0;
+    // Body cap on the decoded bytes (a compressed body counts what it expands to), checked while
+    // receiving; 0 means the default.
+    std::size_t max_bytes = 16u << 20;
+    bool decode_image = false; // decode the body on the worker so image() is ready with done()
+    // Largest picture decoded, read from the image header before any pixel is decoded.
+    int max_image_width = 2048;
+    int max_image_height = 2048;
 };
 
 namespace detail {
@@ -43,7 +53,8 @@ class DownloadHandle {
     // Finished without any error.
     bool ok() const;
     // Empty while pending or when ok; otherwise "HTTP 404", the transfer's error text, "response too large",
-    // "unsupported address", "cannot read file", "cannot decode image: ..." or "cancelled".
+    // "unsupported address", "cannot read file", "image too large", "cannot decode image: ..." or
+    // "cancelled".
     const std::string& error() const;
     // The HTTP status of the final response (after redirects); 0 for files and failed transfers.
     long status() const;
@@ -73,8 +84,11 @@ class Downloader {
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
 
-    // Queues a request. Addresses other than http://, https:// and local file:// fail at once.
+    // Queues a request. Addresses other than http:// and https:// fail at once ("unsupported address").
     DownloadHandle get(std::string url, DownloadOptions options = {});
+    // Reads a local file on the worker (and decodes it when asked), with the same caps as a download.
+    // Paths outside the file roots, or climbing with "..", fail at once ("unsupported address").
+    DownloadHandle read_file(const std::filesystem::path& path, DownloadOptions options = {});
 
     // Moves finished results into their handles; call once a frame on the main thread. Returns how many.
     int poll();
@@ -84,8 +98,11 @@ class Downloader {
     // Blocks until every pending request has finished on the worker (or the time runs out), then polls.
     // For tests and the headless runner, where results must land in a known frame.
     bool wait_all(double timeout_seconds);
+    // Blocks until at least one pending request has a result waiting (or the time runs out), then polls.
+    // Returns how many results were handed over.
+    int wait_some(double timeout_seconds);
 
-    // Limits file:// reads to these folders (and below); with none set any local file may be read.
+    // Limits read_file to these folders (and below); with none set any local file may be read.
     void set_file_roots(std::vector<std::filesystem::path> roots);
 
   private:

@@ -15,8 +15,8 @@
 #include "game/ads/AdsManagerScript.h"
 #include "game/core/Handles.h"
 #include "game/core/Prefs.h"
-#include "game/core/PromoBridge.h"
 #include "game/core/StorePages.h"
+#include "game/promo/IAS_Manager.h"
 
 #include <cmath>
 #include <functional>
@@ -105,7 +105,10 @@ void MainMenu::startAd() {
 }
 
 void MainMenu::ResetIAS() {
-    promo_bridge::reset_banners();
+    if (IAS_Manager* promo = IAS_Manager::Instance.get()) {
+        promo->ResetMainBanners();
+        promo->ResetBackscreenBanners();
+    }
 }
 
 // ---- Panels, dialogs, links ----

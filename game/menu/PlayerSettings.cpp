@@ -9,6 +9,7 @@
 #include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -312,6 +313,25 @@ void PlayerSettings::update() {
     // The help key opens the help over anything; pressed again, the help's panel closes itself.
     if (b.raw_down(in, Action::Help) && !shown(HelpPanel) && help_closed_frame_ != rt.time().frame_count)
         OpenHelp(true);
+}
+
+void KeyHint::update() {
+    auto* text = game_object().get_component<engine::Text>();
+    if (!text) return;
+    if (base_size_ == 0.0f) {
+        base_ = text->text;
+        base_size_ = text->font_size;
+    }
+    const engine::Key k = runtime().bindings().key(action, 0);
+    const std::string want = k == engine::Key::Unknown ? base_ : base_ + " [" + engine::key_label(k) + "]";
+    if (want == shown_) return;
+    shown_ = want;
+    text->text = want;
+    // About 0.55 of the size per character in the game's font; a little room at the edges.
+    float size = base_size_;
+    if (auto* rect = game_object().get_component<engine::UiRect>(); rect && !want.empty())
+        size = std::min(size, (rect->w - 12.0f) / (0.55f * static_cast<float>(want.size())));
+    text->font_size = std::max(12.0f, size);
 }
 
 void PlayerSettings::show_display() {

@@ -94,4 +94,17 @@ class PlayerSettings : public engine::Behaviour {
     std::uint64_t help_closed_frame_ = 0;
 };
 
+// An on-screen button's label that shows the key its action is bound to now ("Water [F]"), the font made
+// smaller where the longer label would not fit the button.
+class KeyHint : public engine::Behaviour {
+  public:
+    engine::Action action = engine::Action::WaterCannon;
+    void update() override;
+
+  private:
+    std::string base_;
+    float base_size_ = 0.0f;
+    std::string shown_;
+};
+
 } // namespace game

@@ -6,11 +6,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Prefs.h"
-#include "game/core/PromoRefreshHook.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/Mission_Panel_system.h"
 #include "game/missions/TaskGate.h"
+#include "game/promo/IAS_Manager.h"
 #include "kit/TextAnimation.h"
 
 #include "engine/looks/Material.h"
@@ -201,8 +201,10 @@ void Mission_Manager::restart_with_intro(bool from_fail) {
 }
 
 void Mission_Manager::ResetIAS() {
-    if (PromoRefreshHook::ResetMainBanners) PromoRefreshHook::ResetMainBanners();
-    if (PromoRefreshHook::ResetBackscreenBanners) PromoRefreshHook::ResetBackscreenBanners();
+    if (IAS_Manager* promo = IAS_Manager::Instance.get()) {
+        promo->ResetMainBanners();
+        promo->ResetBackscreenBanners();
+    }
 }
 
 void Mission_Manager::release_vehicle() {

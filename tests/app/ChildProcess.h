@@ -26,7 +26,7 @@ inline std::filesystem::path game_executable() {
 
 class Child {
   public:
-    explicit Child(const std::vector<std::string>& args) {
+    explicit Child(const std::vector<std::string>& args, std::filesystem::path program = game_executable()) {
         int in[2], out[2], err[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t fa;
@@ -36,7 +36,7 @@ class Child {
         posix_spawn_file_actions_adddup2(&fa, err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             posix_spawn_file_actions_addclose(&fa, fd);
-        std::string exe = game_executable().string();
+        std::string exe = program.string();
         std::vector<std::string> all{exe};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;

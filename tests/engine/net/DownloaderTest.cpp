@@ -170,6 +170,8 @@ TEST_F(DownloaderFixture, UnsupportedAddressesFailAtOnce) {
         "file:relative/path.png",
         "file://",
         "file:///",
+        "file:///etc/hostname", // local files are read by path, never through an address
+        "FILE:///etc/passwd",
     };
     for (const auto& url : urls) {
         DownloadHandle h = d.get(url);
@@ -188,19 +190,16 @@ TEST_F(DownloaderFixture, SchemesAreCaseInsensitive) {
     EXPECT_TRUE(h.ok()) << h.error();
 }
 
-TEST_F(DownloaderFixture, FileAddressesReadLocalFiles) {
+TEST_F(DownloaderFixture, LocalFilesAreReadByPath) {
     const std::vector<std::uint8_t> png = engine::encode_png(nettest::sample_image());
     const fs::path file = write_file("car_17.png", png);
-    const std::string path = file.string();
-    // The banner cache asks for "file:///" + an absolute path, which gives four slashes.
-    for (const std::string& url : {"file://" + path, "file:///" + path, "file://localhost" + path}) {
-        DownloadHandle h = fetch(url, image_options());
-        ASSERT_TRUE(h.ok()) << url << ": " << h.error();
-        EXPECT_EQ(h.bytes(), png) << url;
-        ASSERT_NE(h.image(), nullptr) << url;
-        EXPECT_EQ(h.image()->rgba, nettest::sample_image().rgba) << url;
-        EXPECT_EQ(h.status(), 0) << url;
-    }
+    DownloadHandle h = d.read_file(file, image_options());
+    ASSERT_TRUE(pump(d, h));
+    ASSERT_TRUE(h.ok()) << h.error();
+    EXPECT_EQ(h.bytes(), png);
+    ASSERT_NE(h.image(), nullptr);
+    EXPECT_EQ(h.image()->rgba, nettest::sample_image().rgba);
+    EXPECT_EQ(h.status(), 0);
 }
 
 TEST_F(DownloaderFixture, FileErrors) {
@@ -209,20 +208,20 @@ TEST_F(DownloaderFixture, FileErrors) {
     DownloadOptions small = image_options();
     small.max_bytes = 1000;
     struct Case {
-        std::string url;
+        fs::path path;
         std::string error_prefix;
     };
     const std::vector<Case> cases = {
-        {"file://" + (dir / "absent.png").string(), "cannot read file"},
-        {"file://" + dir.string(), "cannot read file"}, // a folder is not a file
-        {"file://" + (dir / "broken.png").string(), "cannot decode image: "},
-        {"file://" + (dir / "big.bin").string(), "response too large"},
+        {dir / "absent.png", "cannot read file"},      {dir, "cannot read file"}, // a folder is not a file
+        {dir / "broken.png", "cannot decode image: "}, {dir / "big.bin", "response too large"},
+        {"relative/a.png", "unsupported address"},
     };
     for (const auto& c : cases) {
-        DownloadHandle h = fetch(c.url, small);
-        EXPECT_FALSE(h.ok()) << c.url;
-        EXPECT_EQ(h.error().rfind(c.error_prefix, 0), 0u) << c.url << ": " << h.error();
-        EXPECT_EQ(h.image(), nullptr) << c.url;
+        DownloadHandle h = d.read_file(c.path, small);
+        ASSERT_TRUE(pump(d, h));
+        EXPECT_FALSE(h.ok()) << c.path;
+        EXPECT_EQ(h.error().rfind(c.error_prefix, 0), 0u) << c.path << ": " << h.error();
+        EXPECT_EQ(h.image(), nullptr) << c.path;
     }
 }
 
@@ -232,15 +231,15 @@ TEST_F(DownloaderFixture, FileRootsKeepReadsInsideTheirFolders) {
     write_file("save.bin", {2});
     d.set_file_roots({dir / "files"});
 
-    DownloadHandle inside = fetch("file://" + (dir / "files" / "a.png").string());
+    DownloadHandle inside = d.read_file(dir / "files" / "a.png");
+    ASSERT_TRUE(pump(d, inside));
     EXPECT_TRUE(inside.ok()) << inside.error();
 
-    for (const std::string& url :
-         {"file://" + (dir / "save.bin").string(), "file://" + (dir / "files" / ".." / "save.bin").string(),
-          "file://" + (dir / "filesX" / "a.png").string(), std::string("file:///etc/hostname")}) {
-        DownloadHandle h = d.get(url);
-        EXPECT_TRUE(h.done()) << url;
-        EXPECT_EQ(h.error(), "unsupported address") << url;
+    for (const fs::path& path : {dir / "save.bin", dir / "files" / ".." / "save.bin",
+                                 dir / "filesX" / "a.png", fs::path("/etc/hostname")}) {
+        DownloadHandle h = d.read_file(path);
+        EXPECT_TRUE(h.done()) << path;
+        EXPECT_EQ(h.error(), "unsupported address") << path;
     }
 }
 
@@ -263,7 +262,7 @@ TEST_F(DownloaderFixture, ManyConcurrentRequestsAllComplete) {
     std::vector<DownloadHandle> handles;
     for (int i = 0; i < 60; ++i)
         handles.push_back(d.get(server.url("/echo?n=" + std::to_string(i))));
-    handles.push_back(d.get("file://" + write_file("local.txt", {'o', 'k'}).string()));
+    handles.push_back(d.read_file(write_file("local.txt", {'o', 'k'})));
     ASSERT_TRUE(pump(d, handles));
     for (int i = 0; i < 60; ++i) {
         EXPECT_TRUE(handles[i].ok()) << i << ": " << handles[i].error();

@@ -1,6 +1,9 @@
 // The story missions: mission 1's limit, mission 2's chase, results and score, the reset point, restart,
 // the drums of mission 6, the object switches and the promotion refresh.
 #include "StoryScene.h"
+#include "game/promo/IAS_Manager.h"
+
+#include <algorithm>
 
 using namespace story_test;
 
@@ -311,25 +314,33 @@ TEST_F(Mission_ManagerTest, ObjectSwitchesAndMissionTwoStages) {
     expect_near(car->transform().euler_angles(), Vec3(0, 90, 0), 1e-2f);
 }
 
+// A promotion manager that starts ready on an empty catalogue, so every reset runs a real re-selection.
+struct ReadyPromo : game::IAS_Manager {
+    void start() override {
+        MainRootNode = nlohmann::json{{"slots", nlohmann::json::array()}};
+        BackscreenRootNode = MainRootNode;
+        Backscreen_AdLimit = 0;
+        _Main_IASReady = _Backscreen_IASReady = true;
+        keep_debug_texts = true;
+    }
+};
+
 TEST_F(Mission_ManagerTest, PromotionRefreshRunsFiveSecondsInThenEveryEight) {
-    std::vector<double> main_calls;
-    int back_calls = 0;
-    game::PromoRefreshHook::ResetMainBanners = [&] { main_calls.push_back(rt.time().time); };
-    game::PromoRefreshHook::ResetBackscreenBanners = [&] {
-        EXPECT_EQ(main_calls.size(), static_cast<std::size_t>(back_calls + 1)); // main banners first
-        ++back_calls;
-    };
+    auto& promo = rt.scene().create("Promo").add_component<ReadyPromo>();
     begin();
-    const double started = rt.time().time;
+    const double started = rt.time().realtime_since_startup;
     frames(50 * 22);
-    ASSERT_EQ(main_calls.size(), 3u);
-    EXPECT_EQ(back_calls, 3);
-    EXPECT_NEAR(main_calls[0] - started, 5.0, 0.03);
-    EXPECT_NEAR(main_calls[1] - main_calls[0], 8.0, 0.03);
-    EXPECT_NEAR(main_calls[2] - main_calls[1], 8.0, 0.03);
-    game::PromoRefreshHook::clear();
+    const auto& texts = promo.debug_texts();
+    ASSERT_EQ(std::count(texts.begin(), texts.end(), "Fetching main banners.."), 3);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Fetching backscreen banners.."), 3);
+    EXPECT_EQ(texts.front(), "Fetching main banners.."); // main banners first
+    EXPECT_EQ(texts[1], "Fetching backscreen banners..");
+    EXPECT_TRUE(promo.Main_IASReady());
+    // Ready again at the end of each reset's frame: the last one 5 + 8 + 8 s after the start.
+    EXPECT_NEAR(promo.MainLastUpdated() - started, 21.0, 0.03);
+    EXPECT_NEAR(promo.BackscreenLastUpdated() - started, 21.0, 0.03);
+    rt.scene().destroy(promo.game_object());
     frames(50 * 9); // without a promotion manager the refresh does nothing
-    EXPECT_EQ(main_calls.size(), 3u);
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Ui.h"
-#include "game/core/PromoRefreshHook.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/MissionSignals.h"
@@ -74,10 +73,8 @@ class StoryScene : public ::testing::Test {
 
     void SetUp() override {
         rt.set_store(store);
-        game::PromoRefreshHook::clear();
         build();
     }
-    void TearDown() override { game::PromoRefreshHook::clear(); }
 
     void build() {
         engine::Scene& s = rt.scene();
