@@ -10,8 +10,11 @@
 #include "engine/physics/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Ui.h"
+#include "game/effects/CarColor.h"
 #include "game/effects/CitySound.h"
+#include "game/effects/LightFlicker.h"
 #include "game/effects/LookBehaviours.h"
+#include "game/effects/RealSky.h"
 #include "game/effects/SirensLights.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
@@ -21,6 +24,9 @@
 #include "scenes/Scenes.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
 
 using namespace engine;
 
@@ -208,6 +214,51 @@ TEST_F(CityLooks, EveryEmergencyVehicleFlashesItsSirenLightsOnlyWhileTheSirenIsO
     ui::find_control("PoliceLight")->press();
     rt.frame(kDt);
     EXPECT_FALSE(glows.active_self());
+}
+
+TEST_F(CityLooks, TrafficBodiesArePaintedThroughTheirReferenceMaterial) {
+    rt.run_frames(30, kDt);
+    int painted = 0;
+    std::set<std::tuple<float, float, float>> colours;
+    for (const auto& o : rt.scene().objects()) {
+        auto* cc = o->get_component<game::CarColor>();
+        if (!cc) continue;
+        ++painted;
+        ASSERT_NE(cc->car_main_color, nullptr);
+        EXPECT_EQ(cc->car_main_color->name, "TrafficVehicleBodyPaint");
+        EXPECT_EQ(cc->mat_index, 0);
+        const Color c = cc->car_renderer->own_material(0)->color();
+        EXPECT_EQ(c, cc->car_color);
+        colours.insert({c.r, c.g, c.b});
+    }
+    EXPECT_GT(painted, 20);
+    EXPECT_GE(colours.size(), 4u); // the traffic is not one colour
+}
+
+TEST_F(CityLooks, FireLightsAndOneStreetLampFlickerAndTheSkyTurnsWithTheCamera) {
+    int site_lights = 0;
+    for (const auto& o : rt.scene().objects())
+        if (o->name() == "SiteLight") {
+            ++site_lights;
+            EXPECT_NE(o->get_component<game::LightFlicker>(), nullptr);
+        }
+    EXPECT_GE(site_lights, 5);
+    GameObject* broken = rt.find_any("BrokenStreetLamp");
+    ASSERT_NE(broken, nullptr);
+    auto* flicker = broken->get_component_in_children<game::LightFlicker>();
+    ASSERT_NE(flicker, nullptr);
+    EXPECT_EQ(flicker->flickerIntensity, flicker->baseIntensity); // it goes dark at times
+    GameObject* sky = rt.find_any("RealSky");
+    ASSERT_NE(sky, nullptr);
+    rt.run_frames(3, kDt);
+    EXPECT_TRUE(sky->active_self());
+    auto* rs = sky->get_component<game::RealSky>();
+    ASSERT_NE(rs, nullptr);
+    ASSERT_NE(rs->mainCamera.get(), nullptr);
+    const Quat want = rs->mainCamera->transform().rotation();
+    rt.frame(kDt);
+    const Quat got = sky->transform().rotation();
+    EXPECT_GT(std::fabs(glm::dot(want, got)), 0.999f);
 }
 
 TEST_F(CityLooks, FlamesShrinkWithTheirBudgetAndSmokeStopsWhenOut) {

@@ -88,4 +88,26 @@ TEST_F(CityRumble, NoShakeForARespawnOrWithVibrationOff) {
     EXPECT_EQ(app_services().rumble_count(), asked);
 }
 
+// A hard knock flashes the screen white, vibration on or off; a light one and steady driving do not.
+TEST_F(CityRumble, AHardKnockFlashesTheScreenWhiteEvenWithVibrationOff) {
+    start_city();
+    store->set_int("VibrationActive", 1);
+    GameObject* sheet = rt.find_any("ScreenFlash");
+    ASSERT_NE(sheet, nullptr);
+    auto* group = sheet->get_component<UiGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(ui::group_alpha(*sheet), 0.0f);
+    auto* vc = truck().get_component<kit::VehicleController>();
+    vc->set_input(1.0f, 0.0f, 0.0f);
+    rt.run_frames(150, kDt);
+    EXPECT_EQ(group->alpha, 0.0f) << "driving is no knock";
+    ASSERT_GT(vc->speed_kmh(), 25.0f); // above the hard knock's 6 m/s
+    body().set_velocity(Vec3(0.0f));   // stopped dead against a wall
+    rt.run_frames(2, kDt);
+    EXPECT_GT(group->alpha, 0.9f);
+    EXPECT_EQ(app_services().take_rumble().strength, 0.0f); // no shake with vibration off
+    rt.run_frames(70, kDt);                                 // gone within its second
+    EXPECT_EQ(group->alpha, 0.0f);
+}
+
 } // namespace
