@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libglm-dev libsqlite3-dev libbullet-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libsdl2-dev libgl1-mesa-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libimgui-dev
-  fonts-dejavu-core libopenal-dev libcpp-httplib-dev
+  fonts-dejavu-core libopenal-dev libcpp-httplib-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
 )
 

@@ -312,19 +312,35 @@ struct AudioBackend::Impl {
         return t.velocity;
     }
 
+    // One frame, in the order update runs them: the ears on the main camera; every source's sound and
+    // every one-shot still ringing; the most audible ranked for the voices; the voices given to them; the
+    // mix's headroom; the loopback render; the one-shots' clocks.
+    struct FrameClock {
+        float game_dt = 0.0f, real_dt = 0.0f;
+        bool frozen = false;          // time scale 0: the world's sounds hold
+        bool listener_paused = false; // the listener's pause holds all but the interface
+        bool world_paused(bool spatial, bool ignore_pause) const;
+    };
+    struct Peaks {
+        float loudest = 0.0f; // the loudest voice's peak at the ears
+        float others = 0.0f;  // the others' peaks squared and summed
+    };
     void update(engine::Runtime& rt, float unscaled_dt);
+    Vec3 place_listener(float game_dt);
+    void gather_sounds(const FrameClock& clock);
+    std::size_t rank_sounds(const Vec3& ears);
+    Peaks assign_voices(std::size_t heard);
+    void set_mix_gain(const Peaks& peaks, float real_dt);
+    void advance_one_shots(const FrameClock& clock);
     void render_frames(float unscaled_dt);
     void shut();
 };
 
-void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
-    ++frame;
-    const engine::Time& t = rt.time();
-    const float game_dt = t.delta_time;
-    const float real_dt = std::max(unscaled_dt, 0.0f);
-    const bool frozen = t.time_scale <= 0.0f;
-    const bool listener_paused = engine::AudioListener::pause();
+bool AudioBackend::Impl::FrameClock::world_paused(bool spatial, bool ignore_pause) const {
+    return (listener_paused && !ignore_pause) || (spatial && frozen && !ignore_pause);
+}
 
+Vec3 AudioBackend::Impl::place_listener(float game_dt) {
     // The ears: on the main camera.
     Vec3 lpos(0.0f), lfwd = engine::kForward, lup = engine::kUp, lvel(0.0f);
     if (engine::Camera* cam = engine::Camera::main()) {
@@ -347,15 +363,12 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
     ALfloat orient[6] = {lfwd.x, lfwd.y, -lfwd.z, lup.x, lup.y, -lup.z};
     alListenerfv(AL_ORIENTATION, orient);
 
-    sounds.clear();
-    auto world_paused = [&](bool spatial, bool ignore_pause) {
-        return (listener_paused && !ignore_pause) || (spatial && frozen && !ignore_pause);
-    };
-    auto distance_to = [&](const Vec3& p) {
-        Vec3 d = p - lpos;
-        return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    };
+    return lpos;
+}
 
+void AudioBackend::Impl::gather_sounds(const FrameClock& clock) {
+    const float game_dt = clock.game_dt;
+    sounds.clear();
     for (AudioSource* src : AudioSource::live_sources()) {
         Track& tr = tracks[src->id()];
         Vec3 pos = src->transform().position();
@@ -382,7 +395,7 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
 
         if (!(src->is_playing() || src->is_paused())) continue;
         if (!usable(src->clip)) continue;
-        if (src->is_paused() || world_paused(src->spatial, src->ignore_listener_pause)) continue;
+        if (src->is_paused() || clock.world_paused(src->spatial, src->ignore_listener_pause)) continue;
         if (std::fabs(src->pitch) <= 0.0f) continue; // pitch 0 holds the clip where it is
         Sound s;
         s.key = src->id() * 2;
@@ -417,7 +430,7 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
         } else {
             p.velocity = Vec3(0.0f);
         }
-        if (world_paused(p.spatial, p.ignore_pause) || p.pitch <= 0.0f) continue;
+        if (clock.world_paused(p.spatial, p.ignore_pause) || p.pitch <= 0.0f) continue;
         if (p.elapsed >= p.clip->length) continue;
         Sound s;
         s.key = p.key;
@@ -434,7 +447,13 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
         s.loop = false;
         sounds.push_back(std::move(s));
     }
+}
 
+std::size_t AudioBackend::Impl::rank_sounds(const Vec3& lpos) {
+    auto distance_to = [&](const Vec3& p) {
+        Vec3 d = p - lpos;
+        return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    };
     // The most audible win the voices; a sound already playing keeps its voice against one only slightly
     // louder, so voices do not flip between near-equal sounds from frame to frame.
     std::unordered_map<std::uint64_t, bool> voiced;
@@ -462,6 +481,11 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
     while (heard < sounds.size() && heard < voices.size() && sounds[heard].audibility > 1e-6f)
         ++heard;
 
+    return heard;
+}
+
+AudioBackend::Impl::Peaks AudioBackend::Impl::assign_voices(std::size_t heard) {
+    // Voices whose sound is no longer among the heard are freed; the others stay bound to it.
     std::unordered_map<std::uint64_t, std::size_t> chosen;
     for (std::size_t i = 0; i < heard; ++i)
         chosen[sounds[i].key] = i;
@@ -502,7 +526,11 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
     }
     stats.sounds = static_cast<int>(sounds.size());
     stats.voices_playing = static_cast<int>(heard);
+    return {loudest, others};
+}
 
+void AudioBackend::Impl::set_mix_gain(const Peaks& peaks, float real_dt) {
+    const float loudest = peaks.loudest, others = peaks.others;
     // Headroom: the expected peak of the whole mix stays below full scale; the output limiter catches the
     // rare moment when more peaks meet.
     float worst = loudest + 1.5f * std::sqrt(others);
@@ -516,12 +544,14 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
     // proportion.
     alListenerf(AL_GAIN,
                 engine::AudioListener::volume() * engine::AudioListener::master() * kMaster * mix_gain);
+}
 
-    if (loopback) render_frames(real_dt);
-
+void AudioBackend::Impl::advance_one_shots(const FrameClock& clock) {
+    const float game_dt = clock.game_dt, real_dt = clock.real_dt;
     // One-shots run on their own clock; they end with their clip or when their voice finishes.
     for (OneShotPlay& p : one_shots) {
-        if (!world_paused(p.spatial, p.ignore_pause)) p.elapsed += (p.spatial ? game_dt : real_dt) * p.pitch;
+        if (!clock.world_paused(p.spatial, p.ignore_pause))
+            p.elapsed += (p.spatial ? game_dt : real_dt) * p.pitch;
     }
     for (Voice& v : voices) {
         if (!v.key || (v.key & 1) == 0) continue;
@@ -534,6 +564,23 @@ void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
         }
     }
     std::erase_if(one_shots, [](const OneShotPlay& p) { return p.elapsed >= p.clip->length; });
+}
+
+void AudioBackend::Impl::update(engine::Runtime& rt, float unscaled_dt) {
+    ++frame;
+    const engine::Time& t = rt.time();
+    FrameClock clock;
+    clock.game_dt = t.delta_time;
+    clock.real_dt = std::max(unscaled_dt, 0.0f);
+    clock.frozen = t.time_scale <= 0.0f;
+    clock.listener_paused = engine::AudioListener::pause();
+
+    const Vec3 ears = place_listener(clock.game_dt);
+    gather_sounds(clock);
+    const std::size_t heard = rank_sounds(ears);
+    set_mix_gain(assign_voices(heard), clock.real_dt);
+    if (loopback) render_frames(clock.real_dt);
+    advance_one_shots(clock);
     collect_buffers();
 }
 

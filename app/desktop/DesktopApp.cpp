@@ -229,6 +229,11 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
 
         engine::AppServices& services = engine::app_services();
         services.set_headless(false);
+        // The display's density, for the game's installed-apps bridge; some displays report none.
+        float dpi = 0.0f;
+        const int display_index = SDL_GetWindowDisplayIndex(sdl.window);
+        if (display_index >= 0 && SDL_GetDisplayDPI(display_index, &dpi, nullptr, nullptr) == 0 && dpi > 0.0f)
+            services.set_screen_dpi(dpi);
         int quality = stored_quality(rt);
         services.set_quality_level(quality);
         renderer.set_quality(quality);

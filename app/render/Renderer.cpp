@@ -289,7 +289,38 @@ struct Renderer::Impl {
     bool init(std::string& error);
     GLuint program_for(Look look, int variant, bool textured, int lamp_variant, std::string& error);
     void release();
+
+    // What the passes of one frame share: the camera's view, the picture's sizes, the sun's shadow frame.
+    struct FrameView {
+        engine::Camera* cam = nullptr;
+        int width = 0, height = 0;  // the picture asked for
+        int draw_w = 0, draw_h = 0; // the picture drawn, smaller at a reduced render scale
+        GLint target = 0;           // the framebuffer the picture ends in
+        float aspect = 1.0f, near_clip = 0.1f, far_clip = 1000.0f, fov = 1.0f;
+        Mat4 vp{1.0f};
+        engine::Quat cam_rot = engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
+        Vec3 cam_fwd{0.0f, 0.0f, 1.0f};
+        bool shadows = false;
+        Mat4 light_view{1.0f}, light_vp{1.0f};
+        float shadow_half = 42.0f; // metres: sharp near the car, faded out beyond
+        Vec3 shadow_centre_ls{0.0f};
+        int variant = 0; // shadow taps of the lit programs: none, one, four
+        bool scaled = false;
+    };
+    // One frame, in the order draw runs them: the view; gather the looks (keeping the nearest lamps); the
+    // sun's shadow frame; cull and batch; the frame block; then the passes: shadow, opaque with the sky,
+    // transparent, particles, and the upscale into the target.
     void draw(engine::Runtime& rt, int width, int height);
+    void set_view(FrameView& v, const QualityLevel& q);
+    void gather(engine::Runtime& rt, const QualityLevel& q);
+    void place_shadow(FrameView& v, const QualityLevel& q);
+    void cull_and_batch(const FrameView& v);
+    void write_frame_block(engine::Runtime& rt, const FrameView& v, const QualityLevel& q);
+    void shadow_pass();
+    void opaque_pass(const FrameView& v);
+    void transparent_pass(int variant);
+    void particle_pass();
+    void upscale(const FrameView& v);
 
     void walk(engine::GameObject& g, const Mat4& parent);
     void add_flare(const engine::LensFlare& f, const Mat4& world, bool on);
@@ -937,38 +968,25 @@ void Renderer::Impl::draw_sprites(int kind, Blend blend) {
     ++stats.draw_calls;
 }
 
-void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
-    stats = RenderStats();
-    if (!ready || width <= 0 || height <= 0) return;
-    ++frame_no;
-    gl.forget();
-    GLint target = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-
-    engine::Camera* cam = engine::Camera::main();
-    const QualityLevel& q = quality_level(quality);
-    if (!cam) {
-        glViewport(0, 0, width, height);
-        glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return;
-    }
-
+void Renderer::Impl::set_view(FrameView& v, const QualityLevel& q) {
     // The view: the camera's own matrices, with the aspect of the picture being drawn.
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const float near_clip = std::max(cam->near_clip, 1e-3f);
-    const float far_clip = std::max(cam->far_clip, near_clip + 1.0f);
+    engine::Camera* cam = v.cam;
+    v.aspect = static_cast<float>(v.width) / static_cast<float>(v.height);
+    v.near_clip = std::max(cam->near_clip, 1e-3f);
+    v.far_clip = std::max(cam->far_clip, v.near_clip + 1.0f);
     const Mat4 view = cam->view_matrix();
-    const float fov = glm::radians(std::clamp(cam->field_of_view, 1.0f, 170.0f));
-    const Mat4 proj = cam->orthographic
-                          ? glm::ortho(-cam->orthographic_size * aspect, cam->orthographic_size * aspect,
-                                       -cam->orthographic_size, cam->orthographic_size, near_clip, far_clip)
-                          : glm::perspective(fov, aspect, near_clip, far_clip);
-    const Mat4 vp = proj * view;
+    v.fov = glm::radians(std::clamp(cam->field_of_view, 1.0f, 170.0f));
+    const Mat4 proj =
+        cam->orthographic
+            ? glm::ortho(-cam->orthographic_size * v.aspect, cam->orthographic_size * v.aspect,
+                         -cam->orthographic_size, cam->orthographic_size, v.near_clip, v.far_clip)
+            : glm::perspective(v.fov, v.aspect, v.near_clip, v.far_clip);
+    v.vp = proj * view;
+    const Mat4& vp = v.vp;
     const engine::Transform& ct = cam->transform();
     cam_pos = ct.position();
-    const engine::Quat cam_rot = ct.rotation();
-    const Vec3 cam_fwd = cam_rot * engine::kForward;
+    v.cam_rot = ct.rotation();
+    v.cam_fwd = v.cam_rot * engine::kForward;
     for (int i = 0; i < 3; ++i)
         for (int s = 0; s < 2; ++s) {
             Vec4 row(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
@@ -977,15 +995,15 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
             const float len = glm::length(Vec3(p));
             planes[i * 2 + s] = {Vec3(p) / len, p.w / len};
         }
-    const int draw_w =
-        std::max(1, static_cast<int>(std::lround(width * std::clamp(q.render_scale, 0.1f, 1.0f))));
-    const int draw_h =
-        std::max(1, static_cast<int>(std::lround(height * std::clamp(q.render_scale, 0.1f, 1.0f))));
+    v.draw_w = std::max(1, static_cast<int>(std::lround(v.width * std::clamp(q.render_scale, 0.1f, 1.0f))));
+    v.draw_h = std::max(1, static_cast<int>(std::lround(v.height * std::clamp(q.render_scale, 0.1f, 1.0f))));
     // Shapes smaller than about a pixel are not worth their triangles.
-    cull_px = cam->orthographic ? 0.0f : static_cast<float>(draw_h) * 0.5f / std::tan(fov * 0.5f);
+    cull_px = cam->orthographic ? 0.0f : static_cast<float>(v.draw_h) * 0.5f / std::tan(v.fov * 0.5f);
     fog_cull = std::sqrt(5.3f) / fog_density;
+}
 
-    // Gather the looks of the active and the persistent scene.
+void Renderer::Impl::gather(engine::Runtime& rt, const QualityLevel& q) {
+    // The looks of the active and the persistent scene.
     shapes.clear();
     for (auto& c : casters)
         c.clear();
@@ -1004,29 +1022,6 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
         for (const auto& obj : scene->objects())
             if (!obj->transform().parent()) walk(*obj, identity);
 
-    // The sun's shadow covers the ground around and ahead of the camera.
-    const bool shadows = has_sun && q.shadow_size > 0 && sun_to.y > 0.02f;
-    Mat4 light_view(1.0f), light_vp(1.0f);
-    float shadow_half = 42.0f; // metres: sharp near the car, faded out beyond
-    Vec3 shadow_centre_ls(0.0f);
-    if (shadows) {
-        ensure_shadow_map(q.shadow_size);
-        Vec3 flat_fwd(cam_fwd.x, 0.0f, cam_fwd.z);
-        if (glm::length(flat_fwd) > 1e-3f) flat_fwd = glm::normalize(flat_fwd);
-        const Vec3 centre = cam_pos + flat_fwd * (shadow_half * 0.6f);
-        const Vec3 up = std::fabs(sun_to.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        light_view = glm::lookAt(Vec3(0.0f), -sun_to, up);
-        shadow_centre_ls = Vec3(light_view * Vec4(centre, 1.0f));
-        // Whole texels only, so the shadow edges stay still while the camera moves.
-        const float texel = 2.0f * shadow_half / static_cast<float>(q.shadow_size);
-        shadow_centre_ls.x = std::floor(shadow_centre_ls.x / texel) * texel;
-        shadow_centre_ls.y = std::floor(shadow_centre_ls.y / texel) * texel;
-        const Vec3& c = shadow_centre_ls;
-        const Mat4 light_proj = glm::ortho(c.x - shadow_half, c.x + shadow_half, c.y - shadow_half,
-                                           c.y + shadow_half, -c.z - 250.0f, -c.z + 250.0f);
-        light_vp = light_proj * light_view;
-    }
-
     // The lamps nearest the camera.
     const std::size_t max_lamps = kMaxLights;
     if (lamps.size() > max_lamps) {
@@ -1034,18 +1029,41 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
                           [](const Lamp& a, const Lamp& b) { return a.score < b.score; });
         lamps.resize(max_lamps);
     }
+}
 
-    // Cull and batch.
+void Renderer::Impl::place_shadow(FrameView& v, const QualityLevel& q) {
+    // The sun's shadow covers the ground around and ahead of the camera.
+    v.shadows = has_sun && q.shadow_size > 0 && sun_to.y > 0.02f;
+    if (!v.shadows) return;
+    ensure_shadow_map(q.shadow_size);
+    Vec3 flat_fwd(v.cam_fwd.x, 0.0f, v.cam_fwd.z);
+    if (glm::length(flat_fwd) > 1e-3f) flat_fwd = glm::normalize(flat_fwd);
+    const Vec3 centre = cam_pos + flat_fwd * (v.shadow_half * 0.6f);
+    const Vec3 up = std::fabs(sun_to.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    v.light_view = glm::lookAt(Vec3(0.0f), -sun_to, up);
+    v.shadow_centre_ls = Vec3(v.light_view * Vec4(centre, 1.0f));
+    // Whole texels only, so the shadow edges stay still while the camera moves.
+    const float texel = 2.0f * v.shadow_half / static_cast<float>(q.shadow_size);
+    v.shadow_centre_ls.x = std::floor(v.shadow_centre_ls.x / texel) * texel;
+    v.shadow_centre_ls.y = std::floor(v.shadow_centre_ls.y / texel) * texel;
+    const Vec3& c = v.shadow_centre_ls;
+    const float half = v.shadow_half;
+    const Mat4 light_proj =
+        glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - 250.0f, -c.z + 250.0f);
+    v.light_vp = light_proj * v.light_view;
+}
+
+void Renderer::Impl::cull_and_batch(const FrameView& v) {
     for (std::uint32_t i = 0; i < shapes.size(); ++i) {
         const ShapeItem& s = shapes[i];
         // Layers lying on the ground (road, pavement) could only shadow the ground under themselves, yet
         // they would fill most of the sun's map: they stay out of it; the kerbs above them cast the edges.
         const float top =
             s.centre.y + 0.5f * (std::fabs(s.inst.m[1]) + std::fabs(s.inst.m[5]) + std::fabs(s.inst.m[9]));
-        if (shadows && top > kGroundLayers && s.look != Look::Water && s.look != Look::Unlit &&
+        if (v.shadows && top > kGroundLayers && s.look != Look::Water && s.look != Look::Unlit &&
             s.look != Look::Glass) {
-            const Vec3 ls = Vec3(light_view * Vec4(s.centre, 1.0f)) - shadow_centre_ls;
-            if (std::fabs(ls.x) <= shadow_half + s.radius && std::fabs(ls.y) <= shadow_half + s.radius &&
+            const Vec3 ls = Vec3(v.light_view * Vec4(s.centre, 1.0f)) - v.shadow_centre_ls;
+            if (std::fabs(ls.x) <= v.shadow_half + s.radius && std::fabs(ls.y) <= v.shadow_half + s.radius &&
                 s.radius < 200.0f)
                 casters[coarse_slot(s.mesh)].push_back(i);
         }
@@ -1090,17 +1108,19 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     }
     for (int k = 0; k < kSpriteKinds; ++k)
         if (k != kGlow) stats.particles += static_cast<int>(sprites[k].size());
+}
 
-    // The frame block.
+void Renderer::Impl::write_frame_block(engine::Runtime& rt, const FrameView& v, const QualityLevel& q) {
+    engine::Camera* cam = v.cam;
     FrameBlock& fb = block;
-    to_floats(vp, fb.view_proj);
-    to_floats(glm::inverse(vp), fb.inv_view_proj);
-    to_floats(light_vp, fb.light_vp);
+    to_floats(v.vp, fb.view_proj);
+    to_floats(glm::inverse(v.vp), fb.inv_view_proj);
+    to_floats(v.light_vp, fb.light_vp);
     const float time = static_cast<float>(std::fmod(rt.time().realtime_since_startup, 3600.0));
     set4(fb.camera_pos, cam_pos.x, cam_pos.y, cam_pos.z, time);
     const Vec3 sun = has_sun ? glm::normalize(sun_to) : glm::normalize(Vec3(0.3f, 0.8f, 0.4f));
     const float day = std::clamp((sun.y + 0.05f) / 0.4f, 0.0f, 1.0f);
-    set4(fb.sun_dir, sun.x, sun.y, sun.z, shadows ? 1.0f / static_cast<float>(q.shadow_size) : 0.0f);
+    set4(fb.sun_dir, sun.x, sun.y, sun.z, v.shadows ? 1.0f / static_cast<float>(q.shadow_size) : 0.0f);
     const Color sc = has_sun ? sun_color : Color(0, 0, 0, 1);
     const float sun_gain = sun.y > 0.0f ? 0.75f : 0.0f;
     set4(fb.sun_color, sc.r * sun_gain, sc.g * 0.97f * sun_gain, sc.b * 0.9f * sun_gain, 0.55f - 0.42f * day);
@@ -1116,14 +1136,14 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     const Vec3 amb_sky = glm::mix(zenith, horizon, 0.65f) * 0.85f + Vec3(0.14f, 0.13f, 0.10f) * day;
     set4(fb.amb_sky, amb_sky.x, amb_sky.y, amb_sky.z, std::cos(sun_disc * 0.75f));
     set4(fb.amb_ground, 0.40f * day + 0.04f, 0.37f * day + 0.04f, 0.32f * day + 0.04f, 0);
-    const Vec3 right = cam_rot * engine::kRight, up = cam_rot * engine::kUp;
+    const Vec3 right = v.cam_rot * engine::kRight, up = v.cam_rot * engine::kUp;
     set4(fb.cam_right, right.x, right.y, right.z, 0);
     set4(fb.cam_up, up.x, up.y, up.z, 0);
     set4(fb.light_count, static_cast<float>(lamps.size()), 0, 0, 0);
-    const float tan_y = cam->orthographic ? 0.0f : std::tan(fov * 0.5f);
-    set4(fb.view_rays, 2.0f / static_cast<float>(draw_w), 2.0f / static_cast<float>(draw_h), tan_y * aspect,
-         tan_y);
-    set4(fb.depth_map, near_clip, far_clip - near_clip, cam->orthographic ? 1.0f : 0.0f, 0);
+    const float tan_y = cam->orthographic ? 0.0f : std::tan(v.fov * 0.5f);
+    set4(fb.view_rays, 2.0f / static_cast<float>(v.draw_w), 2.0f / static_cast<float>(v.draw_h),
+         tan_y * v.aspect, tan_y);
+    set4(fb.depth_map, v.near_clip, v.far_clip - v.near_clip, cam->orthographic ? 1.0f : 0.0f, 0);
     std::memset(fb.light_pos, 0, sizeof fb.light_pos);
     std::memset(fb.light_color, 0, sizeof fb.light_color);
     std::memset(fb.light_dir, 0, sizeof fb.light_dir);
@@ -1136,53 +1156,47 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &fb);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, frame_ubo);
+}
 
-    upload_instances();
-    upload_sprites();
-    glFrontFace(GL_CW); // the eye space mirrors the world's forward axis
-
-    // Shadow pass.
-    if (shadows) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
-        glViewport(0, 0, shadow_size, shadow_size);
-        gl.depth(true, true);
-        glDepthFunc(GL_LESS);
-        gl.blend(Blend::Off);
-        gl.cull(false);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.6f, 4.0f);
-        gl.program(shadow_prog);
-        for (int k = 0; k < kMeshSlots; ++k) {
-            if (casters[k].empty()) continue;
-            gl.vertex_array(meshes[k].vao);
-            bind_instances(caster_offset[k]);
-            glDrawElementsInstanced(GL_TRIANGLES, meshes[k].count, GL_UNSIGNED_SHORT, nullptr,
-                                    static_cast<GLsizei>(casters[k].size()));
-            ++stats.draw_calls;
-        }
-        glDisable(GL_POLYGON_OFFSET_FILL);
+void Renderer::Impl::shadow_pass() {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+    glViewport(0, 0, shadow_size, shadow_size);
+    gl.depth(true, true);
+    glDepthFunc(GL_LESS);
+    gl.blend(Blend::Off);
+    gl.cull(false);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.6f, 4.0f);
+    gl.program(shadow_prog);
+    for (int k = 0; k < kMeshSlots; ++k) {
+        if (casters[k].empty()) continue;
+        gl.vertex_array(meshes[k].vao);
+        bind_instances(caster_offset[k]);
+        glDrawElementsInstanced(GL_TRIANGLES, meshes[k].count, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(casters[k].size()));
+        ++stats.draw_calls;
     }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
 
-    // Main pass.
-    const int variant = shadows ? (q.shadow_size >= 2048 ? 2 : 1) : 0;
-    const bool scaled = draw_w != width || draw_h != height;
-    if (scaled) {
-        ensure_scene_target(draw_w, draw_h);
+void Renderer::Impl::opaque_pass(const FrameView& v) {
+    if (v.scaled) {
+        ensure_scene_target(v.draw_w, v.draw_h);
         glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(v.target));
     }
-    glViewport(0, 0, draw_w, draw_h);
+    glViewport(0, 0, v.draw_w, v.draw_h);
     gl.depth(true, true);
     glDepthFunc(GL_LEQUAL);
     // No colour clear: the sky fills every pixel the world leaves.
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    gl.texture(1, shadows ? shadow_tex : 0);
+    gl.texture(1, v.shadows ? shadow_tex : 0);
     gl.blend(Blend::Off);
     gl.cull(true);
-    if (!warmed[variant]) warm_programs(variant);
+    if (!warmed[v.variant]) warm_programs(v.variant);
     // Batch by batch, nearest first: each batch is sorted front to back, but one that holds far shapes
     // only would otherwise shade pixels that a later batch's near shapes cover (the ground still last).
     opaque_order.clear();
@@ -1191,7 +1205,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
             opaque_order.push_back({batches[i].order.front().first + (batches[i].late ? 1e9f : 0.0f), i});
     std::sort(opaque_order.begin(), opaque_order.end());
     for (const auto& [key, i] : opaque_order)
-        draw_batch(batches[i], variant);
+        draw_batch(batches[i], v.variant);
 
     // The sky only where nothing was drawn.
     gl.cull(false);
@@ -1200,8 +1214,10 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     gl.vertex_array(empty_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.draw_calls;
+}
 
-    // Water and glass over it.
+void Renderer::Impl::transparent_pass(int variant) {
+    // Water and glass over the opaque world and the sky.
     gl.blend(Blend::Alpha);
     for (const Batch& b : batches)
         if (b.look == Look::Water) {
@@ -1215,7 +1231,9 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
             gl.depth(true, false);
             draw_batch(b, variant);
         }
+}
 
+void Renderer::Impl::particle_pass() {
     // Particles and glows: tested against the world's depth, never written to it.
     gl.cull(false);
     gl.depth(true, false);
@@ -1224,33 +1242,71 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     draw_sprites(kFlame, Blend::Add);
     draw_sprites(kSpark, Blend::Add);
     draw_sprites(kGlow, Blend::Add);
+}
 
+void Renderer::Impl::upscale(const FrameView& v) {
     gl.blend(Blend::Off);
     gl.depth(false, true);
     gl.texture(1, 0);
     gl.vertex_array(0);
     gl.program(0);
     glFrontFace(GL_CCW);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-    glViewport(0, 0, width, height);
-    if (scaled) {
-        // A textured triangle stretches the picture: far cheaper than a scaling blit on Mesa.
-        gl.depth(false, false);
-        gl.program(upscale_prog);
-        gl.texture(0, scene_color);
-        gl.vertex_array(empty_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats.draw_calls;
-        gl.texture(0, 0);
-        gl.vertex_array(0);
-        gl.program(0);
-        glDepthMask(GL_TRUE);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(v.target));
+    glViewport(0, 0, v.width, v.height);
+    if (!v.scaled) return;
+    // A textured triangle stretches the picture: far cheaper than a scaling blit on Mesa.
+    gl.depth(false, false);
+    gl.program(upscale_prog);
+    gl.texture(0, scene_color);
+    gl.vertex_array(empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.draw_calls;
+    gl.texture(0, 0);
+    gl.vertex_array(0);
+    gl.program(0);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
+    stats = RenderStats();
+    if (!ready || width <= 0 || height <= 0) return;
+    ++frame_no;
+    gl.forget();
+    FrameView v;
+    v.width = width;
+    v.height = height;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &v.target);
+
+    v.cam = engine::Camera::main();
+    const QualityLevel& q = quality_level(quality);
+    if (!v.cam) {
+        glViewport(0, 0, width, height);
+        glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
     }
 
-    stats.shadow_size = shadows ? shadow_size : 0;
+    set_view(v, q);
+    gather(rt, q);
+    place_shadow(v, q);
+    cull_and_batch(v);
+    write_frame_block(rt, v, q);
+    upload_instances();
+    upload_sprites();
+
+    glFrontFace(GL_CW); // the eye space mirrors the world's forward axis
+    if (v.shadows) shadow_pass();
+    v.variant = v.shadows ? (q.shadow_size >= 2048 ? 2 : 1) : 0;
+    v.scaled = v.draw_w != width || v.draw_h != height;
+    opaque_pass(v);
+    transparent_pass(v.variant);
+    particle_pass();
+    upscale(v);
+
+    stats.shadow_size = v.shadows ? shadow_size : 0;
     stats.lamps = static_cast<int>(lamps.size());
-    stats.scaled_width = draw_w;
-    stats.scaled_height = draw_h;
+    stats.scaled_width = v.draw_w;
+    stats.scaled_height = v.draw_h;
     if (frame_no % 120 == 0) prune_caches();
 }
 

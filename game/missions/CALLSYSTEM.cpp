@@ -10,7 +10,7 @@
 #include "game/core/Handles.h"
 #include "game/core/Prefs.h"
 #include "game/gameplay/GameManager.h"
-#include "game/missions/MissionSignals.h"
+#include "game/missions/JobResult.h"
 #include "game/missions/TaskGate.h"
 #include "kit/VehicleController.h"
 
@@ -159,17 +159,10 @@ void CALLSYSTEM::declineCall() {
 }
 
 void CALLSYSTEM::job_failed() {
-    if (GameManager* gm = game_manager("a late job")) {
-        gm->IsMissionIsActive = false;
-        gm->Mission_Completed_Counter += 1;
-        runtime().store().set_int(Prefs::kMissionCompletedCounter, gm->Mission_Completed_Counter);
-    }
+    count_failed_job(game_manager("a late job"), runtime().store());
     accepted = false;
     set_active(time_Panel, false);
-    set_active(MissionComplete_panel, true);
-    set_text(MisionComplete_text, "Your are Late");
-    set_active(Smily_face, false);
-    set_active(sad_Face, true);
+    result_panel().show(false);
     invoke(&CALLSYSTEM::Close_MissionComplete_panel, 5.0f);
     MissionCalled = false;
     waitTime = static_cast<float>(now() + 50.0);
@@ -186,12 +179,9 @@ void CALLSYSTEM::job_failed() {
 void CALLSYSTEM::Job_Completed() {
     completing_ = false;
     set_active(time_Panel, false);
-    set_active(MissionComplete_panel, true);
-    set_active(Smily_face, true);
-    set_active(sad_Face, false);
+    result_panel().show(true);
     Mission_reward();
     if (GameManager* gm = game_manager("a completed job")) set_job_active(*gm, RandomMission, false);
-    set_text(MisionComplete_text, "Job Completed");
     invoke(&CALLSYSTEM::Close_MissionComplete_panel, 5.0f);
     MissionCalled = false;
     waitTime = static_cast<float>(now() + 50.0);
@@ -200,18 +190,11 @@ void CALLSYSTEM::Job_Completed() {
 }
 
 void CALLSYSTEM::Mission_reward() {
-    GameManager* gm = game_manager("the reward");
-    if (!gm) return;
-    engine::Store& store = runtime().store();
-    gm->total_diamond_collected =
-        engine::saturating_add(store.get_int(Prefs::kTotalDiamondCollected, 0), 100);
-    if (engine::Text* cash = gm->CashShow.get()) cash->text = std::to_string(gm->total_diamond_collected);
-    store.set_int(Prefs::kTotalDiamondCollected, gm->total_diamond_collected);
+    pay_job_reward(game_manager("the reward"), runtime().store());
 }
 
 void CALLSYSTEM::Close_MissionComplete_panel() {
-    scene().signal<ShowLoadingAdvert>().emit();
-    set_active(MissionComplete_panel, false);
+    result_panel().close(scene());
     inactiveMissionCars();
 }
 

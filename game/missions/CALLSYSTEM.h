@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "game/missions/JobResult.h"
 
 #include <vector>
 
@@ -92,6 +93,9 @@ class CALLSYSTEM : public engine::Behaviour {
     static bool fast_enough(float kmh) { return kmh > kCallSpeedKmh; }
 
   private:
+    JobResultPanel result_panel() const {
+        return {MissionComplete_panel, Smily_face, sad_Face, MisionComplete_text};
+    }
     double now() const;
     engine::GameObject* site(int index, const char* what) const;
     void relight(int mission, int fire);

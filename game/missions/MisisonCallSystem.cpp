@@ -12,7 +12,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplaySignals.h"
 #include "game/missions/CALLSYSTEM.h"
-#include "game/missions/MissionSignals.h"
+#include "game/missions/JobResult.h"
 #include "game/missions/TaskGate.h"
 #include "game/missions/Wate_Particle_Fire.h"
 
@@ -161,17 +161,10 @@ void MisisonCallSystem::declineCall() {
 }
 
 void MisisonCallSystem::job_failed() {
-    if (GameManager* gm = game_manager("a late job")) {
-        gm->IsMissionIsActive = false;
-        gm->Mission_Completed_Counter += 1;
-        runtime().store().set_int(Prefs::kMissionCompletedCounter, gm->Mission_Completed_Counter);
-    }
+    count_failed_job(game_manager("a late job"), runtime().store());
     accepted = false;
     set_active(time_Panel, false);
-    set_active(MissionComplete_panel, true);
-    set_text(MisionComplete_text, "Your are Late");
-    set_active(Smily_face, false);
-    set_active(sad_Face, true);
+    result_panel().show(false);
     closing_ = RandomMission_Number;
     invoke(&MisisonCallSystem::Close_MissionComplete_panel, 5.0f);
     MissionCalled = false;
@@ -187,10 +180,7 @@ void MisisonCallSystem::Job_Completed() {
     completing_ = -1;
     // A job accepted meanwhile keeps its countdown on screen.
     if (!accepted) set_active(time_Panel, false);
-    set_active(MissionComplete_panel, true);
-    set_active(Smily_face, true);
-    set_active(sad_Face, false);
-    set_text(MisionComplete_text, "Job Completed");
+    result_panel().show(true);
     if (engine::GameObject* s = site(job, "switch off")) s->set_active(false);
     Mission_reward();
     if (!accepted) {
@@ -203,18 +193,11 @@ void MisisonCallSystem::Job_Completed() {
 }
 
 void MisisonCallSystem::Mission_reward() {
-    GameManager* gm = game_manager("the reward");
-    if (!gm) return;
-    engine::Store& store = runtime().store();
-    gm->total_diamond_collected =
-        engine::saturating_add(store.get_int(Prefs::kTotalDiamondCollected, 0), 100);
-    if (engine::Text* cash = gm->CashShow.get()) cash->text = std::to_string(gm->total_diamond_collected);
-    store.set_int(Prefs::kTotalDiamondCollected, gm->total_diamond_collected);
+    pay_job_reward(game_manager("the reward"), runtime().store());
 }
 
 void MisisonCallSystem::Close_MissionComplete_panel() {
-    scene().signal<ShowLoadingAdvert>().emit();
-    set_active(MissionComplete_panel, false);
+    result_panel().close(scene());
     // The fires of the job whose result this was; a job running now keeps the fires it has put out.
     const Mission_Container* record = engine::in_range(mission_ContainersList, closing_)
                                           ? &mission_ContainersList[static_cast<std::size_t>(closing_)]

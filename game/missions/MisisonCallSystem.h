@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "game/missions/JobResult.h"
 
 #include <vector>
 
@@ -74,6 +75,9 @@ class MisisonCallSystem : public engine::Behaviour {
     bool completing() const { return completing_ >= 0; }
 
   private:
+    JobResultPanel result_panel() const {
+        return {MissionComplete_panel, Smily_face, sad_Face, MisionComplete_text};
+    }
     // The job whose fire count was reached, kept for Job_Completed: a call accepted in the 2 s before it
     // runs must not be the one switched off and paid.
     int completing_ = -1;

@@ -247,3 +247,24 @@ TEST_F(PromoFixture, AnEmptyInstalledIdCountsEveryAppAsInstalled) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PromoFixture, TheBridgeMakesItsCarrierOnceAndStaysSilent) {
+    install("com.lumenoak.found");
+    logs.clear();
+    EXPECT_EQ(game::JarLoader::GetPackageList("com.lumenoak."), "com.lumenoak.found,");
+    EXPECT_TRUE(game::JarLoader::ScriptReady);
+    engine::GameObject* carrier = rt.find("JarLoaderObj");
+    ASSERT_NE(carrier, nullptr);
+    // A second bridge component is a duplicate: its whole object goes.
+    engine::GameObject& other = rt.scene().create("AnotherLoader");
+    other.add_component<game::JarLoader>();
+    rt.frame(0.02f);
+    EXPECT_EQ(rt.find("AnotherLoader"), nullptr);
+    EXPECT_NE(rt.find("JarLoaderObj"), nullptr);
+    EXPECT_GT(game::JarLoader::GetDensity(), 0);
+    EXPECT_TRUE(logs.lines().empty()); // LoggingEnabled is never set
+}
+
+} // namespace
