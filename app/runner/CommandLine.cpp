@@ -81,7 +81,8 @@ std::string usage() {
            "                  [--render [--size WxH]]\n"
            "       siren-city [--window WxH | --fullscreen] [--record FILE] [--seed N] [--data-dir DIR] "
            "[--data-root DIR] [--dt S] [--promo URL | --promo off]\n"
-           "       --verbose (-v): the diagnostic log on the terminal too; it always goes to siren-city.log in "
+           "       --verbose (-v): the diagnostic log on the terminal too; it always goes to siren-city.log "
+           "in "
            "the data folder\n";
 }
 
