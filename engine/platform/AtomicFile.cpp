@@ -40,8 +40,14 @@ bool AtomicFile::open(const std::filesystem::path& target) {
     if (::stat(dir.c_str(), &st) != 0)
         return fail("cannot write into " + dir.string() + ": " + reason(errno));
     if (!S_ISDIR(st.st_mode)) return fail(dir.string() + " is not a folder");
-    temp_ = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(g_counter++));
+    // Built by appending: GCC 12 at -O3 warns falsely about a chain of string additions here.
+    std::string name = ".";
+    name.append(target.filename().string());
+    name.append(".tmp-");
+    name.append(std::to_string(::getpid()));
+    name.push_back('-');
+    name.append(std::to_string(g_counter++));
+    temp_ = dir / name;
     const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         temp_.clear();
