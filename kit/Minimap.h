@@ -29,6 +29,8 @@ class Minimap : public engine::Behaviour {
     std::vector<engine::Vec3> markers; // where to go now: the running job's site, the mission's next point
     std::vector<engine::Vec3> places;  // where a story can start (the mission rings), drawn apart from goals
     std::vector<engine::Vec3> route;   // the way to the current target along the roads; empty: none
+    std::vector<MapSegment> edges;     // where the map ends: barriers no vehicle drives past
+    std::vector<MapSegment> water;     // deep water (a segment as wide as its width)
 
     void set_target(engine::GameObject* t) { target = t; }
     engine::GameObject* get_target() const { return target.get(); }

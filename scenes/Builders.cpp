@@ -29,12 +29,13 @@ Palette Palette::make() {
     p.dark = look("Dark");
     p.yellow = look("Yellow");
     p.green = look("Green");
+    p.orange = look("Orange");
     return p;
 }
 
 std::shared_ptr<Material> Palette::named(const std::string& name) const {
     for (const auto* m : {&road, &ground, &building, &glass, &water, &grass, &trunk, &leaves, &diamond,
-                          &fire_red, &police_blue, &white, &dark, &yellow, &green})
+                          &fire_red, &police_blue, &white, &dark, &yellow, &green, &orange})
         if (*m && (*m)->name == name) return *m;
     return nullptr;
 }

@@ -17,7 +17,7 @@ namespace scenes {
 // The few shared materials of the city, created once per scene.
 struct Palette {
     std::shared_ptr<engine::Material> road, ground, building, glass, water, grass, trunk, leaves, diamond,
-        fire_red, police_blue, white, dark, yellow, green;
+        fire_red, police_blue, white, dark, yellow, green, orange;
     static Palette make();
     // The material of that name, or null.
     std::shared_ptr<engine::Material> named(const std::string& name) const;

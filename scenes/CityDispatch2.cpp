@@ -13,6 +13,7 @@
 #include "scenes/CityParts.h"
 
 #include <string>
+#include <utility>
 
 namespace scenes {
 
@@ -58,6 +59,23 @@ ParticleSystem& smoke_on(Scene& s, GameObject& fire, float height) {
     return p;
 }
 
+// The current district's sites: Harbour City's (data/scenes/sites.json) laid out again through the
+// district's plan.
+std::vector<SecondSite> dispatch2_sites() {
+    std::vector<SecondSite> sites = content().sites.second_dispatcher;
+    if (current_district() == 0) return sites;
+    const Plan plan = district(current_district()).plan;
+    for (SecondSite& site : sites) {
+        site.centre = plan.apply(site.centre);
+        for (FireSpot& f : site.fires) {
+            f.position = plan.apply(f.position);
+            f.yaw = plan.yaw(f.yaw);
+            if (plan.a == 0) std::swap(f.size.x, f.size.z);
+        }
+    }
+    return sites;
+}
+
 } // namespace
 
 void build_second_dispatcher(CityBuild& b) {
@@ -66,7 +84,7 @@ void build_second_dispatcher(CityBuild& b) {
     auto& d = obj.add_component<game::MisisonCallSystem>();
     const CityLooks& k = *b.looks;
 
-    for (const SecondSite& site : content().sites.second_dispatcher) {
+    for (const SecondSite& site : dispatch2_sites()) {
         GameObject& root = s.create(site.name);
         root.transform().set_position(site.centre);
         root.set_active(false);

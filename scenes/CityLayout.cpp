@@ -7,9 +7,12 @@
 #include "scenes/Content.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace scenes {
 
@@ -39,6 +42,14 @@ int block_index(float x0) {
 // garage's yard.
 bool reserved_block(int i, int j) {
     return (i == 3 && j == 3) || (i == 1 && j == 3) || (i == 0 && j == 1) || (i == 3 && j == 1);
+}
+
+// The block of the standard grid that a district's plan moved to (i, j): the plan is undone on its centre.
+std::pair<int, int> planned_block(int i, int j, const Plan& plan) {
+    const Vec3 centre(kWest + kBlock * (float(i) + 0.5f), 0.0f, kWest + kBlock * (float(j) + 0.5f));
+    const Vec3 from = plan.inverse().apply(centre);
+    return {int(std::lround((from.x - kWest) / kBlock - 0.5f)),
+            int(std::lround((from.z - kWest) / kBlock - 0.5f))};
 }
 
 void build_lanes(CityLayout& c) {
@@ -88,7 +99,7 @@ void build_lanes(CityLayout& c) {
     }
 }
 
-BlockKind reserved_kind(int i, int j) {
+BlockKind reserved_kind_at(int i, int j) {
     if (i == 1 && j == 3) return BlockKind::Park;
     if (i == 3 && j == 3) return BlockKind::Offices;
     return BlockKind::Lot;
@@ -103,7 +114,7 @@ void add_building(CityLayout& c, float x0, float x1, float z0, float z1, int see
     c.buildings.push_back({{mid_x, h * 0.5f, mid_z}, {x1 - x0, h, z1 - z0}});
 }
 
-void build_blocks(CityLayout& c) {
+void build_blocks(CityLayout& c, const Plan& plan) {
     const float margin = c.road_width * 0.5f + 4.0f; // road half-width and a pavement
     for (std::size_t i = 0; i + 1 < c.grid_x.size(); ++i)
         for (std::size_t j = 0; j + 1 < c.grid_z.size(); ++j) {
@@ -112,8 +123,9 @@ void build_blocks(CityLayout& c) {
             Box area{
                 {(c.grid_x[i] + c.grid_x[i + 1]) * 0.5f, 0.0f, (c.grid_z[j] + c.grid_z[j + 1]) * 0.5f},
                 {c.grid_x[i + 1] - c.grid_x[i] - 2 * half, 0.0f, c.grid_z[j + 1] - c.grid_z[j] - 2 * half}};
-            if (reserved_block(col, row)) {
-                c.blocks.push_back({area, reserved_kind(col, row)});
+            const auto [pc, pr] = planned_block(col, row, plan);
+            if (reserved_block(pc, pr)) {
+                c.blocks.push_back({area, reserved_kind_at(pc, pr)});
                 continue;
             }
             c.blocks.push_back({area, BlockKind::Buildings});
@@ -149,13 +161,32 @@ void build_blocks(CityLayout& c) {
 
 } // namespace
 
-CityLayout make_city_layout(int grid_lines) {
-    CityLayout c = make_city_grid(grid_lines);
+// The job sites 1 to 4 moved by the plan; the boat of site 0 stays in the harbour.
+void plan_sites(CityLayout& c, const Plan& plan) {
+    if (plan.identity()) return;
+    for (JobSite& site : c.sites) {
+        if (site.index == 0) continue;
+        site.centre = plan.apply(site.centre);
+        site.approach = plan.apply(site.approach);
+        for (FireSpot& f : site.fires) {
+            f.position = plan.apply(f.position);
+            f.yaw = plan.yaw(f.yaw);
+            // A fire's box turns with it: a quarter turn swaps its width and depth.
+            if (plan.a == 0) std::swap(f.size.x, f.size.z);
+        }
+    }
+}
+
+CityLayout make_city_layout(int grid_lines, const Plan& plan, int diamond_offset, float start_x,
+                            float start_z) {
+    CityLayout c = make_city_grid(grid_lines, plan, diamond_offset, start_x, start_z);
     c.sites = content().sites.calls;
+    plan_sites(c, plan);
     return c;
 }
 
-CityLayout make_city_grid(int grid_lines) {
+CityLayout make_city_grid(int grid_lines, const Plan& plan, int diamond_offset, float start_x,
+                          float start_z) {
     grid_lines = std::max(grid_lines, kStandardGridLines); // the job sites lie inside the standard grid
     CityLayout c;
     // x: the extra lines split between west and east (odd extras go east); z: the harbour stays south.
@@ -165,7 +196,7 @@ CityLayout make_city_grid(int grid_lines) {
         c.grid_z.push_back(kWest + kBlock * float(k));
     }
     build_lanes(c);
-    build_blocks(c);
+    build_blocks(c, plan);
     const float quay = -215.0f, sea = -310.0f;
     const float west = c.grid_x.front() - kMargin, east = c.grid_x.back() + kMargin;
     const float north = c.grid_z.back() + kMargin;
@@ -177,16 +208,28 @@ CityLayout make_city_grid(int grid_lines) {
                {{east + 1, 3, (north + sea) * 0.5f}, {2, 8, north - sea}},
                {{west - 1, 3, (north + sea) * 0.5f}, {2, 8, north - sea}},
                {{mid_x, -3, sea - 1}, {width + 4, 14, 2}}};
+    // The city's edge: past the outer streets' pavements and the open ground beside them (where the second
+    // dispatcher's skips stand north of the last street), barriers on the west, north and east; the harbour's
+    // water on the south.
+    constexpr float kEdge = 26.0f;
+    const float bw = c.grid_x.front() - kEdge, be = c.grid_x.back() + kEdge, bn = c.grid_z.back() + kEdge;
+    c.barriers = {{{(bw + be) * 0.5f, 0.8f, bn}, {be - bw + 1.2f, 1.6f, 1.2f}},
+                  {{bw, 0.8f, (bn + quay) * 0.5f}, {1.2f, 1.6f, bn - quay}},
+                  {{be, 0.8f, (bn + quay) * 0.5f}, {1.2f, 1.6f, bn - quay}}};
+    c.edge_lines = {{{bw, 0, quay}, {bw, 0, bn}, 3.0f},
+                    {{bw, 0, bn}, {be, 0, bn}, 3.0f},
+                    {{be, 0, bn}, {be, 0, quay}, 3.0f}};
+    c.harbour_water = c.seabed;
     // Diamonds on the centre line of every other street, at mid-block.
-    for (std::size_t r = 0; r < c.road_segments.size(); r += 2) {
+    for (std::size_t r = static_cast<std::size_t>(diamond_offset & 1); r < c.road_segments.size(); r += 2) {
         Vec3 mid = (c.road_segments[r].a + c.road_segments[r].b) * 0.5f;
         c.diamonds.push_back(mid + Vec3(0, 1.0f, 0));
     }
     // The start faces north up the street x = -40, into the city: a long first straight with no mission ring
     // on it, the fire station on its left.
-    c.start_position = {-37, 2.1f, -62}; // just above the fire engine's resting height, the tallest vehicle
+    c.start_position = {start_x, 2.1f, start_z}; // just above the fire engine's resting height, the tallest
     c.start_yaw = 0.0f;
-    c.garage_position = {-52, 0, -62};
+    c.garage_position = {start_x - 15.0f, 0, start_z};
     return c;
 }
 
@@ -204,9 +247,24 @@ Vec3 CityLayout::nearest_lane_point(const Vec3& p) const {
     return best;
 }
 
+const CityLayout& city_layout(int level) {
+    static std::array<std::unique_ptr<CityLayout>, kDistrictCount> made;
+    if (level < 0 || level >= kDistrictCount) level = 0;
+    auto& slot = made[static_cast<std::size_t>(level)];
+    if (!slot) {
+        if (level == 0) {
+            slot = std::make_unique<CityLayout>(make_city_layout());
+        } else {
+            const DistrictStyle& d = district(level);
+            slot = std::make_unique<CityLayout>(
+                make_city_layout(kStandardGridLines, d.plan, d.diamond_offset, d.start_x, d.start_z));
+        }
+    }
+    return *slot;
+}
+
 const CityLayout& city_layout() {
-    static const CityLayout layout = make_city_layout();
-    return layout;
+    return city_layout(current_district());
 }
 
 } // namespace scenes

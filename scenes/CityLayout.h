@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "kit/Minimap.h"
 #include "kit/RoadTraffic.h"
+#include "scenes/District.h"
 
 #include <string>
 #include <vector>
@@ -52,7 +53,10 @@ struct CityLayout {
     Box ground;
     Box seabed;
     std::vector<Box> water_volumes;
-    std::vector<Box> walls;
+    std::vector<Box> walls;                  // the far walls at the end of the ground, unseen
+    std::vector<Box> barriers;               // the city's edge on land: barriers a vehicle cannot drive past
+    std::vector<kit::MapSegment> edge_lines; // the barriers as the minimap draws them
+    Box harbour_water;                       // the harbour's water, as the minimap draws it
     std::vector<engine::Vec3> diamonds;
     std::vector<JobSite> sites; // index 0..4, site k is FireMission_k (from data/scenes/sites.json)
     engine::Vec3 start_position;
@@ -68,12 +72,19 @@ constexpr int kStandardGridLines = 6;
 
 // The city on a grid of grid_lines x grid_lines roads (at least the standard 6; larger grids add blocks of
 // buildings and lanes around the same centre, harbour and job sites), the same on every run.
-// The job sites are the content's (see scenes/Content.h).
-CityLayout make_city_layout(int grid_lines = kStandardGridLines);
+// A district's plan turns or mirrors the park, the lots, the offices and the job sites round the centre (the
+// harbour stays where it is); its diamonds lie on every other street from `diamond_offset`. The start stands
+// at (start_x, start_z) facing north, the garage's fire station beside it. The job sites are the content's
+// (see scenes/Content.h).
+CityLayout make_city_layout(int grid_lines = kStandardGridLines, const Plan& plan = {},
+                            int diamond_offset = 0, float start_x = -37.0f, float start_z = -62.0f);
 // The same without the job sites: the grid, buildings, lanes, harbour and diamonds alone.
-CityLayout make_city_grid(int grid_lines = kStandardGridLines);
+CityLayout make_city_grid(int grid_lines = kStandardGridLines, const Plan& plan = {}, int diamond_offset = 0,
+                          float start_x = -37.0f, float start_z = -62.0f);
 
-// The game's city, made once.
+// The city of the current district, made once per district.
 const CityLayout& city_layout();
+// The city of a given district (0..4).
+const CityLayout& city_layout(int level);
 
 } // namespace scenes

@@ -78,6 +78,7 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_harbour(b);
     build_sun(b);
     build_start_points(b);
+    build_district(b);
 
     // The walker and the chase camera come before the vehicles, which point at them.
     build_walker_and_camera(b);
@@ -112,6 +113,7 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_city_effects(b);
 
     wire_city(b);
+    light_district(b);
     add_city_sound(s);
     add_city_rumble(s);
 }

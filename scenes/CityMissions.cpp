@@ -90,11 +90,30 @@ GameObject& helicopter(Scene& s, const std::string& name, const Looks& k, Transf
     return h;
 }
 
-} // namespace
+// What the story's parts share while the level is built: the plan, the looks, the two controllers, the
+// six mission groups, and what the minimap and the director are handed at the end.
+struct Story {
+    CityBuild& b;
+    Scene& s;
+    const StoryLayout& L;
+    Looks k;
+    game::Mission_Manager* mm = nullptr;
+    game::Mission_Panel_system* mps = nullptr;
+    GameObject* minimap_obj = nullptr;
+    GameObject* ropes = nullptr;
+    GameObject* racks = nullptr;
+    game::GetawayDriver* driver = nullptr;
+    std::vector<GameObject*> group; // "MissionObjects_" 1 to 6
+    std::vector<Ref<GameObject>> targets, cps4, cps5;
 
-void build_story_missions(CityBuild& b) {
-    Scene& s = b.scene;
-    const StoryLayout& L = story_layout();
+    // Finish rings lie across the street the mission arrives on.
+    float end_yaw(int mission) const {
+        const auto& r = L.mission(mission).route;
+        return yaw_of(r.back() - r[r.size() - 2]);
+    }
+};
+
+Looks story_looks() {
     const LookBook& book = content().looks;
     auto look = [&book](const char* name) { return book.make("missions", name); };
     Looks k;
@@ -112,17 +131,33 @@ void build_story_missions(CityBuild& b) {
     k.rope = look("Rope");
     k.cash = look("Cash");
 
+    return k;
+}
+
+void story_controllers(Story& st) {
+    Scene& s = st.s;
+    CityBuild& b = st.b;
     // Controllers.
     GameObject& mm_obj = s.create("Mission_Manager");
     auto& mm = mm_obj.add_component<game::Mission_Manager>();
+    st.mm = &mm;
     GameObject& mps_obj = s.create("Mission_Panel_system");
     auto& mps = mps_obj.add_component<game::Mission_Panel_system>();
+    st.mps = &mps;
     mm.VeH_manager = b.vm;
     mm.Drovik_Canvas = b.drive;
     mps.Drovik_canVas = b.drive;
     GameObject* minimap_obj = s.find_any("miniMap");
+    st.minimap_obj = minimap_obj;
     mm.miniMap = minimap_obj;
+}
 
+// The towed car of mission 5 on every garage vehicle, and one tow rope per showroom vehicle.
+void towed_cars(Story& st) {
+    Scene& s = st.s;
+    const Looks& k = st.k;
+    CityBuild& b = st.b;
+    game::Mission_Manager& mm = *st.mm;
     // The trigger handling rides on every garage vehicle; the towed car of mission 5 is each one's first
     // child, hidden until the tow job starts.
     for (GameObject* car : b.cars) {
@@ -143,6 +178,7 @@ void build_story_missions(CityBuild& b) {
         }
     }
     GameObject& ropes = s.create("Rope_Cars");
+    st.ropes = &ropes;
     for (int v = 0; v < 5; ++v) {
         // One tow rope per showroom vehicle, from its hitch to the towed car.
         GameObject& rope = make_box(s, "Rope_Car_" + std::to_string(v), {0, 0, -2.2f},
@@ -150,7 +186,15 @@ void build_story_missions(CityBuild& b) {
         rope.set_active(false);
         mm.Rope_Cars.push_back(&rope);
     }
+}
 
+// A start ring and a restart pose for each mission.
+void start_rings(Story& st) {
+    Scene& s = st.s;
+    const StoryLayout& L = st.L;
+    const Looks& k = st.k;
+    CityBuild& b = st.b;
+    game::Mission_Manager& mm = *st.mm;
     // Start rings.
     GameObject& points = s.create("MainParent_MissionPoints");
     mm.MainParent_MissionPoints = &points;
@@ -164,30 +208,46 @@ void build_story_missions(CityBuild& b) {
                                          m.trigger + back * L.restart_behind_ring, m.yaw,
                                          b.layout.start_position.y));
     }
+}
 
+// The six mission object groups, off until their mission starts.
+void mission_groups(Story& st) {
+    Scene& s = st.s;
+    game::Mission_Manager& mm = *st.mm;
     // Mission object groups.
     GameObject& groups = s.create("Main_Parent_MissionObjects");
     groups.set_active(false);
     mm.Main_Parent_MissionObjects = &groups;
-    std::vector<GameObject*> group;
+    std::vector<GameObject*>& group = st.group;
     for (int i = 1; i <= 6; ++i) {
         GameObject& g = s.create("MissionObjects_" + std::to_string(i), groups);
         g.set_active(false);
         group.push_back(&g);
         mm.MissionObjects.push_back(&g);
     }
-    std::vector<Ref<GameObject>> targets;
-    // Finish rings lie across the street the mission arrives on.
-    auto end_yaw = [&](int mission) {
-        const auto& r = L.mission(mission).route;
-        return yaw_of(r.back() - r[r.size() - 2]);
-    };
+}
 
-    // 1: the timed run's finish.
+// Mission 1: the timed run's finish.
+void mission1(Story& st) {
+    Scene& s = st.s;
+    const StoryLayout& L = st.L;
+    const Looks& k = st.k;
+    std::vector<GameObject*>& group = st.group;
+    std::vector<Ref<GameObject>>& targets = st.targets;
+    auto end_yaw = [&st](int mission) { return st.end_yaw(mission); };
     targets.push_back(
         &ring(s, "Finsih_point_Mission_1", L.finish1, end_yaw(1), k.finish, &group[0]->transform()));
+}
 
-    // 2: the helicopter, its beacon while chased, its pad and the finish ring beside it.
+// Mission 2: the helicopter, its beacon while chased, its pad and the finish ring beside it.
+void mission2(Story& st) {
+    Scene& s = st.s;
+    const StoryLayout& L = st.L;
+    const Looks& k = st.k;
+    game::Mission_Manager& mm = *st.mm;
+    std::vector<GameObject*>& group = st.group;
+    std::vector<Ref<GameObject>>& targets = st.targets;
+    auto end_yaw = [&st](int mission) { return st.end_yaw(mission); };
     GameObject *rotor = nullptr, *tail = nullptr;
     GameObject& heli = helicopter(s, "heliCopter", k, &group[1]->transform(), &rotor, &tail);
     auto& flight = heli.add_component<game::HeliFlight>();
@@ -217,8 +277,16 @@ void build_story_missions(CityBuild& b) {
     parked.transform().set_position(L.mission(2).trigger + Vec3(14.0f, 1.7f, 0));
     parked.set_active(false);
     mm.start_Heli = &parked;
+}
 
-    // 3: the checkpoint chain, only its first entry lit.
+// Mission 3: the checkpoint chain, only its first entry lit.
+void mission3(Story& st) {
+    Scene& s = st.s;
+    const StoryLayout& L = st.L;
+    const Looks& k = st.k;
+    game::Mission_Manager& mm = *st.mm;
+    std::vector<GameObject*>& group = st.group;
+    std::vector<Ref<GameObject>>& targets = st.targets;
     for (std::size_t i = 0; i < L.chain.size(); ++i) {
         std::string name =
             i + 1 == L.chain.size() ? "FinalCheckPoint" : "CheckPoint_" + std::to_string(i + 1);
@@ -230,8 +298,17 @@ void build_story_missions(CityBuild& b) {
         mm.Misson1PickUpObj.push_back(&c);
         targets.push_back(&c);
     }
+}
 
-    // 4: the getaway car with its arrest zone, the checkpoints and the arrest ring.
+// Mission 4: the getaway car with its arrest zone, the checkpoints and the arrest ring.
+void mission4(Story& st) {
+    Scene& s = st.s;
+    const StoryLayout& L = st.L;
+    const Looks& k = st.k;
+    CityBuild& b = st.b;
+    game::Mission_Manager& mm = *st.mm;
+    std::vector<GameObject*>& group = st.group;
+    std::vector<Ref<GameObject>>& targets = st.targets;
     GameObject& getaway = s.create("Mission4Getaway", *group[3]);
     getaway.add_component<Shape>(Shape::Kind::Box, Vec3(1.9f, 1.3f, 4.4f), k.getaway);
     getaway.add_component<BoxCollider>(Vec3(1.9f, 1.3f, 4.4f));
@@ -243,6 +320,7 @@ void build_story_missions(CityBuild& b) {
     zone.transform().set_local_position({0, 0.5f, -12.0f});
     zone.add_component<BoxCollider>(Vec3(14.0f, 5.0f, 24.0f)).set_trigger(true);
     auto& driver = getaway.add_component<game::GetawayDriver>();
+    st.driver = &driver;
     driver.loop = L.getaway_loop;
     driver.start_s = L.getaway_start;
     driver.stop_s = L.getaway_stop;
@@ -252,23 +330,33 @@ void build_story_missions(CityBuild& b) {
     final4.set_active(false);
     driver.final_point = &final4;
     targets.push_back(&final4);
-    std::vector<Ref<GameObject>> cps4, cps5;
     for (int i = 0; i < 2; ++i) {
         GameObject& cp = ring(s, "mission 4 check point " + std::to_string(i + 1), L.checkpoints4[i],
                               L.checkpoints4_yaw[i], k.checkpoint, &group[3]->transform());
-        cps4.push_back(&cp);
+        st.cps4.push_back(&cp);
     }
     const float ride = b.layout.start_position.y;
     mm.Mission4PointsToResetBiker = {
         &pose(s, "Mission4PointsToResetBiker_0", L.checkpoints4[0], L.checkpoints4_yaw[0], ride),
         &pose(s, "Mission4PointsToResetBiker_1", L.reset4_between, L.reset4_between_yaw, ride),
         &pose(s, "Mission4PointsToResetBiker_2", L.checkpoints4[1], L.checkpoints4_yaw[1], ride)};
+}
 
-    // 5: the tow job's checkpoints and the yard, where both finish triggers lie.
+// Mission 5: the tow job's checkpoints and the yard, where both finish triggers lie.
+void mission5(Story& st) {
+    CityBuild& b = st.b;
+    Scene& s = st.s;
+    const StoryLayout& L = st.L;
+    const Looks& k = st.k;
+    game::Mission_Manager& mm = *st.mm;
+    std::vector<GameObject*>& group = st.group;
+    std::vector<Ref<GameObject>>& targets = st.targets;
+    auto end_yaw = [&st](int mission) { return st.end_yaw(mission); };
+    const float ride = b.layout.start_position.y;
     for (int i = 0; i < 2; ++i) {
         GameObject& cp = ring(s, "mission 5 check point " + std::to_string(i + 1), L.checkpoints5[i],
                               L.checkpoints5_yaw[i], k.checkpoint, &group[4]->transform());
-        cps5.push_back(&cp);
+        st.cps5.push_back(&cp);
         mm.Mission5PointsToResetBiker.push_back(&pose(s, "Mission5PointsToResetBiker_" + std::to_string(i),
                                                       L.checkpoints5[i], L.checkpoints5_yaw[i], ride));
     }
@@ -276,8 +364,17 @@ void build_story_missions(CityBuild& b) {
                             &group[4]->transform(), Vec3(12.0f, 4.0f, 10.0f)));
     ring(s, "Mission_5_FinalPoint", L.delivery5, end_yaw(5), k.yard, &group[4]->transform(),
          Vec3(12.0f, 4.0f, 10.0f), false);
+}
 
-    // 6: the drums, their placements per showroom vehicle, the rain, the arrow and the finish.
+// Mission 6: the drums, their placements per showroom vehicle, the rain, the arrow and the finish.
+void mission6(Story& st) {
+    Scene& s = st.s;
+    const StoryLayout& L = st.L;
+    const Looks& k = st.k;
+    game::Mission_Manager& mm = *st.mm;
+    std::vector<GameObject*>& group = st.group;
+    std::vector<Ref<GameObject>>& targets = st.targets;
+    auto end_yaw = [&st](int mission) { return st.end_yaw(mission); };
     targets.push_back(
         &ring(s, "Finish_point_mission_6", L.finish6, end_yaw(6), k.finish, &group[5]->transform()));
     for (int i = 0; i < 4; ++i) {
@@ -287,6 +384,7 @@ void build_story_missions(CityBuild& b) {
         mm.Mission6_drums.push_back(&drum);
     }
     GameObject& racks = s.create("DrumRacks");
+    st.racks = &racks;
     const char* rack_names[] = {"Drum_positions", "Drum_positon_Jeep02", "Drum_positon_Jeep03",
                                 "Drum_positon_Jeep04", "Drum_positon_Jeep05"};
     game::Mission_Manager::Objects* rack_fields[] = {&mm.Drum_positions, &mm.Drum_positon_Jeep02,
@@ -323,8 +421,13 @@ void build_story_missions(CityBuild& b) {
     make_box(s, "ArrowHead", {0, 0, 1.3f}, {1.2f, 0.25f, 0.6f}, k.finish, false, &arrow.transform());
     arrow.set_active(false);
     mm.Directional_Arrow = &arrow;
+}
 
-    // Cash along the roads.
+// Cash along the roads.
+void cash_pickups(Story& st) {
+    Scene& s = st.s;
+    const StoryLayout& L = st.L;
+    const Looks& k = st.k;
     for (std::size_t i = 0; i < L.cash.size(); ++i) {
         GameObject& c = s.create("Cash_" + std::to_string(i));
         c.set_tag("cash");
@@ -332,8 +435,18 @@ void build_story_missions(CityBuild& b) {
         c.add_component<Shape>(Shape::Kind::Cylinder, Vec3(1.0f, 0.2f, 1.0f), k.cash);
         c.add_component<BoxCollider>(Vec3(1.8f, 2.0f, 1.8f)).set_trigger(true);
     }
+}
 
-    // --- panels --------------------------------------------------------------------------------------------
+// The mission HUD, the reset buttons, the help panel and the mission canvas with its intro, complete and
+// fail panels, wired to both controllers.
+void story_panels(Story& st) {
+    Scene& s = st.s;
+    const StoryLayout& L = st.L;
+    CityBuild& b = st.b;
+    game::Mission_Manager& mm = *st.mm;
+    game::Mission_Panel_system& mps = *st.mps;
+    std::vector<GameObject*>& group = st.group;
+    game::GetawayDriver& driver = *st.driver;
     b.targets->mm = &mm;
     b.targets->mps = &mps;
     // The score in the top row, between the fuel gauge and the minimap; then one title per mission.
@@ -386,16 +499,40 @@ void build_story_missions(CityBuild& b) {
     // The mission panels hide the HUD's fuel gauge while a mission runs.
     mps.FuelPanel = s.find_any("FuelGauge");
     mps.PausePanel = &help["PausePanel"];
+}
 
+// The director that resets each mission's props and keeps the story's goals on the minimap.
+void story_director(Story& st) {
+    Scene& s = st.s;
+    const StoryLayout& L = st.L;
     GameObject& director_obj = s.create("StoryDirector");
     auto& director = director_obj.add_component<game::StoryDirector>();
-    director.rope_holder = &ropes;
-    director.drum_holder = &racks;
-    director.checkpoints4 = cps4;
-    director.checkpoints5 = cps5;
+    director.rope_holder = st.ropes;
+    director.drum_holder = st.racks;
+    director.checkpoints4 = st.cps4;
+    director.checkpoints5 = st.cps5;
     director.arrow_target = L.finish6;
-    director.minimap = minimap_obj ? minimap_obj->get_component<kit::Minimap>() : nullptr;
-    director.map_targets = targets;
+    director.minimap = st.minimap_obj ? st.minimap_obj->get_component<kit::Minimap>() : nullptr;
+    director.map_targets = st.targets;
+}
+
+} // namespace
+
+void build_story_missions(CityBuild& b) {
+    Story st{b, b.scene, story_layout(), story_looks()};
+    story_controllers(st);
+    towed_cars(st);
+    start_rings(st);
+    mission_groups(st);
+    mission1(st);
+    mission2(st);
+    mission3(st);
+    mission4(st);
+    mission5(st);
+    mission6(st);
+    cash_pickups(st);
+    story_panels(st);
+    story_director(st);
 }
 
 } // namespace scenes

@@ -46,6 +46,7 @@ OpTable city_operations(const std::shared_ptr<const CityTargets>& t) {
         {"Car2", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.Car2(); })},
         {"Car3", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.Car3(); })},
         {"Car4", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.Car4(); })},
+        {"Car5", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.Car5(); })},
         {"BuyVehicle", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.BuyVehicle(); })},
         // The siren's lights and its sound.
         {"PoliceLight",

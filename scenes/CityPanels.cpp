@@ -71,15 +71,31 @@ void build_controls(CityBuild& b) {
 
 void build_garage_panel(CityBuild& b) {
     game::VehicleManager& vm = *b.vm;
-    // The cards' labels carry the prices of vehicles 2 to 4.
-    Substitutions prices;
-    for (std::size_t i = 0; i < vm.Fire_truck_price.size(); ++i)
-        prices["price" + std::to_string(i + 2)] = std::to_string(vm.Fire_truck_price[i]);
-    BuiltUi ui = b.panels("garage", nullptr, prices);
+    // One roster with the showroom: card Car(k + 1) is showroom vehicle k, with its names and both prices.
+    const VehicleData& vehicles = content().vehicles;
+    vm.vehicleSetting.clear();
+    for (const ShowroomSpec& v : vehicles.showroom) {
+        vm.vehicleSetting.emplace_back();
+        vm.vehicleSetting.back().name = v.name;
+        vm.vehicleSetting.back().price = v.price;
+    }
+    vm.Fire_truck_price = vehicles.garage_prices();
+    BuiltUi ui = b.panels("garage");
     GameObject& garage = ui["Garage_Canvus"];
-    // Lock panels lie over the buttons of vehicles 2, 4 and 3 (entries 0, 1, 2) and let taps through.
-    for (int entry = 0; entry < 3; ++entry)
+    // The roster keeps the cards' labels: what each costs, or that it is owned.
+    for (int k = 1; k <= game::VehicleManager::kRosterSize; ++k) {
+        Transform* label =
+            ui["Car" + std::to_string(k)].transform().find("Car" + std::to_string(k) + "_Label");
+        vm.card_texts.push_back(label ? label->game_object().get_component<Text>() : nullptr);
+    }
+    // Lock panels lie over the buttons of vehicles 2, 4, 3 and 5 (entries 0 to 3) and let taps through; each
+    // says what its vehicle still needs.
+    for (int entry = 0; entry < 4; ++entry) {
         vm.Car_info_panel.push_back(&ui["Car_info_panel_" + std::to_string(entry)]);
+        vm.lock_texts.push_back(ui["LockText_" + std::to_string(entry)].get_component<Text>());
+    }
+    vm.wallet_text = ui["GarageWallet"].get_component<Text>();
+    vm.sorry_text = ui["SorryText"].get_component<Text>();
     // The garage stops the game while it is up.
     garage.add_component<game::SpeedPanelActive>();
     b.gm->Garage_Canvus = &garage;

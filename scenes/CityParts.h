@@ -54,6 +54,7 @@ struct CityBuild {
     engine::GameObject* map = nullptr; // "Map_City", parent of the static city
     engine::GameObject* respawn = nullptr;
     engine::GameObject* start = nullptr;
+    engine::GameObject* refuel = nullptr; // the district's refuelling point
 
     // People, cameras and vehicles.
     engine::GameObject* walker = nullptr;
@@ -143,6 +144,11 @@ void build_story_missions(CityBuild& b);
 
 // CityMap.cpp: the full-screen city map with its camera, markers, route and button; the touch dispatchers.
 void build_city_map(CityBuild& b);
+
+// CityDistrict.cpp: the city's edge and the district's own landmarks and refuelling point (after the world);
+// last of all, the district's light and sky, the minimap's edges and the district number of the missions.
+void build_district(CityBuild& b);
+void light_district(CityBuild& b);
 
 // CityGameHud.cpp: the HUD controller with its countdown, timers, warnings and drift meter, fed from the
 // player's vehicle; and, last of all, the fade and loading screen of leaving the level.

@@ -1,6 +1,8 @@
 // Reading the scenes' data files and checking them against the scenes' operation tables.
 #include "scenes/Content.h"
 
+#include "scenes/CityLayout.h"
+
 #include "engine/data/DataFile.h"
 #include "engine/data/DataRoot.h"
 #include "scenes/CityOperations.h"
@@ -56,7 +58,15 @@ std::shared_ptr<const Content> read_content(const std::filesystem::path& data_ro
     c->menu_ui = read_ui_sheet(menu);
     c->menu_promo = read_promo(menu);
     check_ops(c->menu_ui, menu_operations(nullptr));
-    c->story = read_story_layout(open(data_root, "scenes/missions.json"));
+    const engine::data::Node missions = open(data_root, "scenes/missions.json");
+    c->story = read_story_layout(missions);
+    c->districts = read_districts(open(data_root, "scenes/districts.json"));
+    for (std::size_t level = 1; level < c->districts.size(); ++level) {
+        const DistrictStyle& d = c->districts[level];
+        const CityLayout city =
+            make_city_grid(kStandardGridLines, d.plan, d.diamond_offset, d.start_x, d.start_z);
+        c->district_stories.push_back(read_story_layout(missions, d.plan, city));
+    }
     c->looks = read_look_book(open(data_root, "scenes/looks.json"));
     c->vehicles = read_vehicle_data(open(data_root, "scenes/vehicles.json"), c->looks);
     c->sites = read_site_data(open(data_root, "scenes/sites.json"));

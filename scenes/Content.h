@@ -3,6 +3,7 @@
 // built, so a broken file stops the game with its name, line and field instead of starting half a scene.
 #pragma once
 
+#include "scenes/District.h"
 #include "scenes/LookBook.h"
 #include "scenes/SiteData.h"
 #include "scenes/StoryLayout.h"
@@ -25,15 +26,17 @@ struct PromoValues {
 };
 
 struct Content {
-    std::filesystem::path root; // the data root it was read from
-    UiSheet menu_ui;            // scenes/menu.json
-    UiSheet city_ui;            // scenes/city.json
-    StoryLayout story;          // scenes/missions.json
-    VehicleData vehicles;       // scenes/vehicles.json
-    SiteData sites;             // scenes/sites.json
-    LookBook looks;             // scenes/looks.json
-    PromoValues menu_promo;     // scenes/menu.json "promo"
-    PromoValues city_promo;     // scenes/city.json "promo"
+    std::filesystem::path root;                // the data root it was read from
+    UiSheet menu_ui;                           // scenes/menu.json
+    UiSheet city_ui;                           // scenes/city.json
+    StoryLayout story;                         // scenes/missions.json
+    VehicleData vehicles;                      // scenes/vehicles.json
+    SiteData sites;                            // scenes/sites.json
+    std::vector<DistrictStyle> districts;      // scenes/districts.json, level 0 first
+    std::vector<StoryLayout> district_stories; // the missions laid out for levels 1 to 4
+    LookBook looks;                            // scenes/looks.json
+    PromoValues menu_promo;                    // scenes/menu.json "promo"
+    PromoValues city_promo;                    // scenes/city.json "promo"
 };
 
 // Reads and checks every data file below `data_root`; throws engine::data::DataError on the first fault.

@@ -184,10 +184,10 @@ OpTable menu_operations(game::MainMenu* m, game::PlayerSettings* ps) {
     };
 }
 
-void build_menu_scene(Scene& s) {
-    build_garage(s);
+namespace {
 
-    // The stand turns slowly under the models; the camera rig orbits it with the menu controller.
+// The stand the showroom's models turn on, which the menu controller turns.
+GameObject& build_stand(Scene& s) {
     auto stand_mat = content().looks.make("menu", "Stand");
     auto stand_ring = content().looks.make("menu", "StandRing");
     GameObject& stand = s.create("vehicleRoot");
@@ -197,6 +197,11 @@ void build_menu_scene(Scene& s) {
         .get_component<Shape>()
         ->kind = Shape::Kind::Cylinder;
 
+    return stand;
+}
+
+// The camera rig that orbits the stand, carrying the menu controller.
+game::MainMenu& build_camera_rig(Scene& s, GameObject& stand) {
     GameObject& rig = s.create("MenuCameraRig");
     rig.transform().set_position({0, 0, 0});
     GameObject& cam_obj = s.create("MenuCamera", &rig.transform());
@@ -209,6 +214,11 @@ void build_menu_scene(Scene& s) {
     menu.vehicleRoot = &stand.transform();
     menu.BundleIDString = "com.Velbrook.SirenCity";
 
+    return menu;
+}
+
+// One model on the stand per showroom vehicle, with its settings on the menu controller.
+void build_showroom(Scene& s, game::MainMenu& menu, GameObject& stand) {
     const CityLooks looks = CityLooks::make();
     const std::vector<ShowroomSpec>& models = content().vehicles.showroom;
     for (std::size_t i = 0; i < models.size(); ++i) {
@@ -219,7 +229,9 @@ void build_menu_scene(Scene& s) {
         build_model(s, static_cast<int>(i), models[i], v, stand.transform(), looks);
         menu.allRestMaterials.push_back(v.ringMat);
     }
+}
 
+void build_menu_music(Scene& s, game::MainMenu& menu) {
     GameObject& music_obj = s.create("menuMusic");
     auto& music = music_obj.add_component<AudioSource>(game::sound_bank().music);
     music.spatial = false; // heard the same wherever the camera orbits
@@ -228,8 +240,11 @@ void build_menu_scene(Scene& s) {
     music.channel = SoundChannel::Music;
     music.ignore_listener_pause = true;
     menu.menuMusic = &music;
+}
 
-    // --- UI ------------------------------------------------------------------------------------------------
+// The panels from data, wired to the menu controller's fields: title, vehicle choice, levels, settings,
+// banners and the level start. Returns the player's settings they open.
+game::PlayerSettings& wire_menu_panels(Scene& s, game::MainMenu& menu) {
     // The panels come from data/scenes/menu.json; here they are wired to the menu controller's fields.
     // The player's settings (sound, window, keys) and the controls help, opened from the settings panel.
     GameObject& settings_holder = s.create("PlayerSettingsHolder");
@@ -287,7 +302,10 @@ void build_menu_scene(Scene& s) {
     menu.menuGUI.loadingBar = image_of("loadingBar");
     menu.menuGUI.loading = &panels["loading"];
     menu.menuGUI.LoadingAdvert = &panels["LoadingAdvert"];
+    return player_settings;
+}
 
+void build_menu_adverts(Scene& s, game::MainMenu& menu) {
     // The ad manager rides on its own object, switched on 3 s after the menu's first frame.
     GameObject& holder = s.create("AdmanagerObject");
     auto& ads = holder.add_component<game::AdsManagerScript>();
@@ -298,10 +316,9 @@ void build_menu_scene(Scene& s) {
     ads.adPosition = kit::ads::AdPosition::Bottom;
     holder.set_active(false);
     menu.AdmanagerObject = &holder;
+}
 
-    // Over every other panel of the menu.
-    build_settings_screen(s, player_settings);
-
+void add_menu_clicks(Scene& s) {
     // Every button and toggle of the menu clicks.
     GameObject& clicks = s.create("MenuClicks");
     auto& click = clicks.add_component<AudioSource>(game::sound_bank().click);
@@ -323,6 +340,22 @@ void build_menu_scene(Scene& s) {
                 if (AudioSource* a = ui.get()) a->play_one_shot(game::sound_bank().click);
             });
     }
+}
+
+} // namespace
+
+void build_menu_scene(Scene& s) {
+    build_garage(s);
+    // The stand turns slowly under the models; the camera rig orbits it with the menu controller.
+    GameObject& stand = build_stand(s);
+    game::MainMenu& menu = build_camera_rig(s, stand);
+    build_showroom(s, menu, stand);
+    build_menu_music(s, menu);
+    game::PlayerSettings& player_settings = wire_menu_panels(s, menu);
+    build_menu_adverts(s, menu);
+    // Over every other panel of the menu.
+    build_settings_screen(s, player_settings);
+    add_menu_clicks(s);
 }
 
 } // namespace scenes

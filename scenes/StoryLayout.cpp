@@ -2,6 +2,7 @@
 // point reaches without crossing another mission's start trigger.
 #include "scenes/StoryLayout.h"
 
+#include "kit/LaneRoute.h"
 #include "scenes/CityLayout.h"
 #include "scenes/Content.h"
 
@@ -54,9 +55,22 @@ void read_pose(const engine::data::Node& n, Vec3& at, float& yaw) {
 } // namespace
 
 StoryLayout read_story_layout(const engine::data::Node& root) {
+    // The grid alone: the whole city's layout reads the content this is part of.
+    return read_story_layout(root, Plan{}, make_city_grid());
+}
+
+StoryLayout read_story_layout(const engine::data::Node& root, const Plan& plan, const CityLayout& city) {
     using engine::data::Node;
     root.only({"start", "first_crossing", "restart_behind_ring", "missions"});
     StoryLayout L;
+    // A district lays the missions out again through its plan: every spot is turned or mirrored round the
+    // centre, and the way from the district's start to each ring is found along the lanes.
+    auto P = [&](Vec3 p) { return plan.apply(p); };
+    auto Ps = [&](std::vector<Vec3> v) {
+        for (Vec3& p : v)
+            p = P(p);
+        return v;
+    };
     // The level's start point and the crossing it reaches first.
     const Vec3 start = root.vec3("start"), first_crossing = root.vec3("first_crossing");
     L.restart_behind_ring = root.number("restart_behind_ring");
@@ -74,16 +88,30 @@ StoryLayout read_story_layout(const engine::data::Node& root) {
         m.title = n.string("title");
         m.intro = n.string("intro");
         std::vector<Vec3> approach = road_points(n["approach"], 1);
-        approach.insert(approach.begin(), {start, first_crossing});
-        m.approach = lane_route(approach);
-        m.route = lane_route(road_points(n["route"], 2));
-        m.trigger = m.approach.back();
+        m.route = lane_route(Ps(road_points(n["route"], 2)));
+        if (plan.identity()) {
+            approach.insert(approach.begin(), {start, first_crossing});
+            m.approach = lane_route(approach);
+            m.trigger = m.approach.back();
+        } else {
+            // The ring sits on the lane that leads into the mission's first street.
+            std::vector<Vec3> into = Ps(approach);
+            if (into.size() < 2) into.insert(into.begin(), P(first_crossing));
+            m.trigger = lane_route(into).back();
+            m.approach = kit::shortest_route(city.lanes, city.start_position, m.trigger);
+            if (m.approach.empty() || glm::length(flat(m.approach.back() - m.trigger)) > 0.5f)
+                m.approach.push_back(m.trigger);
+        }
         m.yaw = engine::yaw_of(m.route[1] - m.route[0]);
     }
 
     const Node& m2 = nodes[1];
-    L.heli_route = road_points(m2["heli_route"], 2);
-    L.heli_pad = m2.vec3("heli_pad");
+    L.heli_route = Ps(road_points(m2["heli_route"], 2));
+    L.heli_pad = P(m2.vec3("heli_pad"));
+    // A plan that turns its open ground into the harbour lands the helicopter on the quay instead; it always
+    // lands inside the city's edge barriers.
+    L.heli_pad.z = engine::clamp(L.heli_pad.z, -209.0f, 216.0f);
+    L.heli_pad.x = engine::clamp(L.heli_pad.x, -216.0f, 216.0f);
 
     const Node& m3 = nodes[2];
     const int count = m3.integer("checkpoints");
@@ -97,7 +125,7 @@ StoryLayout read_story_layout(const engine::data::Node& root) {
     const Node& m4 = nodes[3];
     L.getaway_loop = L.mission(4).route;
     L.getaway_start = m4.number("getaway_start");
-    L.getaway_stop = arc_length_at(L.getaway_loop, m4.vec3("getaway_stop_near"));
+    L.getaway_stop = arc_length_at(L.getaway_loop, P(m4.vec3("getaway_stop_near")));
     Vec3 h;
     L.final4 = point_along(L.getaway_loop, L.getaway_stop - m4.number("arrest_ring_behind_stop"), &h);
     L.final4_yaw = engine::yaw_of(h);
@@ -106,11 +134,20 @@ StoryLayout read_story_layout(const engine::data::Node& root) {
     for (std::size_t i = 0; i < 2; ++i)
         read_pose(cps4.at(i), L.checkpoints4[i], L.checkpoints4_yaw[i]);
     read_pose(m4["reset_between_checkpoints"], L.reset4_between, L.reset4_between_yaw);
+    for (std::size_t i = 0; i < 2; ++i) {
+        L.checkpoints4[i] = P(L.checkpoints4[i]);
+        L.checkpoints4_yaw[i] = plan.yaw(L.checkpoints4_yaw[i]);
+    }
+    L.reset4_between = P(L.reset4_between);
+    L.reset4_between_yaw = plan.yaw(L.reset4_between_yaw);
 
     Node cps5 = nodes[4]["checkpoints"];
     if (cps5.size() != 2) cps5.fail("mission 5 has 2 checkpoints");
-    for (std::size_t i = 0; i < 2; ++i)
+    for (std::size_t i = 0; i < 2; ++i) {
         read_pose(cps5.at(i), L.checkpoints5[i], L.checkpoints5_yaw[i]);
+        L.checkpoints5[i] = P(L.checkpoints5[i]);
+        L.checkpoints5_yaw[i] = plan.yaw(L.checkpoints5_yaw[i]);
+    }
 
     L.finish1 = L.mission(1).route.back();
 
@@ -120,8 +157,6 @@ StoryLayout read_story_layout(const engine::data::Node& root) {
     L.finish6 = L.mission(6).route.back();
 
     // Cash on every other street, a third of the way along its right-hand lane.
-    // (The grid alone: the whole city's layout reads the content this is part of.)
-    const CityLayout city = make_city_grid();
     for (std::size_t r = 1; r < city.road_segments.size(); r += 2) {
         const auto& seg = city.road_segments[r];
         Vec3 d = glm::normalize(seg.b - seg.a);
@@ -165,8 +200,14 @@ std::vector<Vec3> lane_route(const std::vector<Vec3>& p) {
     return out;
 }
 
+const StoryLayout& story_layout(int level) {
+    const Content& c = content();
+    if (level <= 0 || level > static_cast<int>(c.district_stories.size())) return c.story;
+    return c.district_stories[static_cast<std::size_t>(level - 1)];
+}
+
 const StoryLayout& story_layout() {
-    return content().story;
+    return story_layout(current_district());
 }
 
 } // namespace scenes

@@ -7,12 +7,15 @@
 #include "engine/core/Math.h"
 #include "engine/data/DataFile.h"
 #include "game/missions/Polyline.h"
+#include "scenes/District.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
 namespace scenes {
+
+struct CityLayout;
 
 struct StoryMission {
     int number = 0;
@@ -53,10 +56,14 @@ struct StoryLayout {
     }
 };
 
-// The story of the content in use (see scenes/Content.h).
+// The story of the content in use (see scenes/Content.h) for the current district, or for a given one (0..4).
 const StoryLayout& story_layout();
+const StoryLayout& story_layout(int level);
 // Reads the missions file; throws engine::data::DataError on a fault. The cash pickups follow the city grid.
 StoryLayout read_story_layout(const engine::data::Node& root);
+// The same laid out again for a district: its plan turns or mirrors every spot, and the approaches run from
+// the district's start along the lanes of its city.
+StoryLayout read_story_layout(const engine::data::Node& root, const Plan& plan, const CityLayout& city);
 
 // Lane points along a chain of road points (crossings, or spots on a street), driving on the right-hand
 // lane, with the corners at crossings rounded so a vehicle can follow them.

@@ -13,7 +13,8 @@ GarageVehicle read_kind(const Node& n) {
     if (k == "police") return GarageVehicle::Police;
     if (k == "ambulance") return GarageVehicle::Ambulance;
     if (k == "sports") return GarageVehicle::Sports;
-    n.fail("no vehicle kind \"" + k + "\" (fire_engine, police, ambulance, sports)");
+    if (k == "rescue_van") return GarageVehicle::RescueVan;
+    n.fail("no vehicle kind \"" + k + "\" (fire_engine, police, ambulance, sports, rescue_van)");
 }
 
 int read_price(const Node& n) {
@@ -36,7 +37,7 @@ VehicleData read_vehicle_data(const Node& root, const LookBook& looks) {
     VehicleData d;
     const auto& palette = looks.sections.at("palette");
     Node garage = root["garage"];
-    if (garage.size() != 4) garage.fail("the garage holds exactly 4 vehicles (the roster's Car1 to Car4)");
+    if (garage.size() != 5) garage.fail("the garage holds exactly 5 vehicles (the roster's Car1 to Car5)");
     for (const Node& n : garage.items()) {
         n.only({"name", "kind", "paint", "price", "tuning"});
         GarageVehicleSpec v;
@@ -49,7 +50,10 @@ VehicleData read_vehicle_data(const Node& root, const LookBook& looks) {
         d.garage.push_back(v);
     }
     Node showroom = root["showroom"];
-    if (showroom.size() == 0) showroom.fail("the showroom shows at least one vehicle");
+    // One roster: showroom vehicle k is the garage's vehicle k, bought with either price.
+    if (showroom.size() != garage.size())
+        showroom.fail("the showroom shows the garage's " + std::to_string(garage.size()) +
+                      " vehicles, in its order");
     for (const Node& n : showroom.items()) {
         n.only({"name", "price", "garage_vehicle", "van"});
         ShowroomSpec m;

@@ -31,7 +31,7 @@ struct ShowroomSpec {
 };
 
 struct VehicleData {
-    std::vector<GarageVehicleSpec> garage; // exactly four, in the roster's order
+    std::vector<GarageVehicleSpec> garage; // exactly five, in the roster's order (the showroom's too)
     std::vector<ShowroomSpec> showroom;
     // The garage's prices of vehicles 2 to 4, as the vehicle roster keeps them.
     std::vector<int> garage_prices() const;

@@ -211,18 +211,25 @@ void dress_garage_vehicle(Scene& s, GameObject& vehicle, GarageVehicle kind, con
         b.siren_bar({0, top + 0.02f, -0.15f}, 1.2f);
         b.rear_chain(bottom + 0.95f, -L * 0.5f - 0.05f, W * 0.8f);
         break;
-    case GarageVehicle::Ambulance: {
+    case GarageVehicle::Ambulance:
+    case GarageVehicle::RescueVan: {
+        // The rescue van is the ambulance's body in orange with a red band and no cross.
+        const bool van = kind == GarageVehicle::RescueVan;
+        const MaterialRef body = van ? k.bus_orange : k.ambulance_white;
         const float cab_len = 1.7f;
         b.box("Chassis", {0, bottom + 0.2f, 0}, {W - 0.5f, 0.3f, L - 0.2f}, k.chassis);
-        b.box("Cab", {0, bottom + 0.95f, L * 0.5f - cab_len * 0.5f}, {W - 0.1f, 1.1f, cab_len},
-              k.ambulance_white);
+        b.box("Cab", {0, bottom + 0.95f, L * 0.5f - cab_len * 0.5f}, {W - 0.1f, 1.1f, cab_len}, body);
         b.box("Windscreen", {0, bottom + 1.25f, L * 0.5f - cab_len * 0.5f + 0.1f},
               {W - 0.05f, 0.55f, cab_len - 0.5f}, k.car_glass);
         b.box("Box", {0, (bottom + 0.5f + top) * 0.5f, -cab_len * 0.5f},
-              {W, top - bottom - 0.5f, L - cab_len}, k.ambulance_white);
+              {W, top - bottom - 0.5f, L - cab_len}, body);
         b.box("Stripe", {0, bottom + 0.9f, 0}, {W + 0.03f, 0.28f, L - 0.1f}, k.ambulance_red);
-        b.box("CrossBar", {0, bottom + 1.85f, -cab_len * 0.5f}, {W + 0.03f, 0.24f, 0.75f}, k.ambulance_red);
-        b.box("CrossPost", {0, bottom + 1.85f, -cab_len * 0.5f}, {W + 0.03f, 0.75f, 0.24f}, k.ambulance_red);
+        if (!van) {
+            b.box("CrossBar", {0, bottom + 1.85f, -cab_len * 0.5f}, {W + 0.03f, 0.24f, 0.75f},
+                  k.ambulance_red);
+            b.box("CrossPost", {0, bottom + 1.85f, -cab_len * 0.5f}, {W + 0.03f, 0.75f, 0.24f},
+                  k.ambulance_red);
+        }
         for (float z : {L * 0.5f + 0.04f, -L * 0.5f - 0.04f})
             b.box("Bumper", {0, bottom + 0.25f, z}, {W * 0.98f, 0.22f, 0.12f}, k.chassis);
         b.siren_bar({0, top + 0.05f, L * 0.5f - cab_len - 0.3f}, 1.6f);

@@ -12,7 +12,7 @@
 
 namespace scenes {
 
-enum class GarageVehicle { FireEngine, Police, Ambulance, Sports };
+enum class GarageVehicle { FireEngine, Police, Ambulance, Sports, RescueVan };
 
 // Dresses a garage vehicle's object (its own shape is hidden: the parts draw it). Returns the object the
 // water cannon's nozzle looks are built on for the fire engine, else nullptr.

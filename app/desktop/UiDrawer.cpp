@@ -318,6 +318,13 @@ struct UiDrawer::Impl {
         };
         const float metres = std::max(map.view_radius, 1.0f) * 2.0f;
         dl.PushClipRect(a, b, true);
+        // Deep water under everything, then the city's edge: the player sees where the streets end.
+        for (const kit::MapSegment& sea : map.water)
+            dl.AddLine(at(sea.a), at(sea.b), to_u32({0.12f, 0.32f, 0.62f, 1.0f}, alpha),
+                       std::max(2.0f, sea.width / metres * w));
+        for (const kit::MapSegment& edge : map.edges)
+            dl.AddLine(at(edge.a), at(edge.b), to_u32({0.9f, 0.2f, 0.15f, 1.0f}, alpha),
+                       std::max(3.0f, 3.0f * ui_scale));
         for (const kit::MapSegment& road : map.roads) {
             const float thick = std::max(2.0f, road.width / metres * w);
             dl.AddLine(at(road.a), at(road.b), to_u32({0.55f, 0.57f, 0.6f, 1.0f}, alpha), thick);

@@ -21,6 +21,7 @@ class Prefs {
     static constexpr std::string_view kCar1 = "car_1";
     static constexpr std::string_view kCar2 = "car_2";
     static constexpr std::string_view kCar3 = "car_3";
+    static constexpr std::string_view kCar4 = "car_4"; // the fifth garage vehicle, the showroom's vehicle 4
     static constexpr std::string_view kGameScore = "GameScore";
     static constexpr std::string_view kBoughtVehicle = "BoughtVehicle"; // + menu vehicle number
     static constexpr std::string_view kCurrentVehicle = "CurrentVehicle";
@@ -34,6 +35,8 @@ class Prefs {
     static constexpr std::string_view kVibrationActive = "VibrationActive"; // 1 = vibration off
     static constexpr std::string_view kCurrentLevelNumber = "CurrentLevelNumber";
     static constexpr std::string_view kCurrentLevelUnlocked = "CurrentLevelUnlocked";
+    // + level number (0 = Harbour City): the story missions won in that district, bit k - 1 for mission k.
+    static constexpr std::string_view kDistrictMissionsWon = "DistrictMissionsWon";
     static constexpr std::string_view kBestTime = "BestTime"; // + scene number
     static constexpr std::string_view kCash = "Cash";
     static constexpr std::string_view kGiveReward = "GiveReward";

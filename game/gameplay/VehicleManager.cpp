@@ -48,7 +48,7 @@ void VehicleManager::awake() {
     Car_1_Unlock = Prefs::get_int(Prefs::kCar1);
     Car_2_unlock = Prefs::get_int(Prefs::kCar2);
     Car_3_Unlock = Prefs::get_int(Prefs::kCar3);
-    if (Car_bougth.size() < 4) Car_bougth.resize(4, false);
+    if (Car_bougth.size() < kRosterSize) Car_bougth.resize(kRosterSize, false);
     if (Car_1_Unlock == 1) {
         hide_lock_panel(0);
         Car_bougth[1] = true;
@@ -61,12 +61,80 @@ void VehicleManager::awake() {
         hide_lock_panel(1);
         Car_bougth[3] = true;
     }
+    // One roster with the showroom: a vehicle bought there with score (or here, either way) is owned here.
+    const int lock_entry[kRosterSize] = {-1, 0, 2, 1, 3};
+    for (int k = 1; k < kRosterSize; ++k)
+        if (Prefs::get_int(Prefs::key(Prefs::kBoughtVehicle, k)) == 1 ||
+            (k == 4 && Prefs::get_int(Prefs::kCar4) == 1)) {
+            Car_bougth[static_cast<std::size_t>(k)] = true;
+            hide_lock_panel(lock_entry[k]);
+        }
 
     // The purchase records know what the player owns, so a purchase never charges an owned vehicle again;
     // vehicle 0 is owned from the start.
     for (int i = 0; i < static_cast<int>(vehicleSetting.size()); ++i)
-        if (i == 0 || Prefs::get_int(Prefs::key(Prefs::kBoughtVehicle, i)) == 1)
-            vehicleSetting[i].Bought = true;
+        if (owned(i)) vehicleSetting[i].Bought = true;
+    refresh_garage();
+}
+
+bool VehicleManager::owned(int k) const {
+    if (k == 0) return true;
+    if (k > 0 && k < static_cast<int>(Car_bougth.size()) && Car_bougth[static_cast<std::size_t>(k)])
+        return true;
+    return k > 0 && Prefs::get_int(Prefs::key(Prefs::kBoughtVehicle, k)) == 1;
+}
+
+namespace {
+
+std::string thousands(int n) {
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+} // namespace
+
+void VehicleManager::refresh_garage() {
+    const int diamonds = Prefs::get_int(Prefs::kTotalDiamondCollected);
+    const int score = Prefs::get_int(Prefs::kGameScore);
+    auto set = [](const engine::Ref<engine::Text>& label, const std::string& text) {
+        if (engine::Text* t = label.get(); t && t->text != text) t->text = text;
+    };
+    set(wallet_text, "Diamonds: " + thousands(diamonds) + "    Score: " + thousands(score));
+    const int lock_entry[kRosterSize] = {-1, 0, 2, 1, 3};
+    for (int k = 0; k < kRosterSize; ++k) {
+        const VehicleSetting* s =
+            engine::in_range(vehicleSetting, k) ? &vehicleSetting[static_cast<std::size_t>(k)] : nullptr;
+        const std::string name = s ? s->name : "Vehicle " + std::to_string(k + 1);
+        const int diamond_price = k > 0 && engine::in_range(Fire_truck_price, k - 1)
+                                      ? Fire_truck_price[static_cast<std::size_t>(k - 1)]
+                                      : 0;
+        const int score_price = s ? s->price : 0;
+        std::string card = name + "\n";
+        if (k == 0)
+            card += "free";
+        else if (owned(k))
+            card += "Owned";
+        else
+            card += thousands(diamond_price) + " diamonds\nor " + thousands(score_price) + " score";
+        if (k == currentVehicleNumber && !owned(k)) card += "\n(selected)";
+        if (engine::in_range(card_texts, k)) set(card_texts[static_cast<std::size_t>(k)], card);
+        if (k == 0 || owned(k)) continue;
+        // What the locked card is short of, by either price.
+        std::string lock;
+        if (diamonds > diamond_price)
+            lock = "Tap to unlock";
+        else if (score >= score_price)
+            lock = "Tap it, then\n\"Buy with score\"";
+        else
+            lock = "Need " + thousands(diamond_price + 1 - diamonds) + " diamonds\nor " +
+                   thousands(score_price - score) + " score";
+        const int e = lock_entry[k];
+        if (engine::in_range(lock_texts, e)) set(lock_texts[static_cast<std::size_t>(e)], lock);
+    }
 }
 
 void VehicleManager::place_stored_vehicle() {
@@ -107,6 +175,11 @@ void VehicleManager::place_stored_vehicle() {
         engine::log("no scene controller to hand the vehicle to");
     }
     if (auto* map = MiniMap_Main.get()) map->set_target(car);
+    // Vehicles without a water cannon show no Water button.
+    has_cannon_ = find_hose(*car) != nullptr;
+    if (!has_cannon_) SprayWater = false;
+    set_active(Spray_buttonOn, has_cannon_);
+    set_active(Spray_button_off, false);
 }
 
 void VehicleManager::start() {
@@ -126,6 +199,9 @@ void VehicleManager::update() {
         GEtIn = false;
         GetInCAR();
     }
+    if (GameManager* gm = GameManager::Instance.get();
+        gm && gm->Garage_Canvus && gm->Garage_Canvus->active_self())
+        refresh_garage();
     if (auto* button = get_in_button.get()) {
         bool offer = get_in_offered();
         if (button->active_self() != offer) button->set_active(offer);
@@ -202,6 +278,10 @@ void VehicleManager::Car4() {
     unlock_or_select(3, 2, Prefs::kCar3, 1);
 }
 
+void VehicleManager::Car5() {
+    unlock_or_select(4, 3, Prefs::kCar4, 3);
+}
+
 void VehicleManager::unlock_or_select(int index, int price_slot, std::string_view marker, int panel) {
     if (!engine::check_index(Fire_truck_price, price_slot,
                              [&] { return "no price for vehicle " + std::to_string(index + 1); }))
@@ -221,7 +301,11 @@ void VehicleManager::unlock_or_select(int index, int price_slot, std::string_vie
         Prefs::set_int(Prefs::kMissionCompletedCounter, 0);
         Prefs::set_int(Prefs::kCarBought, index);
         Prefs::set_int(marker, 1);
+        // One roster: the showroom counts the vehicle as owned too.
+        Prefs::set_int(Prefs::key(Prefs::kBoughtVehicle, index), 1);
         Car_bougth[index] = true;
+        if (engine::in_range(vehicleSetting, index))
+            vehicleSetting[static_cast<std::size_t>(index)].Bought = true;
         hide_lock_panel(panel);
         retire_current_vehicle();
         GETNEWCAR();
@@ -231,10 +315,14 @@ void VehicleManager::unlock_or_select(int index, int price_slot, std::string_vie
         retire_current_vehicle();
         GETNEWCAR();
     }
-    // Too few diamonds: nothing visible happens.
+    // Too few diamonds: the card is picked for "Buy with score", and its lock says what is missing.
+    else
+        currentVehicleNumber = index;
+    refresh_garage();
 }
 
 void VehicleManager::WaterSpray() {
+    if (!has_cannon_) return;
     SprayWater = true;
     if (auto* hose = WaterHose.get()) hose->play();
 }
@@ -244,6 +332,7 @@ void VehicleManager::WaterSprayOFF() {
 }
 
 void VehicleManager::WaterSpray_ON() {
+    if (!has_cannon_) return; // nothing to spray with
     SprayWater = true;
     set_active(Spray_buttonOn, false);
     set_active(Spray_button_off, true);
@@ -297,9 +386,10 @@ void VehicleManager::BuyVehicle() {
     VehicleSetting& s = *setting;
     // Like the menu's purchase, the score is the stored one.
     gameScore = Prefs::get_int(Prefs::kGameScore);
+    if (owned(currentVehicleNumber)) s.Bought = true;
     if (gameScore < s.price || s.Bought) {
-        set_active(Sorry_panel, true);
-        start_sequence(hide_sorry_panel_later());
+        show_sorry(s.Bought ? "Owned already: tap a locked vehicle first"
+                            : "Not enough score: " + thousands(s.price - gameScore) + " more needed");
         return;
     }
     Prefs::set_int(Prefs::key(Prefs::kBoughtVehicle, currentVehicleNumber), 1);
@@ -307,6 +397,23 @@ void VehicleManager::BuyVehicle() {
     if (gameScore < 2) gameScore = 1;
     Prefs::set_int(Prefs::kGameScore, gameScore);
     s.Bought = true;
+    // Bought here, it is the garage's too: unlocked and driven away at once.
+    const int k = currentVehicleNumber;
+    if (k > 0 && k < static_cast<int>(Car_bougth.size()) && engine::in_range(CarsObjects, k)) {
+        Car_bougth[static_cast<std::size_t>(k)] = true;
+        const int lock_entry[kRosterSize] = {-1, 0, 2, 1, 3};
+        if (k < kRosterSize) hide_lock_panel(lock_entry[k]);
+        Prefs::set_int(Prefs::kCarBought, k);
+        retire_current_vehicle();
+        GETNEWCAR();
+    }
+    refresh_garage();
+}
+
+void VehicleManager::show_sorry(const std::string& why) {
+    if (engine::Text* t = sorry_text.get()) t->text = "Sorry! " + why;
+    set_active(Sorry_panel, true);
+    start_sequence(hide_sorry_panel_later());
 }
 
 void VehicleManager::SorryPanel() {

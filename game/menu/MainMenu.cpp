@@ -180,14 +180,33 @@ engine::Sequence MainMenu::LoadLevelGame(float waitTime) {
     start_sequence(LoadLevelAsync());
 }
 
+void MainMenu::currentLevel(int current) {
+    if (current < 0 || current >= static_cast<int>(levelSetting.size())) return;
+    if (levelSetting[static_cast<std::size_t>(current)].locked) return;
+    currentLevelNumber = current;
+    engine::log("Level " + std::to_string(current) + " selected");
+}
+
 engine::Sequence MainMenu::LoadLevelAsync() {
     co_await engine::wait_seconds(0.4f);
-    const int index = currentLevelNumber + 1;
+    int index = currentLevelNumber + 1;
     if (!runtime().has_scene(index)) {
+        // A stored level number that names no level of this build starts the first district instead of
+        // leaving the loading screen up for ever.
         engine::log("No level " + std::to_string(currentLevelNumber) + " in this build (scene " +
-                    std::to_string(index) + "); staying in the menu");
-        co_return;
+                    std::to_string(index) + "); starting level 0");
+        currentLevelNumber = 0;
+        index = 1;
+        if (!runtime().has_scene(index)) {
+            engine::log("No level 0 in this build either; staying in the menu");
+            set_active(menuGUI.loading, false);
+            if (engine::Animator* fade = FadeBackGround.get()) fade->set_bool("FadeOut", false);
+            startingGame = false;
+            co_return;
+        }
     }
+    // The district last started: the menu offers it again next time.
+    Prefs::set_int(Prefs::kCurrentLevelNumber, currentLevelNumber);
     sceneLoadingOperation = runtime().load_scene_async(index);
     sceneLoadingOperation->allow_scene_activation = false;
     while (!(sceneLoadingOperation->is_done() && sceneLoadingOperation->progress() >= 0.9f)) {

@@ -108,7 +108,8 @@ class MainMenu : public engine::Behaviour {
     void MoreGames();
     void StartGame();
     void ShowLoading_Advert();
-    void currentLevel(int /*current*/) {}
+    // Picks an unlocked entry of the level list as the level START loads; a locked one stays unpicked.
+    void currentLevel(int current);
 
     // Showroom.
     void NextVehicle();

@@ -34,7 +34,16 @@ void SliderFill::update() {
 void LevelListView::update() {
     game::MainMenu* m = menu.get();
     if (!m) return;
-    for (const game::LevelSetting& level : m->levelSetting) {
+    for (std::size_t i = 0; i < m->levelSetting.size(); ++i) {
+        const game::LevelSetting& level = m->levelSetting[i];
+        // The level START loads stands out.
+        if (GameObject* entry = level.panel.get())
+            if (auto* img = entry->get_component<Image>()) {
+                const bool picked = static_cast<int>(i) == m->currentLevelNumber;
+                const Color want =
+                    picked ? Color(0.80f, 0.16f, 0.10f, 0.95f) : Color(0.15f, 0.35f, 0.75f, 0.95f);
+                if (!(img->color == want)) img->color = want;
+            }
         if (Image* lock = level.lockImage.get())
             if (lock->game_object().active_self() != level.locked)
                 lock->game_object().set_active(level.locked);

@@ -102,6 +102,20 @@ void Mission_Manager::update() {
     update_rings();
 }
 
+void Mission_Manager::record_district_win(int mission_index) {
+    if (mission_index < 0 || mission_index >= kMissionCount || district < 0) return;
+    const std::string key = Prefs::key(Prefs::kDistrictMissionsWon, district);
+    const int before = Prefs::get_int(key);
+    const int won = before | (1 << mission_index);
+    if (won != before) Prefs::set_int(key, won);
+    constexpr int kAll = (1 << kMissionCount) - 1;
+    if (won != kAll || district + 1 >= kDistrictCount) return;
+    if (Prefs::get_int(Prefs::kCurrentLevelUnlocked) >= district + 1) return;
+    Prefs::set_int(Prefs::kCurrentLevelUnlocked, district + 1);
+    engine::log("All six missions of district " + std::to_string(district) + " won: district " +
+                std::to_string(district + 1) + " unlocked");
+}
+
 bool Mission_Manager::running() const {
     if (result_given_) return false;
     for (bool on : MissionActive)
@@ -240,6 +254,7 @@ void Mission_Manager::MissionResult(bool Check) {
         if (panels) panels->ShowMissionCompletePanel();
         Total_Coins = engine::saturating_add(Total_Coins, kReward);
         Prefs::set_int(Prefs::kGameScore, Total_Coins);
+        record_district_win(n);
     } else if (panels) {
         panels->ShowMission_FAIL_Panel();
     }

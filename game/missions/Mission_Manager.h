@@ -76,6 +76,10 @@ class Mission_Manager : public engine::Behaviour {
     float distance_Cal = 0.0f;
     engine::Ref<engine::GameObject> RestartPointInMission;
     int Total_Coins = 0;
+    // The district this level is (0 = Harbour City, the level of build index 1); winning its six missions
+    // opens the next one in the menu's level list.
+    int district = 0;
+    static constexpr int kDistrictCount = 5;
     float ArrestBar_Value = 0.0f;
 
     void awake() override;
@@ -131,6 +135,7 @@ class Mission_Manager : public engine::Behaviour {
     const Objects* drum_placements(int vehicle) const;
 
     void update_rings();
+    void record_district_win(int mission_index);
     bool vehicle_inside(const engine::GameObject& ring) const;
 
     bool result_given_ = false;

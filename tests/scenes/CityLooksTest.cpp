@@ -57,7 +57,8 @@ struct CityLooks : ::testing::Test {
 } // namespace
 
 TEST_F(CityLooks, EveryGarageVehicleRollsAndSteersItsWheels) {
-    const Vec3 spots[] = {{0, 0, -40}, {-160, 0, -40}, {-160, 0, 40}, {-160, 0, 120}}; // on roads along x
+    const Vec3 spots[] = {
+        {0, 0, -40}, {-160, 0, -40}, {-160, 0, 40}, {-160, 0, 120}, {-160, 0, 200}}; // along x
     int i = 0;
     for (auto& ref : vm().CarsObjects) {
         GameObject& car = *ref;

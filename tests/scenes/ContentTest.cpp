@@ -51,10 +51,10 @@ TEST(Content, EveryShippedDataFileReadsAndEveryNameResolves) {
     auto c = scenes::read_content(engine::data::data_root());
     EXPECT_FALSE(c->menu_ui.section("menu").empty());
     EXPECT_EQ(c->story.mission(6).title, "Mission 6: Drum delivery");
-    EXPECT_EQ(c->vehicles.garage.size(), 4u);
+    EXPECT_EQ(c->vehicles.garage.size(), 5u); // one roster with the showroom
     EXPECT_EQ(c->sites.calls.size(), 5u);
     EXPECT_EQ(c->looks.make("city", "Asphalt")->name, "Asphalt");
-    EXPECT_EQ(c->vehicles.garage_prices(), (std::vector<int>{300, 600, 900}));
+    EXPECT_EQ(c->vehicles.garage_prices(), (std::vector<int>{300, 600, 900, 1200}));
     for (const char* section : {"hud", "controls", "calls", "garage", "pause_exit", "mission_intro"})
         EXPECT_FALSE(c->city_ui.section(section).empty()) << section;
 }

@@ -57,12 +57,12 @@ TEST_P(SceneIcons, EveryIconIsFoundAndSharpAt1080p) {
         EXPECT_GE(float(img->texture->height), rect->h * scale_1080) << obj->name();
     }
     EXPECT_TRUE(seen.count("lock")) << "the locks of the garage and the level list";
-    if (GetParam() != 1) return;
+    if (GetParam() == 0) return;
     for (const char* name : {"diamond", "happy", "sad", "siren", "water", "fuel", "arrow", "drift_wheel",
                              "fuel_face", "fuel_needle", "refuel_face", "refuel_needle"})
         EXPECT_TRUE(seen.count(name)) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SceneIcons, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneIcons, ::testing::Values(0, 1, 2, 3, 4, 5));
 
 } // namespace

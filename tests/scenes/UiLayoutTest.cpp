@@ -135,7 +135,7 @@ TEST_P(UiLayout, EveryGroupKeepsToTheEdgeOrCentreItBelongsTo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, UiLayout, ::testing::Values(0, 1), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Scenes, UiLayout, ::testing::Values(0, 1, 2, 3, 4, 5), [](const auto& info) {
     return info.param == 0 ? "Menu" : "District" + std::to_string(info.param);
 });
 

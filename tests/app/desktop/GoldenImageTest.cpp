@@ -171,6 +171,33 @@ TEST_F(GoldenImageTest, TheCityAtFourByThreeAndTwentyOneByNine) {
     compare("city_2560x1080", render("city_2560x1080", drive, {}, "", 2560, 1080, 4));
 }
 
+// Districts 2 to 5, each from the city generator with its own character: Old Town at dusk by its
+// refuelling point, Industrial Park's tanks, Hill Suburbs' slopes and the Airport's tower beyond the edge.
+TEST_F(GoldenImageTest, TheDistrictsLookLikeTheirNames) {
+    const struct {
+        int scene;
+        const char* name;
+        const char* look_at;
+    } districts[] = {{2, "district_old_town", "RefuelPoint 30"},
+                     {3, "district_industrial_park", "Tank_2 45"},
+                     {4, "district_hill_suburbs", "Hill_West_1 50"},
+                     {5, "district_airport", "ControlTower 60"}};
+    for (const auto& d : districts) {
+        SCOPED_TRACE(d.name);
+        compare(d.name,
+                render(d.name, "scene " + std::to_string(d.scene) +
+                                   "\nframes 3\npress Car1\nframes 2\ngoto " + d.look_at + "\nwait 1\n"));
+    }
+}
+
+// One roster: the police car bought in the menu's showroom with score is owned in the city's garage, which
+// shows the diamonds and the score left.
+TEST_F(GoldenImageTest, TheGarageShowsAShowroomPurchaseAsOwned) {
+    compare("garage_owned", render("garage_owned", "scene 0\nframes 5\npress GarageButton\nframes 2\n"
+                                                   "press NextVehicle\nframes 2\npress BuyVehicle\nframes 2\n"
+                                                   "scene 1\nframes 5\n"));
+}
+
 TEST_F(GoldenImageTest, DrivingInTraffic) {
     compare("traffic", render("traffic", kPick + "drive 1 0 0\nwait 4\n"));
 }

@@ -343,3 +343,44 @@ TEST(VehicleManagerAlone, PlacesAndRetargetsTheMinimapWithoutAController) {
 }
 
 } // namespace
+
+namespace {
+
+// One roster with the showroom: a vehicle bought there is owned here (no diamonds taken), one unlocked here
+// is owned there, "Buy with score" buys the picked locked card and drives it away, and only a vehicle with
+// a water cannon shows the Water button.
+TEST_F(VehicleManagerTest, TheGarageSharesItsRosterWithTheShowroom) {
+    store->set_int("BoughtVehicle2", 1); // bought in the showroom
+    store->set_int("total_diamond_collected", 50);
+    store->set_int("GameScore", 25000);
+    options.vehicle_records = 5;
+    load();
+    EXPECT_TRUE(L.vm->owned(2));
+    EXPECT_FALSE(L.locks[2]->active_self()); // its lock panel (entry 2 lies over vehicle 3)
+    L.vm->Car3();
+    EXPECT_EQ(store->get_int("car_Bought"), 2);
+    EXPECT_EQ(store->get_int("total_diamond_collected"), 50);
+
+    // Too few diamonds for vehicle 2: the tap picks it for the purchase with score.
+    L.gm->HomeActive();
+    L.vm->vehicleSetting[1].price = 20000;
+    L.vm->Car2();
+    EXPECT_EQ(store->get_int("car_Bought"), 2);
+    EXPECT_EQ(L.vm->currentVehicleNumber, 1);
+    L.vm->BuyVehicle();
+    EXPECT_EQ(store->get_int("BoughtVehicle1"), 1);
+    EXPECT_EQ(store->get_int("GameScore"), 5000);
+    EXPECT_EQ(store->get_int("car_Bought"), 1);
+    EXPECT_FALSE(L.garage->active_self());   // driven away
+    EXPECT_FALSE(L.spray_on->active_self()); // vehicle 2 carries no cannon: no Water button
+
+    // Unlocked here with diamonds: the showroom's key says owned too.
+    store->set_int("total_diamond_collected", 5000);
+    L.vm->Car4();
+    EXPECT_EQ(store->get_int("car_3"), 1);
+    EXPECT_EQ(store->get_int("BoughtVehicle3"), 1);
+    L.vm->Car1();
+    EXPECT_TRUE(L.spray_on->active_self()); // the fire engine's cannon
+}
+
+} // namespace
