@@ -335,4 +335,31 @@ TEST_F(MenuFixture, TheControlsHelpLinksToTheGamesWebPage) {
     EXPECT_EQ(app_services().opened_urls().back(), "https://sirencity.games/");
 }
 
+// The level list: a picked unlocked entry is what START loads and is stored as the district last started;
+// a locked one cannot be picked; a stored level number that names no built level starts district 1.
+TEST_F(MenuFixture, TheLevelListPicksWhatStartLoadsAndAStrayLevelNumberStartsTheFirst) {
+    store->set_int("CurrentLevelUnlocked", 1);
+    start();
+    press("PlayButton");
+    menu().currentLevel(3); // locked
+    EXPECT_EQ(menu().currentLevelNumber, 0);
+    press("Level2");
+    EXPECT_EQ(menu().currentLevelNumber, 1);
+    press("StartGame");
+    for (int i = 0; i < 900 && rt->scene_build_index() == 0; ++i)
+        rt->frame(kDt);
+    EXPECT_EQ(rt->scene_build_index(), 2);
+    EXPECT_EQ(store->get_int("CurrentLevelNumber"), 1);
+
+    store->set_int("CurrentLevelNumber", 41);
+    start();
+    press("PlayButton");
+    press("StartGame");
+    for (int i = 0; i < 900 && rt->scene_build_index() == 0; ++i)
+        rt->frame(kDt);
+    EXPECT_EQ(rt->scene_build_index(), 1);
+    EXPECT_EQ(store->get_int("CurrentLevelNumber"), 0);
+    EXPECT_EQ(logs.count("No level 41 in this build (scene 42); starting level 0"), 1);
+}
+
 } // namespace

@@ -344,3 +344,33 @@ TEST_F(Mission_ManagerTest, PromotionRefreshRunsFiveSecondsInThenEveryEight) {
 }
 
 } // namespace
+
+namespace {
+
+// Winning all six of a district's missions writes the next district's unlock, once; each win is kept per
+// district (bit k - 1 of "DistrictMissionsWon" + level), so a mission won twice counts once and a loss none.
+TEST_F(Mission_ManagerTest, WinningADistrictsSixMissionsUnlocksTheNext) {
+    begin();
+    mm->district = 1;
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        go(k);
+        if (k == 3) { // a loss first: it counts for nothing
+            mm->MissionResult(false);
+            mps->MissionFail_Mathod();
+            go(k);
+        }
+        mm->MissionResult(true);
+        mps->MissionComplete();
+        EXPECT_EQ(store->get_int("DistrictMissionsWon1"), (1 << k) - 1);
+        EXPECT_EQ(store->has_key("CurrentLevelUnlocked"), k == 6);
+    }
+    EXPECT_EQ(store->get_int("CurrentLevelUnlocked"), 2);
+    EXPECT_FALSE(store->has_key("DistrictMissionsWon0")); // the other districts keep their own
+    go(2);
+    mm->MissionResult(true); // won again: nothing new
+    EXPECT_EQ(store->get_int("CurrentLevelUnlocked"), 2);
+    EXPECT_EQ(logs.count("All six missions of district 1 won: district 2 unlocked"), 1);
+}
+
+} // namespace
