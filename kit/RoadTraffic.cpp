@@ -65,6 +65,8 @@ void TrafficVehicle::place(int lane_index, int segment_index, const Vec3& p) {
     }
     set_yaw(yaw_of(f));
     placed_ = true;
+    yield_ = YieldState::None;
+    lateral_ = lateral_goal_ = 0.0f;
     transform().set_position_and_rotation(pos_, angle_axis(yaw_, kUp));
     moved();
 }
@@ -225,8 +227,13 @@ void TrafficVehicle::fixed_update() {
     Vec3 to_next = flat(lanes[lane].points[segment] - pos_);
     if (glm::length(to_next) > 0.5f) fwd = glm::normalize(to_next);
     float goal = target_speed(*t, fwd);
-    speed = goal < speed ? move_towards(speed, goal, tuning.braking * dt)
-                         : move_towards(speed, goal, tuning.acceleration * dt);
+    const bool pulling_over = make_way(*t, fwd, dt, goal);
+    float next_speed = goal < speed ? move_towards(speed, goal, tuning.braking * dt)
+                                    : move_towards(speed, goal, tuning.acceleration * dt);
+    // Making way, it slows to a stop gently (unless what is ahead makes it brake harder).
+    if (pulling_over) next_speed = std::min(next_speed, move_towards(speed, 0.0f, t->yield_braking * dt));
+    speed = next_speed;
+    if (lateral_ != lateral_goal_) lateral_ = move_towards(lateral_, lateral_goal_, t->pull_over_rate * dt);
 
     // Drive along the polyline, carrying leftover distance over lane points and into the next lane.
     float left = speed * dt;
@@ -262,16 +269,106 @@ void TrafficVehicle::fixed_update() {
     moved();
 }
 
+bool TrafficVehicle::make_way(RoadTraffic& t, const Vec3& fwd, float dt, float& goal) {
+    const RoadTraffic::Emergency& ev = t.emergency();
+    oncoming_ = junction_wait_ = false;
+    lateral_goal_ = 0.0f;
+    if (!ev.active) {
+        yield_ = YieldState::None;
+        yield_timer_ = 0.0f;
+        return false;
+    }
+    const Vec3 rel = flat(pos_ - ev.pos);
+    const float along = glm::dot(rel, ev.dir); // how far ahead of the emergency vehicle it drives
+    const float side = glm::length(rel - ev.dir * along);
+    const float same = glm::dot(fwd, ev.dir);    // 1: the same way, -1: oncoming
+    const float passed_by = -glm::dot(rel, fwd); // how far the emergency vehicle is ahead of it
+    const float hw = t.yield_path_half_width;
+    const bool in_path = same > 0.5f && along > 0.0f && along <= t.yield_ahead && side <= hw;
+    switch (yield_) {
+    case YieldState::None:
+        if (in_path) {
+            if (yield_delay_ < 0.0f)
+                yield_delay_ = runtime().random().range_float(t.yield_delay_min,
+                                                              std::max(t.yield_delay_min, t.yield_delay_max));
+            yield_ = YieldState::Noticed;
+            yield_timer_ = 0.0f;
+        }
+        break;
+    case YieldState::Noticed:
+        if (!in_path) {
+            yield_ = YieldState::None;
+            break;
+        }
+        yield_timer_ += dt;
+        if (yield_timer_ >= yield_delay_) yield_ = YieldState::PullOver;
+        break;
+    case YieldState::PullOver:
+        // Passed by far enough, or passed and turned off; or it turned away before it came by.
+        if (passed_by >= t.yield_resume || (along < 0.0f && (same < 0.5f || side > 2.0f * hw)))
+            yield_ = YieldState::Passed;
+        else if (along > t.yield_ahead + 10.0f || (along >= 0.0f && (side > 2.0f * hw || same < 0.3f)))
+            yield_ = YieldState::None;
+        break;
+    case YieldState::Passed:
+        if (passed_by < 0.0f) yield_ = YieldState::None; // behind it again: a new pass
+        break;
+    }
+
+    const auto& lanes = t.graph.lanes;
+    const Lane& here = lanes[lane];
+    bool pulling_over = false;
+    if (yield_ == YieldState::PullOver) {
+        // Crossing a junction (on its way to the next lane's first point) it cannot pull over: it drives on.
+        const bool crossing = segment == 0 && glm::length(flat(here.points.front() - pos_)) > 0.5f;
+        if (!crossing) {
+            lateral_goal_ = static_cast<float>(t.kerb_side < 0 ? -1 : 1) * t.yield_offset;
+            pulling_over = true;
+        }
+    }
+    if (same < -0.5f && along > 0.0f && along <= t.yield_ahead && side <= t.oncoming_half_width) {
+        oncoming_ = true;
+        goal = std::min(goal, cruise * t.oncoming_speed);
+    }
+    // About to enter a junction the emergency vehicle is crossing or heading for: wait at the lane's end.
+    if (!pulling_over && segment == static_cast<int>(here.points.size()) - 1 && !here.next.empty()) {
+        const float to_end = glm::length(flat(here.points.back() - pos_));
+        if (to_end <= t.junction_wait_distance) {
+            Vec3 j = here.points.back();
+            int n = 1;
+            for (int k : here.next)
+                if (k >= 0 && k < static_cast<int>(lanes.size()) && !lanes[k].points.empty()) {
+                    j += lanes[k].points.front();
+                    ++n;
+                }
+            j = flat(j / static_cast<float>(n));
+            const Vec3 to_j = j - ev.pos;
+            const float dj = glm::length(to_j);
+            const bool crossing = dj < t.junction_radius;
+            const bool heading_there =
+                dj < t.yield_ahead && ev.speed > 1.0f && glm::dot(ev.dir, to_j) > 0.8f * dj;
+            if (crossing || heading_there) {
+                junction_wait_ = true;
+                const float brake = std::max(0.1f, tuning.braking) * kBrakeMargin;
+                goal = std::min(goal, std::sqrt(2.0f * brake * std::max(0.0f, to_end - 0.5f)));
+            }
+        }
+    }
+    return pulling_over;
+}
+
 void TrafficVehicle::apply_pose() {
     Quat rot = angle_axis(yaw_, kUp);
+    // Pulled over, the body stands off the lane's line towards the kerb.
+    const Vec3 at = lateral_ == 0.0f ? pos_ : pos_ + Vec3(heading_.z, 0.0f, -heading_.x) * lateral_;
     look_up_parts();
     Rigidbody* body = body_.get();
     if (body && body->is_kinematic() && body->is_live()) {
         // A kinematic move carries the vehicle's speed into collisions with the player's vehicle.
-        body->move_position(pos_);
+        body->move_position(at);
         body->move_rotation(rot);
     } else {
-        transform().set_position_and_rotation(pos_, rot);
+        transform().set_position_and_rotation(at, rot);
     }
 }
 
@@ -322,6 +419,40 @@ void RoadTraffic::refresh_grid() const {
     for (std::size_t i = 0; i < grid_.size(); ++i)
         grid_[i].vehicle->grid_slot_ = i;
     grid_index_.build(grid_.size(), [&](std::size_t i) { return grid_[i].cell; });
+}
+
+const RoadTraffic::Emergency& RoadTraffic::emergency() const {
+    const Time& time = runtime().time();
+    if (emergency_frame_ == time.frame_count && emergency_step_ == time.fixed_time) return emergency_now_;
+    emergency_frame_ = time.frame_count;
+    emergency_step_ = time.fixed_time;
+    Emergency e;
+    Transform* v = siren_on_ ? emergency_.get() : nullptr;
+    if (v && v->game_object().active_in_hierarchy()) {
+        e.active = true;
+        e.pos = flat(v->position());
+        // Its direction of travel: from its body, or from where it was the step before.
+        Vec3 vel(0.0f);
+        Rigidbody* r = v->game_object().get_component_in_parent<Rigidbody>();
+        if (r && r->is_live() && !r->is_kinematic())
+            vel = flat(r->velocity());
+        else if (emergency_last_time_ >= 0.0 && time.fixed_time > emergency_last_time_)
+            vel = (e.pos - emergency_last_pos_) / static_cast<float>(time.fixed_time - emergency_last_time_);
+        e.speed = glm::length(vel);
+        if (e.speed > 1.0f) {
+            e.dir = vel / e.speed;
+        } else {
+            const Vec3 f = flat(v->forward());
+            const float len = glm::length(f);
+            e.dir = len > 1e-5f ? f / len : kForward;
+        }
+        emergency_last_pos_ = e.pos;
+        emergency_last_time_ = time.fixed_time;
+    } else {
+        emergency_last_time_ = -1.0;
+    }
+    emergency_now_ = e;
+    return emergency_now_;
 }
 
 bool RoadTraffic::spot_is_free(const Vec3& p) const {

@@ -8,6 +8,18 @@
 // a monitored transform the distance rules are dropped and any spot of the map will do (only min_gap counts),
 // and nothing is recycled. After vehicles were recycled (or destroyed by anyone), the traffic refills itself
 // up to target_count, a few requests per physics step, so the count holds without the game asking again.
+//
+// Making way for an emergency vehicle: the game hands the traffic its emergency vehicle and whether the
+// siren is on (set_emergency_vehicle, each frame). While it is on, a vehicle ahead of it on the same road
+// and direction, within yield_ahead and in its path, waits its own reaction delay (drawn once per vehicle
+// from the runtime's random source, when it first has to react), then pulls yield_offset towards the kerb
+// side of its lane and slows to a stop; it drives on once the emergency vehicle has passed it by
+// yield_resume (or the siren went off, or the emergency vehicle turned away). A vehicle crossing a junction
+// cannot pull over there and drives on until it is on its next lane. Oncoming vehicles within yield_ahead
+// slow to oncoming_speed x their cruise; a vehicle about to enter a junction that the emergency vehicle is
+// crossing, or is heading for within yield_ahead, waits at its lane's end. Each vehicle looks at the one
+// emergency vehicle, seen once per step: no vehicle looks at the others for it. With the siren off nothing
+// of this runs and the traffic drives as before.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -61,6 +73,14 @@ struct TrafficTuning {
     float turn_smoothing = 8.0f;   // how fast the heading follows the lane (per second)
 };
 
+// What a traffic vehicle does about the emergency vehicle.
+enum class YieldState : std::uint8_t {
+    None,     // nothing: drives as ever
+    Noticed,  // the emergency vehicle comes up behind it: its reaction delay runs
+    PullOver, // pulls over towards the kerb and slows to a stop (drives on while it cannot pull over)
+    Passed,   // the emergency vehicle passed it: drives on (and back to its lane's centre)
+};
+
 // One AI vehicle in the traffic. It moves kinematically along its lane (its body is kinematic, so the
 // player's vehicle collides with it), takes a random next lane at a lane's end and is removed at a dead end.
 class TrafficVehicle final : public engine::Behaviour {
@@ -81,6 +101,16 @@ class TrafficVehicle final : public engine::Behaviour {
     // Puts the vehicle on a lane at a point, driving towards lane point `segment`.
     void place(int lane, int segment, const engine::Vec3& position);
 
+    // Making way for the emergency vehicle. position() stays on the lane's line; the body stands
+    // kerb_offset() metres from it towards the kerb side (0 unless it pulls over).
+    YieldState yield_state() const { return yield_; }
+    float kerb_offset() const { return lateral_; }
+    // Its reaction delay in seconds, or a negative number before it ever had to react.
+    float reaction_delay() const { return yield_delay_; }
+    // Slowing for the oncoming emergency vehicle, or waiting at its lane's end for it to cross the junction.
+    bool slowing_for_oncoming() const { return oncoming_; }
+    bool waiting_at_junction() const { return junction_wait_; }
+
     void fixed_update() override;
     ~TrafficVehicle() override; // its neighbour grid entry must go
 
@@ -91,7 +121,17 @@ class TrafficVehicle final : public engine::Behaviour {
     void set_yaw(float yaw);
     void moved(); // tells the traffic's neighbour grid where it is now (and when it drifted out of its slack)
     void look_up_parts();
+    // The emergency vehicle's say over this step: a lower goal speed, and where to stand across the lane.
+    // Returns whether it pulls over (and so slows to a stop at the traffic's yield_braking).
+    bool make_way(RoadTraffic& t, const engine::Vec3& fwd, float dt, float& goal);
     bool placed_ = false;
+    YieldState yield_ = YieldState::None;
+    float yield_timer_ = 0.0f;
+    float yield_delay_ = -1.0f;
+    float lateral_ = 0.0f;
+    float lateral_goal_ = 0.0f;
+    bool oncoming_ = false;
+    bool junction_wait_ = false;
     engine::Vec3 pos_{0.0f};
     float yaw_ = 0.0f;
     engine::Vec3 heading_{0.0f, 0.0f, 1.0f};  // along yaw_, kept with it
@@ -123,6 +163,30 @@ class RoadTraffic : public engine::Behaviour {
     // Farther than this from the monitored transform a vehicle looks for bodies in its way every other
     // physics step (0: every step everywhere).
     float far_ray_distance = 150.0f;
+
+    // Making way for the emergency vehicle (see the top of this file). Distances are along the ground.
+    float yield_ahead = 40.0f;          // how far ahead of it traffic makes way
+    float yield_path_half_width = 4.0f; // "in its path": this far to either side of its line of travel
+    float yield_offset = 1.9f;          // how far from its lane's centre a vehicle pulls over
+    int kerb_side = 1;                  // +1: the kerb lies right of the direction of travel, -1: left
+    float yield_resume = 25.0f;         // drives on once the emergency vehicle is this far past it
+    float yield_delay_min = 0.3f;       // the reaction delay, drawn per vehicle in this range (seconds)
+    float yield_delay_max = 1.2f;
+    float yield_braking = 4.0f;           // m/s^2: how gently a vehicle that makes way slows to a stop
+    float pull_over_rate = 1.5f;          // m/s across the lane
+    float oncoming_speed = 0.4f;          // oncoming vehicles slow to this times their cruise
+    float oncoming_half_width = 9.0f;     // oncoming: this far to either side of its line of travel
+    float junction_wait_distance = 14.0f; // a vehicle this close to its lane's end may wait at the junction
+    float junction_radius = 14.0f;        // the emergency vehicle this close to a junction is crossing it
+
+    // The emergency vehicle and its siren: the game sets them each frame. A vehicle that is gone, or the
+    // siren off, and traffic drives as ever.
+    void set_emergency_vehicle(engine::Transform* vehicle, bool siren_on) {
+        emergency_ = vehicle;
+        siren_on_ = siren_on;
+    }
+    engine::Transform* emergency_vehicle() const { return emergency_.get(); }
+    bool siren_on() const { return siren_on_; }
 
     void set_monitored_transform(engine::Transform* t) { monitored_ = t; }
     engine::Transform* monitored_transform() const { return monitored_.get(); }
@@ -156,6 +220,22 @@ class RoadTraffic : public engine::Behaviour {
     };
     bool allowed_lanes(int road, int lane, std::vector<int>& out) const;
     void compact();
+
+    // The emergency vehicle as seen in this step (once per step, however many vehicles ask).
+    struct Emergency {
+        bool active = false;                // there is one and its siren is on
+        engine::Vec3 pos{0.0f};             // on the ground
+        engine::Vec3 dir{0.0f, 0.0f, 1.0f}; // its direction of travel (its heading while it stands)
+        float speed = 0.0f;
+    };
+    const Emergency& emergency() const;
+    engine::Ref<engine::Transform> emergency_;
+    bool siren_on_ = false;
+    mutable Emergency emergency_now_;
+    mutable std::uint64_t emergency_frame_ = ~std::uint64_t(0);
+    mutable double emergency_step_ = -1.0;
+    mutable engine::Vec3 emergency_last_pos_{0.0f};
+    mutable double emergency_last_time_ = -1.0;
 
     engine::Ref<engine::Transform> monitored_;
     int active_map_ = 0;

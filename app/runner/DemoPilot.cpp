@@ -59,6 +59,12 @@ bool press(const std::string& name) {
     return false;
 }
 
+// The siren as a player switches it, with its button on the HUD: pressed when it is not as wanted.
+void want_siren(bool on) {
+    game::GameManager* g = gm();
+    if (g && g->Start_Seiran != on) press("PoliceLight");
+}
+
 } // namespace
 
 void DemoPilot::say(const std::string& line) {
@@ -164,6 +170,12 @@ void DemoPilot::update() {
     if (game::Mission_Panel_system* panels = game::Mission_Panel_system::instance.get())
         for (auto& intro : panels->MisisonPanels)
             if (active(intro) && press("Mission_cancel")) say("story mission ring passed: not now");
+
+    // On the way to a job the siren is on, and the traffic ahead makes way; the bot then keeps to the
+    // left of its lane, past the cars standing at the kerb.
+    const bool siren = phase_ == Phase::ToSite;
+    want_siren(siren);
+    driver_.keep_left = siren && g->Start_Seiran ? kSirenKeepLeft : 0.0f;
 
     switch (phase_) {
     case Phase::Garage:

@@ -65,6 +65,7 @@ class DemoPilot : public engine::Behaviour {
   public:
     static constexpr float kNoProgressReset = 60.0f; // seconds of driving that got nowhere
     static constexpr float kProgressMetres = 15.0f;  // what counts as getting somewhere
+    static constexpr float kSirenKeepLeft = 1.1f;    // metres left of the lane's centre with the siren on
 };
 
 } // namespace app

@@ -296,6 +296,7 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
 
     // Passing something that stood in the lane: aim a lane's width to the left of the route for a while.
     Vec3 aim_at = look;
+    if (keep_left != 0.0f) aim_at -= glm::normalize(glm::cross(Vec3(0, 1, 0), f)) * keep_left;
     if (pass_time_ > 0.0f) {
         pass_time_ -= dt;
         const Vec3 right = glm::normalize(glm::cross(Vec3(0, 1, 0), f));

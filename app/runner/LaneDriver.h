@@ -55,6 +55,10 @@ class LaneDriver {
         float t = 0.0f;
     };
 
+    // Metres to the left of the lane's centre the vehicle keeps (with its siren on, past the traffic
+    // standing at the kerb).
+    float keep_left = 0.0f;
+
     // Plans the shortest way by road from where the vehicle stands to the lane point nearest `goal`.
     void plan_to(const engine::Transform& car, const engine::Vec3& goal);
     // Plans a random run of a dozen lanes from where the vehicle stands.

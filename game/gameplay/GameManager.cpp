@@ -105,6 +105,9 @@ engine::Sequence GameManager::SpawnTrafficVehicles(int id) {
 }
 
 void GameManager::update() {
+    // Traffic makes way for the player's vehicle while its siren is on: it hears of both every frame.
+    if (kit::RoadTraffic* traffic = traffic_system.get())
+        traffic->set_emergency_vehicle(Current_Player.get(), Start_Seiran);
     const engine::Input& in = runtime().input();
     const bool back = runtime().bindings().down(in, engine::Action::Back);
     if (back && !is_active(ExitPanel)) {

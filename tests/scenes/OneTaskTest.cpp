@@ -8,6 +8,7 @@
 #include "game/missions/Mission_Panel_system.h"
 #include "game/missions/TaskGate.h"
 #include "kit/AdNetwork.h"
+#include "scenes/CityLayout.h"
 #include "scenes/StoryLayout.h"
 #include "tests/scenes/CityPlay.h"
 
@@ -135,6 +136,26 @@ TEST_F(OneTaskCity, ARingThatComesBackOnRoundTheVehicleStaysShutUntilItLeaves) {
     EXPECT_FALSE(shown(mps().MisisonPanels[3]));
     drive_into_ring(4);
     EXPECT_TRUE(shown(mps().MisisonPanels[3]));
+}
+
+// A city with edges: the barrier on land holds a vehicle on full throttle; after 5 s standing still the hint
+// offers "Back to the road", which puts it on the nearest lane facing along it.
+TEST_F(OneTaskCity, AVehicleHeldByTheCitysEdgeGetsBackToTheRoad) {
+    Transform& t = truck().transform();
+    t.set_position(Vec3(-215.0f, 2.0f, 0.0f));
+    t.set_rotation(quat_from_euler({0, 270, 0})); // facing the west barrier
+    controller().set_input(1.0f, 0.0f, 0.0f);
+    GameObject* hint = rt.find_any("StuckHintPanel");
+    ASSERT_NE(hint, nullptr);
+    run_until([] { return false; }, 3.0);
+    EXPECT_GT(t.position().x, -226.0f); // the barrier holds
+    EXPECT_FALSE(hint->active_self());
+    ASSERT_TRUE(run_until([&] { return hint->active_self(); }, 6.0));
+    press("back_to_road");
+    EXPECT_FALSE(hint->active_self());
+    const Vec3 lane = scenes::city_layout().nearest_lane_point(t.position());
+    EXPECT_LT(glm::length(Vec3(lane.x - t.position().x, 0, lane.z - t.position().z)), 1.0f);
+    EXPECT_EQ(logs.count("Back to the road"), 1);
 }
 
 } // namespace
