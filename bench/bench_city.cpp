@@ -62,24 +62,30 @@ struct City {
 };
 
 // Wall time per game second of the whole city (frames of 1/60 s, fixed steps of 0.02 s). Arguments: traffic
-// vehicles, grid lines. The game's own grid holds some 575 vehicles; the ten-line grid is the smallest that
-// holds 1,000, so the cost per vehicle, (time at N - time at 0) / N, is read there from 10 up to 1,000.
+// vehicles, grid lines, siren (0 off, 1 on). The game's own grid holds some 575 vehicles; the ten-line grid
+// is the smallest that holds 1,000, so the cost per vehicle, (time at N - time at 0) / N, is read there from
+// 10 up to 1,000.
 void BM_CityGameSecond(benchmark::State& state) {
     City city(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    // With the third argument 1 the fire engine's siren is on: every vehicle checks whether to make way.
+    if (state.range(2) != 0)
+        if (auto* gm = game::GameManager::Instance.get()) gm->Start_Seiran = true;
     for (auto _ : state)
         city.rt.run_frames(kFramesPerSecond, kDt);
     state.counters["traffic"] = city.vehicles();
 }
 BENCHMARK(BM_CityGameSecond)
-    ->Args({0, scenes::kStandardGridLines})
-    ->Args({10, scenes::kStandardGridLines})
-    ->Args({50, scenes::kStandardGridLines})
-    ->Args({200, scenes::kStandardGridLines})
-    ->Args({0, kLargeGridLines})
-    ->Args({10, kLargeGridLines})
-    ->Args({50, kLargeGridLines})
-    ->Args({200, kLargeGridLines})
-    ->Args({1000, kLargeGridLines})
+    ->Args({0, scenes::kStandardGridLines, 0})
+    ->Args({10, scenes::kStandardGridLines, 0})
+    ->Args({50, scenes::kStandardGridLines, 0})
+    ->Args({200, scenes::kStandardGridLines, 0})
+    ->Args({200, scenes::kStandardGridLines, 1})
+    ->Args({0, kLargeGridLines, 0})
+    ->Args({10, kLargeGridLines, 0})
+    ->Args({50, kLargeGridLines, 0})
+    ->Args({200, kLargeGridLines, 0})
+    ->Args({1000, kLargeGridLines, 0})
+    ->Args({1000, kLargeGridLines, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->UseRealTime();
