@@ -7,6 +7,7 @@
 #include "engine/physics/ParticleSystem.h"
 #include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
+#include "game/camera/RunButton.h"
 #include "game/effects/LookBehaviours.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/MisisonCallSystem.h"
@@ -121,8 +122,8 @@ void build_second_dispatcher(CityBuild& b) {
     b.targets->calls2 = &d;
     BuiltUi ui = b.panels("calls2");
     // Its buttons answer the call keys too (the first dispatcher's call, drawn later, goes first).
-    ui["AcceptCall2"].add_component<ActionButton>(Action::AcceptCall);
-    ui["declineCall2"].add_component<ActionButton>(Action::DeclineCall);
+    ui["AcceptCall2"].add_component<game::RunButton>(Action::AcceptCall);
+    ui["declineCall2"].add_component<game::RunButton>(Action::DeclineCall);
     d.UI_call_Panel = &ui["UI_call_Panel"];
     d.time_Panel = &ui["time_Panel2"];
     d.MissionComplete_panel = &ui["MissionComplete_panel2"];

@@ -102,6 +102,7 @@ void build_city(Scene& s, const CityLayout& layout) {
     build_deep_water(b);
     build_city_adverts(b);
     build_story_missions(b);
+    build_landmarks(b);
 
     // Drawn over everything before them: the HUD controller's elements, the garage, the pause and exit
     // panels, then the fade and loading screen of leaving.

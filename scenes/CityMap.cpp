@@ -7,6 +7,7 @@
 #include "game/camera/MapPick.h"
 #include "game/camera/MapScreen.h"
 #include "game/camera/ObjectFollow.h"
+#include "game/camera/RunButton.h"
 #include "game/camera/TouchCamera.h"
 #include "game/camera/TouchLogic.h"
 #include "game/gameplay/GameManager.h"
@@ -145,10 +146,11 @@ void build_city_map(CityBuild& b) {
     panel.set_active(false);
 
     // The map button, left of the minimap under the score.
-    anchored(make_button(
-                 s, "MapButton", "MAP", W - 300, 92, 64, 44, [&map] { map.Open(); }, &b.hud->transform(),
-                 Color(0.15f, 0.35f, 0.75f, 0.95f)),
-             UiAnchor::top_right());
+    GameObject& map_button = make_button(
+        s, "MapButton", "MAP", W - 300, 92, 64, 44, [&map] { map.Open(); }, &b.hud->transform(),
+        Color(0.15f, 0.35f, 0.75f, 0.95f));
+    map_button.add_component<game::RunButton>(Action::Map);
+    anchored(map_button, UiAnchor::top_right());
 }
 
 } // namespace scenes

@@ -4,6 +4,7 @@
 // Objects are named after the field that holds them and buttons after the operation they call, so
 // scripts, bots and tests can reach them by name.
 #include "engine/ui/Navigator.h"
+#include "game/camera/RunButton.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameUI.h"
 #include "game/gameplay/Panel_SoundsOFF.h"
@@ -52,19 +53,22 @@ void build_controls(CityBuild& b) {
     vm.Spray_buttonOn = &ui["WaterSpray_ON"];
     vm.Spray_button_off = &ui["Water_Spray_OFF"];
     GameObject& foot = ui["FPSCanvus"];
-    vm.get_in_button = &foot.transform().find("GetInCAR")->game_object();
-    // The buttons show the keys they answer to, as bound now.
-    auto hint = [](Transform* button, Action a) {
+    GameObject& get_in = foot.transform().find("GetInCAR")->game_object();
+    vm.get_in_button = &get_in;
+    // The buttons answer their keys, from the controls table, and show them as bound now.
+    auto keyed = [](Transform* button, Action a) {
         if (!button) return;
+        button->game_object().add_component<game::RunButton>(a);
         if (Transform* label = button->find(button->game_object().name() + "_Label"))
             label->game_object().add_component<game::KeyHint>().action = a;
     };
-    hint(&ui["WaterSpray_ON"].transform(), Action::WaterCannon);
-    hint(&ui["Water_Spray_OFF"].transform(), Action::WaterCannon);
-    hint(&ui["PoliceLight"].transform(), Action::Siren);
-    hint(&ui["ResetCar"].transform(), Action::ResetVehicle);
-    hint(ui["drovik_canvus"].transform().find("GetInCAR"), Action::GetInOut);
-    hint(foot.transform().find("GetInCAR"), Action::GetInOut);
+    keyed(&ui["WaterSpray_ON"].transform(), Action::WaterCannon);
+    keyed(&ui["Water_Spray_OFF"].transform(), Action::WaterCannon);
+    keyed(&ui["PoliceLight"].transform(), Action::Siren);
+    keyed(&ui["ResetCar"].transform(), Action::ResetVehicle);
+    keyed(ui["drovik_canvus"].transform().find("GetInCAR"), Action::GetInOut);
+    keyed(&get_in.transform(), Action::GetInOut);
+    ui["PauseGame"].add_component<game::RunButton>(Action::Pause);
     b.foot = &foot;
     vm.FPSCanvus = &foot;
 }
@@ -132,12 +136,12 @@ void build_call_panels(CityBuild& b) {
     game::CALLSYSTEM& calls = *b.calls;
     GameObject& call = ui["CallUI_Object"];
     // The ringing call's buttons answer their keys (Enter / A, Backspace / B) while it rings.
-    ui["AcceptCall"].add_component<ActionButton>(Action::AcceptCall);
-    ui["declineCall"].add_component<ActionButton>(Action::DeclineCall);
     for (auto [name, action] :
-         {std::pair{"AcceptCall", Action::AcceptCall}, std::pair{"declineCall", Action::DeclineCall}})
+         {std::pair{"AcceptCall", Action::AcceptCall}, std::pair{"declineCall", Action::DeclineCall}}) {
+        ui[name].add_component<game::RunButton>(action);
         if (Transform* label = ui[name].transform().find(std::string(name) + "_Label"))
             label->game_object().add_component<game::KeyHint>().action = action;
+    }
     calls.CallUI_Object = &call;
     // The first game's hint goes once the first call rings.
     if (GameObject* hint = b.gm->Tutorial_animatior.get())

@@ -142,6 +142,9 @@ void build_fuel(CityBuild& b);
 // CityMissions.cpp: the six story missions, their panels and the cash pickups.
 void build_story_missions(CityBuild& b);
 
+// CityLandmarks.cpp: the searchlight, sign and radar dish at the centre, the fire station's beacon and fan.
+void build_landmarks(CityBuild& b);
+
 // CityMap.cpp: the full-screen city map with its camera, markers, route and button; the touch dispatchers.
 void build_city_map(CityBuild& b);
 

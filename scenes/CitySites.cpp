@@ -5,6 +5,7 @@
 #include "engine/looks/Shape.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleSystem.h"
+#include "game/camera/Rotate.h"
 #include "game/effects/LookBehaviours.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Water_behave.h"
@@ -150,7 +151,8 @@ void build_diamonds(CityBuild& b) {
         d.transform().set_position(L.diamonds[i]);
         // A cut stone standing on its point, spinning and bobbing, with a few sparkles round it.
         GameObject& gem = b.scene.create("Gem", d);
-        gem.add_component<game::Spinner>();
+        gem.add_component<game::rotate>().axis = {0.0f, 90.0f, 0.0f};
+        gem.add_component<game::Bobber>();
         add_part(b.scene, gem.transform(), "GemStone", Kind::Box, {0, 0, 0}, Vec3(0.8f), k.diamond,
                  {45, 0, 35.26f});
         auto& sparkle = d.add_component<ParticleSystem>();

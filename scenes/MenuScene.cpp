@@ -274,6 +274,9 @@ game::PlayerSettings& wire_menu_panels(Scene& s, game::MainMenu& menu) {
     }
     panels["SelectLevel"].add_component<game::LevelListView>().menu = &menu;
     menu.menuPanels.SelectLevel = &panels["SelectLevel"];
+    if (GameObject* showroom = s.find("MenuCamera"))
+        if (auto* cam = showroom->get_component<Camera>())
+            build_district_preview(s, menu, panels["SelectLevel"], *cam);
 
     for (int q = 1; q <= 6; ++q)
         panels["QualitySetting" + std::to_string(q)].add_component<game::QualityButtonView>().level = q;

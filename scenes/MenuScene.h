@@ -4,8 +4,10 @@
 #include "scenes/UiSheet.h"
 
 namespace engine {
+class Camera;
+class GameObject;
 class Scene;
-}
+} // namespace engine
 namespace game {
 class MainMenu;
 class PlayerSettings;
@@ -19,5 +21,9 @@ void build_menu_scene(engine::Scene& s);
 // table only names them (the content check reads it so). `settings` opens the player's settings and the
 // controls help.
 OpTable menu_operations(game::MainMenu* menu, game::PlayerSettings* settings = nullptr);
+
+// MenuPreview.cpp: the district models and the preview camera the level list shows.
+void build_district_preview(engine::Scene& s, game::MainMenu& menu, engine::GameObject& level_list,
+                            engine::Camera& showroom);
 
 } // namespace scenes

@@ -107,14 +107,17 @@ void Navigator::frame(Runtime& rt) {
         focus_.reset();
         // Buttons that answer an action (a ringing call's answers) while nothing has the focus.
         for (GameObject* g : draw_order()) {
-            auto* ab = g->get_component<ActionButton>();
             auto* rect = g->get_component<UiRect>();
-            if (!ab || !ab->enabled() || !rect) continue;
-            Selectable* s = hit_test(ui::screen_box(*g).centre());
-            if (!s || &s->game_object() != g) continue;
-            if (!b.down(in, ab->action)) continue;
-            b.mask(in, ab->action);
-            s->press();
+            if (!rect) continue;
+            for (const auto& c : g->components()) {
+                auto* kb = dynamic_cast<KeyButton*>(c.get());
+                if (!kb || !c->enabled() || c->is_pending_destroy()) continue;
+                Selectable* s = hit_test(ui::screen_box(*g).centre());
+                if (!s || &s->game_object() != g) break;
+                if (!b.down(in, kb->key_action())) continue;
+                b.mask(in, kb->key_action());
+                kb->key_pressed();
+            }
         }
         return;
     }

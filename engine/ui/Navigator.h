@@ -3,9 +3,9 @@
 // highlight between its controls, Enter or A presses the highlighted one, Left and Right change a
 // highlighted slider, and Back (Escape, B) does what the panel says (closes it) or, where the panel has
 // nothing to close, is left to the scene's controller (which opens its quit dialog). Nothing behind the
-// panel sees a key that frame. With no modal panel up, controls that carry an ActionButton answer their
-// action (a ringing call's Accept answers Enter and A) and take its keys from the rest of the frame, so
-// the gamepad's A accepts the call instead of also getting out.
+// panel sees a key that frame. With no modal panel up, controls that carry a KeyButton (the game's
+// RunButton) answer their action (a ringing call's Accept answers Enter and A) and take its keys from the
+// rest of the frame, so the gamepad's A accepts the call instead of also getting out.
 //
 // Scene controllers mark their panels (`Modal`) when they start, so the rules live with the controllers and
 // the UI model, not with where a panel's rectangles come from. The runner calls `navigator().frame()` right
@@ -39,11 +39,14 @@ class Modal final : public Component {
     bool navigate = true;
 };
 
-// A control pressed by an action's keys while it is live, not covered and no modal panel is up.
-class ActionButton final : public Component {
+// A component that an action's keys press like a tap on its control (the game's RunButton). The navigator
+// answers it right after the input snapshot, before any behaviour runs, while no modal panel is up and the
+// control is live and not covered; the keys it answered reach nothing else that frame.
+class KeyButton {
   public:
-    explicit ActionButton(Action a = Action::Back) : action(a) {}
-    Action action;
+    virtual ~KeyButton() = default;
+    virtual Action key_action() const = 0;
+    virtual void key_pressed() = 0;
 };
 
 namespace ui {

@@ -20,6 +20,16 @@ void MapScreen::awake() {
     Instance = engine::Ref<MapScreen>(this);
 }
 
+void MapScreen::start() {
+    // A full panel: it takes the keys while it is up, and Back (Escape, B, the back button) or the map's own
+    // key closes it.
+    if (engine::GameObject* p = panel.get()) {
+        engine::Modal& m = engine::ui::mark_modal(*p);
+        m.on_back = [this] { Close(); };
+        m.back_actions = {engine::Action::Map};
+    }
+}
+
 bool MapScreen::is_open() const {
     const engine::GameObject* p = panel.get();
     return p && p->active_self();
@@ -51,10 +61,6 @@ void MapScreen::Open() {
             stood_down_.emplace_back(be);
         }
     p->set_active(true);
-    // The map takes the keyboard and the gamepad while it is up; Back (and the map key) close it.
-    engine::Modal& modal = engine::ui::mark_modal(*p);
-    modal.on_back = [this] { Close(); };
-    modal.back_actions = {engine::Action::Map};
     if (engine::Camera* cam = mapCamera.get()) {
         cam->transform().set_position(homePosition);
         cam->transform().set_euler_angles({90.0f, 0.0f, 0.0f}); // north up
@@ -63,7 +69,6 @@ void MapScreen::Open() {
     drawn_route_.clear();
     draw_route();
     runtime().set_time_scale(0.0f);
-    opened_frame_ = static_cast<int>(runtime().time().frame_count);
 }
 
 void MapScreen::Close() {
@@ -96,11 +101,6 @@ bool MapOpener::on_message(std::string_view message) {
 }
 
 void MapScreen::update() {
-    const engine::Input& in = runtime().input();
-    // The frame that opened the map (a tap on the minimap, the button) does not close it again.
-    const bool fresh = static_cast<int>(runtime().time().frame_count) == opened_frame_;
-    // While the map is up it has the keys (a modal panel): its M and Back close it there.
-    if (runtime().bindings().down(in, engine::Action::Map) && !fresh) Toggle();
     if (!is_open()) return;
     for (auto& ref : picks)
         if (MapPick* pick = ref.get(); pick && pick->only_while_place_active) {

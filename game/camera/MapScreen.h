@@ -1,4 +1,5 @@
-// The full-screen city map: M, the map button or a tap on the minimap opens it. The game stands still
+// The full-screen city map: the map button (its key, M, through the controls table) or a tap on the
+// minimap opens it. The game stands still
 // while it is up; its camera looks down on the whole city with the player, the job sites, the mission
 // rings and the refuelling point marked and the route to the HUD arrow's target drawn along the roads.
 // One finger drags it, two pan, pinch and twist it (the touch camera); a tap on a marker sets the route
@@ -46,6 +47,7 @@ class MapScreen : public engine::Behaviour {
     void Toggle();
 
     void awake() override;
+    void start() override;
     void update() override;
 
   private:
@@ -57,7 +59,6 @@ class MapScreen : public engine::Behaviour {
     std::vector<engine::Ref<engine::Camera>> cameras_off_;
     std::vector<engine::Ref<engine::Behaviour>> stood_down_;
     std::vector<engine::Vec3> drawn_route_;
-    int opened_frame_ = -1;
 };
 
 // On the minimap, beside its touch dispatcher: a tap on the minimap ("OnTouchBegan") opens the map.

@@ -25,15 +25,31 @@ void RotateCameraByTouchYOnly::start() {
     rotY = origRot.y;
 }
 
+bool RotateCameraByTouchYOnly::began(const engine::Touch& touch) const {
+    const engine::Input& in = runtime().input();
+    return touch.phase == engine::TouchPhase::Began || in.get_mouse_button_down(engine::MouseButton::Left);
+}
+
+void RotateCameraByTouchYOnly::take_start(const engine::Touch& touch) {
+    engine::log("touch Began here");
+    initTouch = touch;
+    initMousePosition = runtime().input().pointer_position();
+    start_taken_frame_ = runtime().time().frame_count;
+}
+
+void RotateCameraByTouchYOnly::update() {
+    if (start_taken_frame_ == runtime().time().frame_count) return; // a physics step took it already
+    for (const engine::Touch& touch : runtime().input().touches())
+        if (began(touch)) take_start(touch);
+}
+
 void RotateCameraByTouchYOnly::fixed_update() {
     const engine::Input& in = runtime().input();
     const float step = runtime().time().fixed_delta_time;
     for (const engine::Touch& touch : in.touches()) {
         engine::log("touch start here");
-        if (touch.phase == engine::TouchPhase::Began || in.get_mouse_button_down(engine::MouseButton::Left)) {
-            engine::log("touch Began here");
-            initTouch = touch;
-            initMousePosition = in.pointer_position();
+        if (began(touch)) {
+            take_start(touch);
         } else if (touch.phase == engine::TouchPhase::Moved) {
             engine::log("touch Moved here");
             rotY = rotY + (initTouch.position.x - touch.position.x) * step * rotSpeed * dir;

@@ -7,6 +7,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
+#include <cstdint>
+
 namespace engine {
 class Camera;
 }
@@ -25,9 +27,17 @@ class RotateCameraByTouchYOnly : public engine::Behaviour {
 
     void start() override;
     void fixed_update() override;
+    // A frame without a physics step (60 frames a second over 50 steps) would miss a finger going down, and
+    // the turn would then be measured from the screen's edge: the start is also taken every frame.
+    void update() override;
 
     // The record with every field zero.
     static engine::Touch empty_touch();
+
+  private:
+    bool began(const engine::Touch& touch) const;
+    void take_start(const engine::Touch& touch);
+    std::uint64_t start_taken_frame_ = ~std::uint64_t(0);
 };
 
 } // namespace game

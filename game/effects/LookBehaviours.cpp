@@ -159,17 +159,15 @@ void NearTrafficDetail::update() {
 
 // --- diamonds --------------------------------------------------------------------------------------------
 
-void Spinner::start() {
+void Bobber::start() {
     rest_ = transform().local_position();
 }
 
-void Spinner::update() {
+void Bobber::update() {
     const float dt = runtime().time().delta_time;
-    angle_ = repeat(angle_ + degrees_per_second * dt, 360.0f);
     clock_ = repeat(clock_ + dt, std::max(bob_period, 0.01f));
     float bob = std::sin(clock_ / std::max(bob_period, 0.01f) * 6.2831853f) * bob_height;
     transform().set_local_position(rest_ + Vec3(0.0f, bob, 0.0f));
-    transform().set_local_rotation(quat_from_euler({0.0f, angle_, 0.0f}));
 }
 
 // --- fires -----------------------------------------------------------------------------------------------

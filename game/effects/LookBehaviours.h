@@ -88,18 +88,16 @@ class NearTrafficDetail : public engine::Behaviour {
     std::size_t next_ = 0;
 };
 
-// Spins its object about the vertical axis and bobs it gently (diamonds).
-// When the game's Rotate and rotate spinners arrive, they replace this one on the diamonds (not beside it).
-class Spinner : public engine::Behaviour {
+// Bobs its object gently up and down about where it rests (the diamonds; their spin is a `rotate`).
+class Bobber : public engine::Behaviour {
   public:
-    float degrees_per_second = 90.0f;
     float bob_height = 0.15f;
     float bob_period = 2.0f;
     void start() override;
     void update() override;
 
   private:
-    float angle_ = 0.0f, clock_ = 0.0f;
+    float clock_ = 0.0f;
     engine::Vec3 rest_{0.0f};
 };
 

@@ -30,23 +30,6 @@ void CityControls::update() {
     game::VehicleManager* vm = gm->Vehicle_instance.get();
     Transform* car = gm->Current_Player.get();
 
-    // A ringing call is answered first: on a gamepad its buttons are the ones that otherwise get in and out
-    // or go back. Not from behind a frozen panel.
-    game::CALLSYSTEM* calls =
-        runtime().time().time_scale > 0.0f ? game::CALLSYSTEM::Instance_CallingSystem.get() : nullptr;
-    if (calls) {
-        GameObject* panel = calls->CallUI_Object.get();
-        if (panel && panel->active_in_hierarchy()) {
-            if (keys.down(in, Action::AcceptCall)) {
-                keys.mask(in, Action::AcceptCall);
-                calls->AcceptCall();
-            } else if (keys.down(in, Action::DeclineCall)) {
-                keys.mask(in, Action::DeclineCall);
-                calls->declineCall();
-            }
-        }
-    }
-
     if (car && vm && gm->PlayerIsInCar) {
         auto on = [&](Action a) { return keys.held(in, a) ? 1.0f : 0.0f; };
         float throttle = on(Action::Throttle) - on(Action::Reverse);
@@ -78,22 +61,11 @@ void CityControls::update() {
                 cannon->set_turn_input(0.0f, 0.0f);
             aiming_ = turn != 0.0f || tilt != 0.0f;
         }
-        if (keys.down(in, Action::WaterCannon)) {
-            if (vm->SprayWater)
-                vm->Water_Spray_OFF();
-            else
-                vm->WaterSpray_ON();
-        }
-        if (keys.down(in, Action::Siren)) {
-            vm->PoliceLight();
-            gm->Start_police_sound();
-        }
-        if (keys.down(in, Action::ResetVehicle)) vm->ResetCar();
     }
-    // The key is answered only where the get-in is offered: from inside, or on foot within reach.
-    if (vm && keys.down(in, Action::GetInOut) && vm->get_in_offered()) vm->GEtIn = true;
-    // P (and leaving the window) opens the HUD's pause menu; a level without one uses the plain panel. The
-    // pause menu itself closes on P (it has the keys while it is up).
+    // The on-screen buttons answer their own keys (RunButton): water, siren, reset, get in and out, the
+    // call's answers and pause. On foot there is no pause button, so P (and leaving the window) is answered
+    // here; where the button took it, the key is gone from this frame. A level without the HUD's pause menu
+    // uses the plain panel. The pause menu itself closes on P (it has the keys while it is up).
     if (keys.down(in, Action::Pause) && runtime().time().time_scale > 0.0f) {
         if (game::GameUI* ui = game::GameUI::manage.get())
             ui->PauseGame();

@@ -3,6 +3,7 @@
 // on a job site sets the route and the HUD arrow there, which lasts until the player arrives.
 #include "CityPlay.h"
 #include "engine/looks/Camera.h"
+#include "engine/ui/Navigator.h"
 #include "game/camera/MapPick.h"
 #include "game/camera/MapScreen.h"
 #include "game/missions/MissionArrowTarget.h"
@@ -16,6 +17,7 @@ using engine::Vec2;
 struct CityMapTest : CityPlay {
     CityMapTest() : CityPlay(1) {}
     void SetUp() override {
+        rt.add_frame_service([r = &rt] { engine::ui::navigator().frame(*r); }); // as the runner does
         load_city();
         press("Car1");
         rt.run_frames(3, kDt);

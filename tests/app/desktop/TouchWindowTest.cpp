@@ -20,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -78,13 +80,18 @@ struct TouchWindowTest : ::testing::Test {
         cl.width = static_cast<int>(kW);
         cl.height = static_cast<int>(kH);
         cl.max_seconds = 4.0;
-        cl.record = ""; // not recorded
+        // Recording steps at the fixed frame time, so a busy machine plays the same frames.
+        cl.record =
+            (std::filesystem::temp_directory_path() / ("siren-touch-" + std::to_string(::getpid()) + ".txt"))
+                .string();
         app::desktop::WindowHooks hooks;
         hooks.start_scene = scene;
         hooks.before_frame = [&](std::uint64_t frame) {
             if (auto it = events.find(frame); it != events.end()) it->second();
         };
-        return app::desktop::run_window(*runner, cl, hooks);
+        const int rc = app::desktop::run_window(*runner, cl, hooks);
+        std::filesystem::remove(cl.record);
+        return rc;
     }
 };
 

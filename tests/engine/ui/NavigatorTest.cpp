@@ -1,5 +1,5 @@
 // The keyboard and gamepad focus: the modal panel on top takes every key, Back does what the panel says or
-// passes on when it has nothing to close, and with no panel up an action button answers its keys first.
+// passes on when it has nothing to close, and with no panel up a key button answers its keys first.
 #include "engine/ui/Navigator.h"
 
 #include "engine/core/Runtime.h"
@@ -13,6 +13,14 @@
 using namespace engine;
 
 namespace {
+
+// What the game's RunButton is to the navigator: a key button that presses the control beside it.
+struct PressOnKey : Component, KeyButton {
+    explicit PressOnKey(Action a) : action(a) {}
+    Action action;
+    Action key_action() const override { return action; }
+    void key_pressed() override { game_object().get_component<Selectable>()->press(); }
+};
 
 struct NavigatorFixture : ::testing::Test {
     Runtime rt;
@@ -72,9 +80,9 @@ TEST_F(NavigatorFixture, TheModalPanelOnTopTakesEveryKeyAndBackClosesIt) {
     EXPECT_FALSE(rt.input().get_key_down(Key::H));
 }
 
-TEST_F(NavigatorFixture, WithNoPanelUpAnActionButtonAnswersFirstAndTakesItsKeys) {
+TEST_F(NavigatorFixture, WithNoPanelUpAKeyButtonAnswersFirstAndTakesItsKeys) {
     GameObject& call = panel("Call", 0, 0, 400, 200);
-    button("Accept", 10, 10, &call).add_component<ActionButton>(Action::AcceptCall);
+    button("Accept", 10, 10, &call).add_component<PressOnKey>(Action::AcceptCall);
     rt.frame(1.0f / 60.0f);
     tap(Key::PadA); // the gamepad's A answers the call, and does not also get in
     EXPECT_EQ(heard, std::vector<std::string>{"Accept"});

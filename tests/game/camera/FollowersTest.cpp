@@ -67,6 +67,15 @@ TEST_F(YawTest, AfterAnEndAMoveWhoseStartWasNotSeenIsMeasuredFromZero) {
     EXPECT_NEAR(yaw->rotY, (0.0f - 100.0f) * 0.02f * 0.5f * -1.0f, 1e-4f);
 }
 
+TEST_F(YawTest, AFingerThatWentDownInAFrameWithoutAPhysicsStepStillSetsTheStart) {
+    touch(0, TouchPhase::Began, {800, 500});
+    rt.frame(0.001f); // too short for a physics step
+    EXPECT_NEAR(yaw->initTouch.position.x, 800.0f, 1e-3f);
+    touch(0, TouchPhase::Moved, {900, 500});
+    step();
+    EXPECT_NEAR(yaw->rotY, 1.0f, 1e-4f); // measured from where it went down, not from the edge
+}
+
 TEST_F(YawTest, WithTwoFingersTheOneThatBeganLastSetsTheStart) {
     touch(0, TouchPhase::Began, {100, 500});
     touch(1, TouchPhase::Began, {600, 500});
