@@ -2,6 +2,7 @@
 #include "scenes/CityOperations.h"
 
 #include "game/promo/IAS_Handler.h"
+#include "scenes/SettingsScreen.h"
 
 namespace scenes {
 
@@ -114,6 +115,8 @@ OpTable city_operations(const std::shared_ptr<const CityTargets>& t) {
         {"Misison5GO", on(&CT::mps, t, [](Mission_Panel_system& p, const OpCall&) { p.Misison5GO(); })},
         {"Misison6GO", on(&CT::mps, t, [](Mission_Panel_system& p, const OpCall&) { p.Misison6GO(); })},
     };
+    // The player's settings, the key bindings and the controls help (data/scenes/settings.json).
+    add_settings_operations(ops, [t] { return t->settings.get(); });
     return ops;
 }
 

@@ -128,7 +128,7 @@ void build_pause_and_exit(CityBuild& b) {
     GameObject& holder = b.scene.create("PlayerSettingsHolder");
     game::PlayerSettings& settings = holder.add_component<game::PlayerSettings>();
     b.targets->settings = &settings;
-    build_settings_screen(b.scene, settings);
+    build_settings_screen(b.scene, settings, b.ops);
 }
 
 void build_call_panels(CityBuild& b) {

@@ -78,6 +78,10 @@ std::shared_ptr<const Content> read_content(const std::filesystem::path& data_ro
     for (int n = 1; n <= 6; ++n)
         per_mission.push_back({{"number", std::to_string(n)}});
     check_ops(c->city_ui, city_operations(std::make_shared<CityTargets>()), per_mission);
+    // The settings panels open in the menu and in a level: both tables must hold their operations.
+    c->settings_ui = read_ui_sheet(open(data_root, "scenes/settings.json"));
+    check_ops(c->settings_ui, menu_operations(nullptr));
+    check_ops(c->settings_ui, city_operations(std::make_shared<CityTargets>()));
     return c;
 }
 

@@ -29,6 +29,7 @@ struct Content {
     std::filesystem::path root;                // the data root it was read from
     UiSheet menu_ui;                           // scenes/menu.json
     UiSheet city_ui;                           // scenes/city.json
+    UiSheet settings_ui;                       // scenes/settings.json, built in both scenes
     StoryLayout story;                         // scenes/missions.json
     VehicleData vehicles;                      // scenes/vehicles.json
     SiteData sites;                            // scenes/sites.json

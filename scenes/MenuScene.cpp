@@ -117,7 +117,7 @@ OpTable menu_operations(game::MainMenu* m, game::PlayerSettings* ps) {
         Transform* t = parent ? parent->find(name) : nullptr;
         return t ? t->game_object().get_component<Image>() : nullptr;
     };
-    return {
+    OpTable ops = {
         {"OpenPlayerSettings", [ps](const OpCall&) { ps->OpenOptions(true); }},
         {"OpenControls", [ps](const OpCall&) { ps->OpenHelp(true); }},
         {"CurrentPanel", [m](const OpCall& c) { m->CurrentPanel(c.arg.value_or(0)); }},
@@ -182,6 +182,9 @@ OpTable menu_operations(game::MainMenu* m, game::PlayerSettings* ps) {
              if (auto* view = c.self.get_component<game::IAS_Handler>()) view->FncBtnPress();
          }},
     };
+    // The player's settings, the key bindings and the controls help (data/scenes/settings.json).
+    add_settings_operations(ops, [ps] { return ps; });
+    return ops;
 }
 
 namespace {
@@ -357,7 +360,7 @@ void build_menu_scene(Scene& s) {
     game::PlayerSettings& player_settings = wire_menu_panels(s, menu);
     build_menu_adverts(s, menu);
     // Over every other panel of the menu.
-    build_settings_screen(s, player_settings);
+    build_settings_screen(s, player_settings, menu_operations(&menu, &player_settings));
     add_menu_clicks(s);
 }
 

@@ -92,10 +92,13 @@ UiElement read_element(const Node& n, const Colours& colours) {
         n.only({"name", "kind", "rect", "anchor", "layer", "order", "active", "children"});
         break;
     case UiElement::Kind::Panel:
-    case UiElement::Kind::Check:
     case UiElement::Kind::Fill:
         n.only({"name", "kind", "rect", "anchor", "layer", "order", "colour", "icon", "pivot", "active",
                 "taps", "fill", "fill_method", "children"});
+        break;
+    case UiElement::Kind::Check:
+        n.only({"name", "kind", "rect", "anchor", "layer", "order", "colour", "active", "taps", "fill",
+                "fill_method", "box", "children"});
         break;
     case UiElement::Kind::Text:
         n.only({"name", "kind", "rect", "anchor", "layer", "order", "text", "size", "colour", "align",
@@ -110,8 +113,8 @@ UiElement read_element(const Node& n, const Colours& colours) {
                 "children"});
         break;
     case UiElement::Kind::Slider:
-        n.only({"name", "kind", "rect", "anchor", "layer", "order", "colour", "op", "min", "max", "active",
-                "children"});
+        n.only({"name", "kind", "rect", "anchor", "layer", "order", "colour", "op", "min", "max", "value",
+                "active", "children"});
         break;
     }
 
@@ -200,7 +203,13 @@ UiElement read_element(const Node& n, const Colours& colours) {
         e.min = n.number("min");
         e.max = n.number("max");
         if (!(e.min < e.max)) n["max"].fail("a slider's max lies above its min");
+        if (auto v = n.get("value")) {
+            e.value = v->number();
+            if (*e.value < e.min || *e.value > e.max)
+                v->fail("a slider's value lies between its min and max");
+        }
     }
+    if (e.kind == UiElement::Kind::Check) e.box = n.boolean("box", true);
     if (auto children = n.get("children"))
         for (const Node& c : children->items())
             e.children.push_back(read_element(c, colours));
@@ -280,7 +289,12 @@ struct Builder {
             break;
         }
         case UiElement::Kind::Check: {
-            // An empty box under the tick, so a toggle that is off still reads as a switch.
+            // An empty box under the tick, so a toggle that is off still reads as a switch (unless the data
+            // draws its own).
+            if (!e.box) {
+                g = &make_panel(s, name, e.x, e.y, e.w, e.h, e.colour, parent);
+                break;
+            }
             GameObject& frame = make_panel(s, name + "_Box", e.x - 2, e.y - 2, e.w + 4, e.h + 4,
                                            engine::Color(0.62f, 0.66f, 0.74f, 1.0f), parent);
             frame.get_component<Image>()->raycast_target = false;
@@ -325,6 +339,7 @@ struct Builder {
             Slider& sl = g->add_component<Slider>();
             sl.min_value = e.min;
             sl.max_value = e.max;
+            if (e.value) sl.set_value_without_notify(*e.value);
             Ref<GameObject> me(g);
             sl.add_listener([calls, me](float) {
                 if (GameObject* o = me.get())

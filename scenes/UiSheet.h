@@ -57,10 +57,12 @@ struct UiElement {
     float size = 22.0f;     // a text's font size, a button's label size
     engine::Color text_colour = engine::Color::white();
     engine::Text::Align align = engine::Text::Align::Center;
-    std::vector<OpRef> ops; // controls: called in order
-    int group = -1;         // toggles of one group: one on turns the others off
-    bool on = false;        // a toggle's first state (set without calling its operation)
-    float min = 0, max = 1; // a slider's range
+    std::vector<OpRef> ops;     // controls: called in order
+    int group = -1;             // toggles of one group: one on turns the others off
+    bool on = false;            // a toggle's first state (set without calling its operation)
+    float min = 0, max = 1;     // a slider's range
+    std::optional<float> value; // a slider's first value (set without calling its operation)
+    bool box = true;            // a check draws its own empty box under the tick
     std::vector<UiElement> children;
     std::string field; // where it is in its file
     int line = 0;

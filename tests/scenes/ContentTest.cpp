@@ -57,6 +57,8 @@ TEST(Content, EveryShippedDataFileReadsAndEveryNameResolves) {
     EXPECT_EQ(c->vehicles.garage_prices(), (std::vector<int>{300, 600, 900, 1200}));
     for (const char* section : {"hud", "controls", "calls", "garage", "pause_exit", "mission_intro"})
         EXPECT_FALSE(c->city_ui.section(section).empty()) << section;
+    for (const char* section : {"options", "bindings", "bindings_foot", "help", "help_foot"})
+        EXPECT_FALSE(c->settings_ui.section(section).empty()) << section;
 }
 
 TEST(Content, APlantedFaultNamesItsFileLineAndField) {
@@ -99,6 +101,10 @@ TEST(Content, APlantedFaultNamesItsFileLineAndField) {
         {"a mission operation that resolves to nothing for a mission", "scenes/city.json",
          "\"op\": \"Misison{number}GO\"", "\"op\": \"Misison{number}Go\"", "/op",
          "no operation \"Misison1Go\""},
+        {"a settings operation no table holds", "scenes/settings.json", "\"op\": \"ResetBindings\"",
+         "\"op\": \"ResetBinding\"", "/op", "no operation \"ResetBinding\""},
+        {"a slider's first value outside its range", "scenes/settings.json", "\"value\": 1", "\"value\": 2",
+         "/value", "between its min and max"},
     };
     for (const Case& c : cases) {
         PlantedRoot planted;
