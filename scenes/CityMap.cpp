@@ -52,8 +52,6 @@ void add_pick(Scene& s, game::MapScreen& map, Transform* parent, GameObject& pla
 } // namespace
 
 void build_city_map(CityBuild& b) {
-    constexpr float W = UiRect::kReferenceWidth;
-    constexpr float H = UiRect::kReferenceHeight;
     Scene& s = b.scene;
 
     GameObject& ctl = s.create("CityMapScreen");
@@ -66,39 +64,14 @@ void build_city_map(CityBuild& b) {
     }
     map.standDown.push_back(b.follow);
 
-    // The panel: see-through, so the camera's picture shows, with a title, a legend and a close button.
-    // A panel of the whole window, its bars along the top and bottom edges and its legend in the corner.
-    GameObject& panel = anchored(make_panel(s, "CityMap", 0, 0, W, H, Color::clear()), UiAnchor::stretch());
+    // The panel (data/scenes/city.json, "city_map"): see-through, so the camera's picture shows, with a
+    // title, a legend and a close button.
+    b.targets->map = &map;
+    BuiltUi ui = b.panels("city_map");
+    GameObject& panel = ui["CityMap"];
     Transform* pt = &panel.transform();
     map.panel = &panel;
     panel.add_component<game::TouchLogic>();
-    GameObject& bar =
-        anchored(make_panel(s, "CityMapBar", 0, 0, W, 56, Color(0.05f, 0.07f, 0.12f, 0.85f), pt),
-                 UiAnchor{{0, 0}, {1, 0}});
-    bar.get_component<Image>()->raycast_target = false;
-    anchored(make_text(s, "CityMapTitle", "CITY MAP", 20, 4, 220, 48, 30, pt), UiAnchor::top_left());
-    anchored(
-        make_text(s, "CityMapHint",
-                  "Drag to move, wheel or pinch to zoom, right-drag or twist to turn. Tap a place to set the "
-                  "route.",
-                  240, 4, W - 420, 48, 19, pt),
-        UiAnchor::top());
-    anchored(make_button(
-                 s, "CityMapClose", "Close (M)", W - 170, 6, 150, 44, [&map] { map.Close(); }, pt,
-                 Color(0.3f, 0.3f, 0.34f, 0.95f)),
-             UiAnchor::top_right());
-    GameObject& legend =
-        anchored(make_panel(s, "CityMapLegend", 20, H - 56, 700, 40, Color(0.05f, 0.07f, 0.12f, 0.8f), pt),
-                 UiAnchor::bottom_left());
-    legend.get_component<Image>()->raycast_target = false;
-    Transform* lt = &legend.transform();
-    make_text(s, "CityMapLegendYou", "• You", 30, H - 56, 120, 40, 20, lt, Color(0.15f, 0.35f, 1.0f, 1.0f));
-    make_text(s, "CityMapLegendSites", "• Job sites", 150, H - 56, 160, 40, 20, lt,
-              Color(1.0f, 0.3f, 0.2f, 1.0f));
-    make_text(s, "CityMapLegendRings", "• Missions", 310, H - 56, 150, 40, 20, lt,
-              Color(1.0f, 0.85f, 0.2f, 1.0f));
-    make_text(s, "CityMapLegendRoute", "— Route", 460, H - 56, 120, 40, 20, lt,
-              Color(0.4f, 0.95f, 1.0f, 1.0f));
 
     GameObject& cam_obj = s.create("MapCamera", pt);
     cam_obj.set_tag("MainCamera"); // the main camera while the map is up: the touch ray starts there
@@ -146,9 +119,7 @@ void build_city_map(CityBuild& b) {
     panel.set_active(false);
 
     // The map button, left of the minimap under the score.
-    GameObject& map_button = make_button(
-        s, "MapButton", "MAP", W - 300, 92, 64, 44, [&map] { map.Open(); }, &b.hud->transform(),
-        Color(0.15f, 0.35f, 0.75f, 0.95f));
+    GameObject& map_button = b.panels("map_button", &b.hud->transform())["MapButton"];
     map_button.add_component<game::RunButton>(Action::Map);
     anchored(map_button, UiAnchor::top_right());
 }

@@ -115,6 +115,9 @@ OpTable city_operations(const std::shared_ptr<const CityTargets>& t) {
         {"Misison5GO", on(&CT::mps, t, [](Mission_Panel_system& p, const OpCall&) { p.Misison5GO(); })},
         {"Misison6GO", on(&CT::mps, t, [](Mission_Panel_system& p, const OpCall&) { p.Misison6GO(); })},
     };
+    // The full-screen city map and its button beside the minimap.
+    ops.insert({{"OpenCityMap", on(&CT::map, t, [](game::MapScreen& m, const OpCall&) { m.Open(); })},
+                {"CloseCityMap", on(&CT::map, t, [](game::MapScreen& m, const OpCall&) { m.Close(); })}});
     // The player's settings, the key bindings and the controls help (data/scenes/settings.json).
     add_settings_operations(ops, [t] { return t->settings.get(); });
     return ops;

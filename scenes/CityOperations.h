@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Object.h"
+#include "game/camera/MapScreen.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameUI.h"
 #include "game/gameplay/VehicleManager.h"
@@ -29,6 +30,7 @@ struct CityTargets {
     engine::Ref<game::Mission_Manager> mm;
     engine::Ref<game::Mission_Panel_system> mps;
     engine::Ref<game::PlayerSettings> settings; // the pause menu's settings and controls help
+    engine::Ref<game::MapScreen> map;           // the full-screen city map
 };
 
 // With empty targets the table only names the operations (the content check reads it so).

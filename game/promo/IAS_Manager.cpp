@@ -443,6 +443,13 @@ void IAS_Manager::UpdateInstalledPackages() {
         if (!answer.empty()) append_installed(answer, _InstalledApps);
 }
 
+int IAS_Manager::read_catalogue(const std::string& text) {
+    const std::optional<json> doc = parse_catalogue(text);
+    std::vector<Slot> slots;
+    if (!doc || !read_slots(*doc, slots)) return -1;
+    return static_cast<int>(slots.size());
+}
+
 void IAS_Manager::append_installed(std::string_view answer, std::vector<std::string>& apps) {
     auto trim = [](std::string_view s) {
         const auto blank = [](char c) {

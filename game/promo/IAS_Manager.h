@@ -88,6 +88,9 @@ class IAS_Manager : public engine::Behaviour {
     // One answer of the bridge ("id1, id2,") appended as ids: trimmed, the final separator dropped, split
     // at ",", empty pieces left out.
     static void append_installed(std::string_view answer, std::vector<std::string>& apps);
+    // Reads a served catalogue the way both fetches do: the slot list with every slot checked. The number of
+    // slots, or -1 when the text is not a catalogue or a slot is malformed.
+    static int read_catalogue(const std::string& text);
 
     bool NeedToDownload(const std::string& URL, int TimeStamp);
     void SetCachedTexture(const std::string& URL, int TimeStamp, TexturePtr DLTexture);
