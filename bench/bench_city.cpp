@@ -52,8 +52,9 @@ struct City {
         }
         rt.frame(kDt);
         if (Selectable* car1 = ui::find_control("Car1")) car1->press();
-        // Fill up (a city too small for the count holds what it can), then let it settle.
-        for (int f = 0; f < 30 * kFramesPerSecond && traffic && traffic->ai_vehicle_count() < traffic_count;
+        // Fill up, then let it settle. A city too small for the count keeps taking a few more as its traffic
+        // spreads out: four game minutes of it at most.
+        for (int f = 0; f < 240 * kFramesPerSecond && traffic && traffic->ai_vehicle_count() < traffic_count;
              ++f)
             rt.frame(kDt);
         rt.run_frames(2 * kFramesPerSecond, kDt);
@@ -62,9 +63,10 @@ struct City {
 };
 
 // Wall time per game second of the whole city (frames of 1/60 s, fixed steps of 0.02 s). Arguments: traffic
-// vehicles, grid lines, siren (0 off, 1 on). The game's own grid holds some 575 vehicles; the ten-line grid
-// is the smallest that holds 1,000, so the cost per vehicle, (time at N - time at 0) / N, is read there from
-// 10 up to 1,000.
+// vehicles, grid lines, siren (0 off, 1 on). Asked for 1,000, the game's own grid holds 517 to 522 here
+// (the spawner keeps trying every frame; a headless game run with --traffic 1000 holds some 720 after four
+// minutes and slowly more), so there the cost per vehicle, (time at N - time at 0) / the vehicles present, is
+// read at 50, 200 and 1,000 asked; the ten-line grid, the smallest that holds 1,000, reads it up to 1,000.
 void BM_CityGameSecond(benchmark::State& state) {
     City city(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     // With the third argument 1 the fire engine's siren is on: every vehicle checks whether to make way.
@@ -80,6 +82,7 @@ BENCHMARK(BM_CityGameSecond)
     ->Args({50, scenes::kStandardGridLines, 0})
     ->Args({200, scenes::kStandardGridLines, 0})
     ->Args({200, scenes::kStandardGridLines, 1})
+    ->Args({1000, scenes::kStandardGridLines, 0})
     ->Args({0, kLargeGridLines, 0})
     ->Args({10, kLargeGridLines, 0})
     ->Args({50, kLargeGridLines, 0})

@@ -112,6 +112,27 @@ engine::Vec2 banner_origin(AdPosition p, AdSize size) {
     return {0, 0};
 }
 
+// The banner keeps to the side of the screen it was asked for, whatever the window's shape.
+engine::UiAnchor banner_anchor(AdPosition p) {
+    switch (p) {
+    case AdPosition::Top:
+        return engine::UiAnchor::top();
+    case AdPosition::Bottom:
+        return engine::UiAnchor::bottom();
+    case AdPosition::TopLeft:
+        return engine::UiAnchor::top_left();
+    case AdPosition::TopRight:
+        return engine::UiAnchor::top_right();
+    case AdPosition::BottomLeft:
+        return engine::UiAnchor::bottom_left();
+    case AdPosition::BottomRight:
+        return engine::UiAnchor::bottom_right();
+    case AdPosition::Center:
+        return engine::UiAnchor::centre();
+    }
+    return engine::UiAnchor::centre();
+}
+
 // The network's presence on the main loop: pending answers, the full-screen advert on show and the banner.
 class AdNetworkHost final : public engine::Behaviour {
   public:
@@ -348,6 +369,8 @@ void AdNetworkHost::build_ui() {
     engine::Transform* root = &transform();
     const float W = engine::UiRect::kReferenceWidth, H = engine::UiRect::kReferenceHeight;
     Ref<AdNetworkHost> self(this);
+    // Adverts draw over everything the game shows.
+    game_object().add_component<engine::UiLayer>(engine::UiLayer::Band::Veil);
 
     // The banner strip: placed where the banner view asks when it is created.
     GameObject& banner = ui_object(s, kBannerPanel, root, 0, 0, 320, 50);
@@ -362,6 +385,7 @@ void AdNetworkHost::build_ui() {
 
     // The interstitial: a full-screen house advert with a close button that appears after two seconds.
     GameObject& inter = ui_object(s, kInterstitialPanel, root, 0, 0, W, H);
+    inter.get_component<engine::UiRect>()->anchor = engine::UiAnchor::stretch();
     // Opaque: nothing of the game shows through a full-screen advert.
     inter.add_component<engine::Image>(Color(0.05f, 0.06f, 0.10f, 1.0f));
     ui_text(s, "AdInterstitialTitle", "SIREN CITY", &inter.transform(), 0, 160, W, 100, 72.0f,
@@ -370,7 +394,9 @@ void AdNetworkHost::build_ui() {
             "Every call counts. Unlock the ambulance and the police car with diamonds!", &inter.transform(),
             140, 290, W - 280, 80, 28.0f);
     ui_text(s, "AdInterstitialTag", "Advertisement", &inter.transform(), 20, 20, 240, 30, 18.0f,
-            Color(0.7f, 0.7f, 0.7f, 1));
+            Color(0.7f, 0.7f, 0.7f, 1))
+        .get_component<engine::UiRect>()
+        ->anchor = engine::UiAnchor::top_left();
     ui_button(s, kInterstitialOpen, "Learn more", &inter.transform(), W / 2 - 130, 420, 260, 64,
               Color(0.15f, 0.55f, 0.25f, 1), [self] {
                   if (auto* h = self.get()) h->leave_application();
@@ -379,6 +405,7 @@ void AdNetworkHost::build_ui() {
                                   Color(0.35f, 0.35f, 0.38f, 1), [self] {
                                       if (auto* h = self.get()) h->close_full_screen(false);
                                   });
+    close.get_component<engine::UiRect>()->anchor = engine::UiAnchor::top_right();
     close.set_active(false);
     interstitial_close_ = &close;
     mark_full_screen(inter, close, false);
@@ -387,6 +414,7 @@ void AdNetworkHost::build_ui() {
 
     // The rewarded video: a five-second countdown; skipping forfeits the reward.
     GameObject& rew = ui_object(s, kRewardedPanel, root, 0, 0, W, H);
+    rew.get_component<engine::UiRect>()->anchor = engine::UiAnchor::stretch();
     rew.add_component<engine::Image>(Color(0.04f, 0.08f, 0.14f, 0.98f));
     ui_text(s, "AdRewardedTitle", "SIREN CITY  -  watch and earn", &rew.transform(), 0, 180, W, 90, 54.0f,
             Color(0.55f, 0.90f, 1.0f, 1));
@@ -396,6 +424,7 @@ void AdNetworkHost::build_ui() {
                                  Color(0.35f, 0.35f, 0.38f, 1), [self] {
                                      if (auto* h = self.get()) h->close_full_screen(false);
                                  });
+    skip.get_component<engine::UiRect>()->anchor = engine::UiAnchor::top_right();
     rewarded_skip_ = &skip;
     GameObject& rclose = ui_button(s, kRewardedClose, "X  Close", &rew.transform(), W - 200, 24, 176, 56,
                                    Color(0.15f, 0.55f, 0.25f, 1), [self] {
@@ -622,6 +651,7 @@ BannerView::BannerView(std::string ad_unit_id, AdSize size, AdPosition position)
                     rect->w = static_cast<float>(size.width);
                     rect->h = static_cast<float>(size.height);
                 }
+            if (auto* rect = panel->get_component<engine::UiRect>()) rect->anchor = banner_anchor(position);
         }
         h->start_banner(ad_);
     }

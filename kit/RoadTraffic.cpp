@@ -165,7 +165,11 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
 
     // Bodies in the way (the player's vehicle, the walker, anything that moves) stop it; buildings and
     // the road itself are static and never do.
-    const PhysicsWorld* world = scene().find_system<PhysicsWorld>();
+    if (!world_ || world_scene_ != &scene()) {
+        world_ = scene().find_system<PhysicsWorld>();
+        world_scene_ = &scene();
+    }
+    const PhysicsWorld* world = world_;
     if (!world) return goal;
     const float reach = tuning.obstacle_stop + speed * speed / (2.0f * brake) + 4.0f;
     look_up_parts();
@@ -376,9 +380,16 @@ void TrafficVehicle::apply_pose() {
 // RoadTraffic
 
 int RoadTraffic::ai_vehicle_count() const {
+    // A vehicle only leaves the count by a destroy request (its reference reads empty only after one), and
+    // only joins it by a spawn: the spawner asks many times a frame, so the count is kept between those.
+    const std::uint64_t destroys = Scene::destroy_requests();
+    if (count_size_ == vehicles_.size() && count_destroys_ == destroys) return count_;
     int n = 0;
     for (const auto& ref : vehicles_)
         if (TrafficVehicle* v = ref.get(); v && !v->is_pending_destroy()) ++n;
+    count_ = n;
+    count_size_ = vehicles_.size();
+    count_destroys_ = destroys;
     return n;
 }
 

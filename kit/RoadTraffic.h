@@ -36,6 +36,7 @@
 
 namespace engine {
 class Collider;
+class PhysicsWorld;
 class Rigidbody;
 } // namespace engine
 
@@ -141,6 +142,8 @@ class TrafficVehicle final : public engine::Behaviour {
     bool parts_found_ = false;
     engine::Ref<engine::Rigidbody> body_;
     engine::Ref<engine::Collider> collider_;
+    const engine::PhysicsWorld* world_ = nullptr; // its scene's physics, found once
+    const engine::Scene* world_scene_ = nullptr;
     // The last look for bodies in its way, kept over the steps a far vehicle does not look.
     bool ray_skipped_ = false;
     bool held_stop_ = false;
@@ -243,6 +246,10 @@ class RoadTraffic : public engine::Behaviour {
     bool warned_no_prefabs_ = false;
     mutable int warned_map_ = -1000000;
     std::vector<engine::Ref<TrafficVehicle>> vehicles_;
+    // ai_vehicle_count() as last counted, for vehicles_ of this size when this many destroys had been asked.
+    mutable int count_ = 0;
+    mutable std::size_t count_size_ = ~std::size_t(0);
+    mutable std::uint64_t count_destroys_ = 0;
     std::vector<Candidate> candidates_; // scratch space of spawn requests
     float candidates_total_ = 0.0f;
     // What candidates_ was made for: the same request from the same centre reuses it.

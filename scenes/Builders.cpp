@@ -91,4 +91,19 @@ GameObject& make_button(Scene& s, const std::string& name, const std::string& la
     return g;
 }
 
+engine::GameObject& anchored(engine::GameObject& g, engine::UiAnchor anchor) {
+    auto* rect = g.get_component<engine::UiRect>();
+    if (!rect) rect = &g.add_component<engine::UiRect>();
+    rect->anchor = anchor;
+    return g;
+}
+
+engine::GameObject& in_band(engine::GameObject& g, engine::UiLayer::Band band, int order) {
+    auto* layer = g.get_component<engine::UiLayer>();
+    if (!layer) layer = &g.add_component<engine::UiLayer>();
+    layer->band = band;
+    layer->order = order;
+    return g;
+}
+
 } // namespace scenes

@@ -42,4 +42,8 @@ engine::GameObject& make_button(engine::Scene& s, const std::string& name, const
                                 engine::Transform* parent,
                                 engine::Color colour = engine::Color(0.15f, 0.35f, 0.75f, 0.95f));
 
+// Where a group keeps to on screens of another shape (its rect's anchor), and the band of the UI it draws in.
+engine::GameObject& anchored(engine::GameObject& g, engine::UiAnchor anchor);
+engine::GameObject& in_band(engine::GameObject& g, engine::UiLayer::Band band, int order = 0);
+
 } // namespace scenes

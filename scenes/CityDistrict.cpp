@@ -178,6 +178,7 @@ void light_district(CityBuild& b) {
     GameObject& watcher = s.create("StuckHint");
     auto& stuck = watcher.add_component<game::StuckHint>();
     GameObject& hint = make_panel(s, "StuckHintPanel", 440, 86, 400, 110, Color(0.05f, 0.07f, 0.12f, 0.92f));
+    anchored(in_band(hint, UiLayer::Band::Hud), UiAnchor::top());
     make_text(s, "StuckHintText", "Stuck? Put the vehicle back on the road (T)", 440, 90, 400, 40, 20,
               &hint.transform());
     game::StuckHint* hint_owner = &stuck;

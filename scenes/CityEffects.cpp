@@ -90,9 +90,10 @@ void break_a_street_lamp(CityBuild& b) {
 
 // A white sheet over the whole screen, clear until a knock flashes it; taps go through it.
 void build_screen_flash(CityBuild& b) {
-    constexpr float W = UiRect::kReferenceWidth, H = UiRect::kReferenceHeight;
-    GameObject& sheet = make_panel(b.scene, "ScreenFlash", 0, 0, W, H, Color::white());
-    sheet.get_component<Image>()->raycast_target = false;
+    GameObject& sheet = b.panels("screen_flash")["ScreenFlash"];
+    // Over everything the game shows, adverts and veils too, and over the whole window whatever its shape.
+    anchored(in_band(sheet, UiLayer::Band::Flash), UiAnchor::stretch());
+    if (auto* image = sheet.get_component<Image>()) image->raycast_target = false;
     auto& group = sheet.add_component<UiGroup>(0.0f);
     group.blocks_raycasts = false;
     group.interactable = false;

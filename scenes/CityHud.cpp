@@ -1,5 +1,5 @@
-// The HUD's direction arrow under the minimap: an arrow that turns to the job and the distance in metres,
-// shown only while there is somewhere to go, with the route drawn on the minimap.
+// The HUD's direction arrow under the minimap: an arrow picture that turns to the job and the distance in
+// metres, shown only while there is somewhere to go, with the route drawn on the minimap.
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
 #include "game/missions/Mission2DArrowDirection.h"
@@ -30,7 +30,6 @@ void build_arrow_hud(CityBuild& b) {
     auto& picker = obj.add_component<game::MissionArrowTarget>();
     picker.arrow = &dir;
     picker.panel = &panel;
-    picker.glyph = arrow.get_component<Text>();
     if (GameObject* map = b.gm->miniMap.get()) picker.minimap = map->get_component<kit::Minimap>();
     picker.lanes = std::make_shared<const kit::LaneGraph>(b.layout.lanes);
 }

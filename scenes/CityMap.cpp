@@ -119,7 +119,9 @@ void build_city_map(CityBuild& b) {
     panel.set_active(false);
 
     // The map button, left of the minimap under the score.
-    b.panels("map_button", &b.hud->transform())["MapButton"].add_component<game::RunButton>(Action::Map);
+    GameObject& map_button = b.panels("map_button", &b.hud->transform())["MapButton"];
+    map_button.add_component<game::RunButton>(Action::Map);
+    anchored(map_button, UiAnchor::top_right());
 }
 
 } // namespace scenes

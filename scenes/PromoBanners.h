@@ -24,14 +24,6 @@ game::IAS_Manager& add_promo_manager(engine::Scene& s, const std::string& own_ap
 // back-screen banner `banner_id`. The button's operation calls the view's FncBtnPress.
 void make_banner_view(engine::GameObject& picture, int banner_id, bool backscreen);
 
-// One banner view at a rectangle of the reference screen, built in code, with its button.
-engine::GameObject& add_banner_view(engine::Scene& s, const std::string& name, float x, float y, float w,
-                                    float h, int banner_id, bool backscreen, engine::Transform* parent);
-
-// The three back-screen banners in a row under a quit dialog, inside an object named "PromoBackscreen".
-engine::GameObject& add_backscreen_row(engine::Scene& s, float x, float y, float width,
-                                       engine::Transform* parent);
-
 // Points every promotion manager of the scene at another catalogue ("" leaves it without one).
 void override_promo_catalogue(engine::Scene& s, const std::optional<std::string>& catalogue);
 

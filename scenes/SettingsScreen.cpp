@@ -82,10 +82,13 @@ void build_settings_screen(Scene& s, game::PlayerSettings& ps, const OpTable& op
     options["ReduceFlashing"].get_component<Toggle>()->set_is_on_without_notify(
         game::FlashingSetting::reduced());
     ps.OptionsPanel = &options["PlayerSettings"];
+    // The settings screens open over the pause menu and the menu's pages, their backdrops over any window.
+    anchored(in_band(options["PlayerSettings"], UiLayer::Band::Dialog, 3), UiAnchor::stretch());
 
     // The key bindings: every action with two keys and a gamepad button, in two columns under the heads.
     BuiltUi bindings = build_ui(s, sheet, "bindings", ops);
     GameObject& keys = bindings["KeyBindings"];
+    anchored(in_band(keys, UiLayer::Band::Dialog, 3), UiAnchor::stretch());
     Transform* kt = &keys.transform();
     game::PlayerSettings* p = &ps;
     const int per_column = (kActionCount + 1) / 2;
@@ -118,6 +121,7 @@ void build_settings_screen(Scene& s, game::PlayerSettings& ps, const OpTable& op
     // The controls help, with the game's web page link beside its button.
     BuiltUi help = build_ui(s, sheet, "help", ops);
     GameObject& help_panel = help["ControlsHelp"];
+    anchored(in_band(help_panel, UiLayer::Band::Dialog, 3), UiAnchor::stretch());
     ps.helpControls = text_of(help, "ControlsHelpKeys");
     ps.helpGuide = text_of(help, "ControlsHelpGuide");
     s.create("GameWebPageLink", &help_panel.transform()).add_component<game::OpenURL>();

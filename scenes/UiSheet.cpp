@@ -4,6 +4,7 @@
 
 #include "game/menu/MenuBehaviours.h"
 #include "scenes/Builders.h"
+#include "scenes/Icons.h"
 
 #include <charconv>
 #include <stdexcept>
@@ -20,8 +21,11 @@ constexpr float kW = UiRect::kReferenceWidth;
 constexpr float kH = UiRect::kReferenceHeight;
 const Color kButtonColour(0.15f, 0.35f, 0.75f, 0.95f);
 
-const char* const kAnchors[] = {"top-left", "top",         "top-right", "left",        "centre",
-                                "right",    "bottom-left", "bottom",    "bottom-right"};
+const std::pair<const char*, UiLayer::Band> kLayers[] = {{"hud", UiLayer::Band::Hud},
+                                                         {"panel", UiLayer::Band::Panel},
+                                                         {"dialog", UiLayer::Band::Dialog},
+                                                         {"veil", UiLayer::Band::Veil},
+                                                         {"flash", UiLayer::Band::Flash}};
 
 using Colours = std::map<std::string, Color, std::less<>>;
 
@@ -85,29 +89,32 @@ UiElement read_element(const Node& n, const Colours& colours) {
     e.kind = k->second;
     switch (e.kind) {
     case UiElement::Kind::Group:
-        n.only({"name", "kind", "rect", "anchor", "active", "children"});
+        n.only({"name", "kind", "rect", "anchor", "layer", "order", "active", "children"});
         break;
     case UiElement::Kind::Panel:
     case UiElement::Kind::Fill:
-        n.only({"name", "kind", "rect", "anchor", "colour", "active", "taps", "fill", "fill_method",
-                "children"});
+        n.only({"name", "kind", "rect", "anchor", "layer", "order", "colour", "icon", "pivot", "active",
+                "taps", "fill", "fill_method", "children"});
         break;
     case UiElement::Kind::Check:
-        n.only({"name", "kind", "rect", "anchor", "colour", "active", "taps", "fill", "fill_method", "box",
-                "children"});
+        n.only({"name", "kind", "rect", "anchor", "layer", "order", "colour", "active", "taps", "fill",
+                "fill_method", "box", "children"});
         break;
     case UiElement::Kind::Text:
-        n.only({"name", "kind", "rect", "anchor", "text", "size", "colour", "align", "active", "children"});
+        n.only({"name", "kind", "rect", "anchor", "layer", "order", "text", "size", "colour", "align",
+                "active", "children"});
         break;
     case UiElement::Kind::Button:
-        n.only({"name", "kind", "rect", "anchor", "colour", "label", "size", "op", "active", "children"});
+        n.only({"name", "kind", "rect", "anchor", "layer", "order", "colour", "label", "size", "op", "active",
+                "children"});
         break;
     case UiElement::Kind::Toggle:
-        n.only({"name", "kind", "rect", "anchor", "colour", "op", "group", "on", "active", "children"});
+        n.only({"name", "kind", "rect", "anchor", "layer", "order", "colour", "op", "group", "on", "active",
+                "children"});
         break;
     case UiElement::Kind::Slider:
-        n.only(
-            {"name", "kind", "rect", "anchor", "colour", "op", "min", "max", "value", "active", "children"});
+        n.only({"name", "kind", "rect", "anchor", "layer", "order", "colour", "op", "min", "max", "value",
+                "active", "children"});
         break;
     }
 
@@ -122,13 +129,24 @@ UiElement read_element(const Node& n, const Colours& colours) {
         rect.fail("lies outside the 1280 x 720 reference screen");
     if (auto a = n.get("anchor")) {
         e.anchor = a->string();
-        bool known = false;
-        for (const char* name : kAnchors)
-            known = known || e.anchor == name;
-        if (!known)
+        if (!engine::ui::anchor_named(e.anchor))
             a->fail("no anchor \"" + e.anchor +
-                    "\" (top-left, top, top-right, left, centre, right, "
-                    "bottom-left, bottom, bottom-right)");
+                    "\" (top-left, top, top-right, left, centre, right, bottom-left, bottom, bottom-right, "
+                    "stretch, stretch-top, stretch-bottom)");
+    }
+    if (auto l = n.get("layer")) {
+        e.layer = l->string();
+        bool known = false;
+        for (const auto& [name, band] : kLayers)
+            known = known || e.layer == name;
+        if (!known) l->fail("no layer \"" + e.layer + "\" (hud, panel, dialog, veil, flash)");
+    }
+    e.order = n.has("order") ? n["order"].integer() : 0;
+    if (auto i = n.get("icon")) e.icon = i->string();
+    if (auto p = n.get("pivot")) {
+        if (!p->is_array() || p->size() != 2) p->fail("should be [x, y], shares of the rect");
+        std::vector<float> v = p->number_list();
+        e.pivot = {v[0], v[1]};
     }
     e.active = n.boolean("active", true);
 
@@ -295,7 +313,14 @@ struct Builder {
             img->raycast_target = e.taps;
             img->fill_amount = e.fill;
             img->fill_method = e.fill_method;
+            if (!e.icon.empty()) img->texture = icons::get(e.icon);
         }
+        if (UiRect* r = g->get_component<UiRect>()) {
+            if (!e.anchor.empty()) r->anchor = engine::ui::anchor_named(e.anchor);
+            r->pivot = e.pivot;
+        }
+        for (const auto& [layer, band] : kLayers)
+            if (e.layer == layer) in_band(*g, band, e.order);
         Toggle* outer_toggle = toggle;
         Slider* outer_slider = slider;
         if (e.kind == UiElement::Kind::Toggle) {

@@ -41,6 +41,12 @@ struct UiElement {
     std::string name;
     float x = 0, y = 0, w = 0, h = 0;
     std::string anchor; // which screen edge or centre the element belongs to; empty: none given
+    // The band of the UI it draws in (hud, panel, dialog, veil, flash); empty: its parent's. Inside the band
+    // a higher order draws over a lower one.
+    std::string layer;
+    int order = 0;
+    std::string icon; // a picture's image from data/icons (without ".png"); empty: its plain colour
+    engine::Vec2 pivot{0.5f, 0.5f}; // the point of the rect a turned picture turns about
     engine::Color colour = engine::Color::white();
     bool active = true;
     bool taps = true;  // the picture blocks taps to what lies below

@@ -18,7 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <string>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +39,48 @@ constexpr float kGainRelease = 0.5f;     // per second: how fast the headroom sc
 constexpr float kMaxSpeed = 80.0f;       // m/s; faster movement is a teleport, not a Doppler shift
 constexpr float kTeleport = 30.0f;       // metres in one frame
 constexpr float kInterfaceBonus = 10.0f; // interface sounds always win a voice over world sounds
+
+// While it lives, what the sound libraries write to the process's standard error (ALSA's probing of cards
+// that are not there, OpenAL Soft's warnings) goes into a scratch file instead; at the end each of those
+// lines becomes a line of the diagnostic log, so the terminal stays quiet and nothing is lost.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        scratch_ = std::tmpfile();
+        saved_ = scratch_ ? ::dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0 && ::dup2(::fileno(scratch_), STDERR_FILENO) < 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+        if (!scratch_) return;
+        std::rewind(scratch_);
+        std::string line;
+        for (int c; (c = std::fgetc(scratch_)) != EOF;) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
+            if (!line.empty()) engine::log("sound library: " + line);
+            line.clear();
+        }
+        if (!line.empty()) engine::log("sound library: " + line);
+        std::fclose(scratch_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    std::FILE* scratch_ = nullptr;
+    int saved_ = -1;
+};
 
 void al_vec(ALenum param, const Vec3& v) {
     alListener3f(param, v.x, v.y, -v.z);
@@ -621,14 +666,23 @@ void AudioBackend::open_silent() {
 bool AudioBackend::open_device() {
     close();
     Impl& m = *impl_;
-    m.device = alcOpenDevice(nullptr);
+    // OpenAL Soft's own warnings stay off the terminal for the whole run, unless the player set a level.
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+    bool started = false;
+    {
+        QuietStderr quiet;
+        m.device = alcOpenDevice(nullptr);
+        if (m.device) {
+            std::vector<ALCint> attrs = m.base_attrs();
+            attrs.push_back(0);
+            started = m.start_context(attrs);
+        }
+    }
     if (!m.device) {
         m.say_silent();
         return false;
     }
-    std::vector<ALCint> attrs = m.base_attrs();
-    attrs.push_back(0);
-    if (!m.start_context(attrs)) {
+    if (!started) {
         alcCloseDevice(m.device);
         m.device = nullptr;
         m.say_silent();

@@ -256,6 +256,7 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
             int win_w = 0, win_h = 0;
             SDL_GetWindowSize(sdl.window, &win_w, &win_h);
             const UiView view = UiView::fit(win_w, win_h);
+            engine::ui::set_screen(view.screen); // taps this frame land on the UI as this window shows it
             bool shot = false;
             SDL_Event e;
             while (SDL_PollEvent(&e)) {

@@ -71,12 +71,34 @@ engine::Selectable* own_control(GameObject& g) {
     return nullptr;
 }
 
-// The rect an element is laid out in: its own, or the nearest one above it.
-const engine::UiRect* layout_rect(const GameObject& g) {
+// The object whose rect an element is laid out in: itself, or the nearest one above it with a rect.
+const GameObject* layout_owner(const GameObject& g) {
     for (const engine::Transform* t = &g.transform(); t; t = t->parent())
-        if (auto* r = t->game_object().get_component<engine::UiRect>()) return r;
+        if (t->game_object().get_component<engine::UiRect>()) return &t->game_object();
     return nullptr;
 }
+
+// A turn about a point on the screen, clockwise by the object's rotation about the depth axis (y is down,
+// so the plain rotation matrix turns clockwise as seen).
+struct Turn {
+    ImVec2 pivot{0, 0};
+    float c = 1.0f, s = 0.0f;
+    bool none() const { return s == 0.0f && c == 1.0f; }
+    ImVec2 operator()(ImVec2 p) const {
+        const float dx = p.x - pivot.x, dy = p.y - pivot.y;
+        return {pivot.x + dx * c - dy * s, pivot.y + dx * s + dy * c};
+    }
+    static Turn of(const GameObject& g, const engine::UiRect& rect, ImVec2 a, ImVec2 b) {
+        Turn t;
+        const float deg = g.transform().local_euler_angles().z;
+        if (!std::isfinite(deg) || std::fabs(deg) < 1e-4f) return t;
+        const float r = deg * kPi / 180.0f;
+        t.c = std::cos(r);
+        t.s = std::sin(r);
+        t.pivot = {a.x + (b.x - a.x) * rect.pivot.x, a.y + (b.y - a.y) * rect.pivot.y};
+        return t;
+    }
+};
 
 // The point on the rect's edge (or the inscribed ellipse's) seen from its centre at a clockwise angle from
 // the top.
@@ -89,7 +111,38 @@ ImVec2 edge_point(ImVec2 c, ImVec2 half, float angle, bool ellipse) {
     return {c.x + dx * t, c.y + dy * t};
 }
 
+// What the HUD shows this frame: the boxes of its live pictures and texts.
+std::vector<engine::ui::Box> hud_boxes() {
+    std::vector<engine::ui::Box> out;
+    for (GameObject* g : engine::ui::draw_order()) {
+        if (engine::ui::band_of(*g) != engine::UiLayer::Band::Hud) continue;
+        if (!g->get_component<engine::UiRect>() || engine::ui::group_alpha(*g) <= 0.0f) continue;
+        auto* img = g->get_component<engine::Image>();
+        auto* text = g->get_component<engine::Text>();
+        const bool shows = (img && img->enabled() && img->color.a > 0.0f && img->fill_amount > 0.0f) ||
+                           (text && text->enabled() && !text->text.empty());
+        if (shows) out.push_back(engine::ui::screen_box(*g));
+    }
+    return out;
+}
+
 } // namespace
+
+// Where a box of w x h reference pixels covers nothing of the HUD (see draw).
+engine::ui::Box overlay_spot(float w, float h) {
+    const std::vector<engine::ui::Box> hud = hud_boxes();
+    const engine::ui::Screen screen = engine::ui::screen();
+    auto free = [&](const engine::ui::Box& b) {
+        for (const engine::ui::Box& o : hud)
+            if (b.x < o.x + o.w && o.x < b.x + b.w && b.y < o.y + o.h && o.y < b.y + b.h) return false;
+        return true;
+    };
+    const float margin = 8.0f;
+    for (float x : {margin, screen.width - w - margin})
+        for (float y = margin; y + h <= screen.height - margin; y += 4.0f)
+            if (engine::ui::Box b{x, y, w, h}; free(b)) return b;
+    return {(screen.width - w) * 0.5f, screen.height - h - margin, w, h};
+}
 
 struct UiDrawer::Impl {
     bool ready = false;
@@ -146,13 +199,15 @@ struct UiDrawer::Impl {
         g.source = tex;
         glGenTextures(1, &g.id);
         glBindTexture(GL_TEXTURE_2D, g.id);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // Mipmaps keep icons drawn large (for 1080p and up) smooth when a smaller window shrinks them.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      tex->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
         textures[tex.get()] = g;
         return (ImTextureID)(intptr_t)g.id;
     }
@@ -169,16 +224,25 @@ struct UiDrawer::Impl {
         }
     }
 
-    void draw_image(ImDrawList& dl, const engine::Image& img, ImVec2 a, ImVec2 b, ImU32 col) {
+    void draw_image(ImDrawList& dl, const engine::Image& img, ImVec2 a, ImVec2 b, ImU32 col,
+                    const Turn& turn = {}) {
         ImTextureID tex = texture_of(img.texture);
         const float fill = std::clamp(img.fill_amount, 0.0f, 1.0f);
         if (fill <= 0.0f) return;
         if (img.fill_method == engine::Image::FillMethod::Horizontal) {
             const float x = a.x + (b.x - a.x) * fill;
+            if (turn.none()) {
+                if (tex)
+                    dl.AddImage(tex, a, {x, b.y}, {0, 0}, {fill, 1}, col);
+                else
+                    dl.AddRectFilled(a, {x, b.y}, col);
+                return;
+            }
+            const ImVec2 p1 = turn(a), p2 = turn({x, a.y}), p3 = turn({x, b.y}), p4 = turn({a.x, b.y});
             if (tex)
-                dl.AddImage(tex, a, {x, b.y}, {0, 0}, {fill, 1}, col);
+                dl.AddImageQuad(tex, p1, p2, p3, p4, {0, 0}, {fill, 0}, {fill, 1}, {0, 1}, col);
             else
-                dl.AddRectFilled(a, {x, b.y}, col);
+                dl.AddQuadFilled(p1, p2, p3, p4, col);
             return;
         }
         // Radial: a fan from the centre, clockwise from the top. Without a picture the gauge is the
@@ -199,9 +263,10 @@ struct UiDrawer::Impl {
             float a1 = 2.0f * kPi * fill * static_cast<float>(i + 1) / static_cast<float>(steps);
             ImVec2 p0 = edge_point(c, half, a0, ellipse), p1 = edge_point(c, half, a1, ellipse);
             const ImDrawIdx base = static_cast<ImDrawIdx>(dl._VtxCurrentIdx);
-            dl.PrimWriteVtx(c, uv(c), col);
-            dl.PrimWriteVtx(p0, uv(p0), col);
-            dl.PrimWriteVtx(p1, uv(p1), col);
+            // The picture turns with its object; its texture coordinates stay where they were.
+            dl.PrimWriteVtx(turn(c), uv(c), col);
+            dl.PrimWriteVtx(turn(p0), uv(p0), col);
+            dl.PrimWriteVtx(turn(p1), uv(p1), col);
             dl.PrimWriteIdx(base);
             dl.PrimWriteIdx(static_cast<ImDrawIdx>(base + 1));
             dl.PrimWriteIdx(static_cast<ImDrawIdx>(base + 2));
@@ -358,6 +423,7 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
     Impl& m = *impl_;
     ImGui::SetCurrentContext(m.context);
     const UiView view = UiView::fit(width, height);
+    engine::ui::set_screen(view.screen);
     m.bake_fonts(view.scale);
     m.forget_dead_textures();
 
@@ -375,12 +441,13 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
     for (GameObject* g : engine::ui::draw_order()) {
         const float alpha = engine::ui::group_alpha(*g);
         if (alpha <= 0.0f) continue;
-        const engine::UiRect* rect = layout_rect(*g);
-        if (!rect) continue;
-        const Vec2 pa = view.to_pixels({rect->x, rect->y});
-        const Vec2 pb = view.to_pixels({rect->x + rect->w, rect->y + rect->h});
+        const GameObject* owner = layout_owner(*g);
+        if (!owner) continue;
+        const engine::ui::Box box = engine::ui::screen_box(*owner);
+        const Vec2 pa = view.to_pixels({box.x, box.y});
+        const Vec2 pb = view.to_pixels({box.x + box.w, box.y + box.h});
         const ImVec2 a{pa.x, pa.y}, b{pb.x, pb.y};
-        const bool own_rect = g->get_component<engine::UiRect>() != nullptr;
+        const bool own_rect = owner == g;
 
         engine::Selectable* control = own_control(*g);
         auto* image = g->get_component<engine::Image>();
@@ -396,10 +463,11 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
             }
             if (c.a > 0.0f) {
                 const bool rounded = control && !image->texture;
-                if (rounded && image->fill_amount >= 1.0f)
+                const Turn turn = Turn::of(*g, *g->get_component<engine::UiRect>(), a, b);
+                if (rounded && image->fill_amount >= 1.0f && turn.none())
                     dl.AddRectFilled(a, b, to_u32(c, alpha), 8.0f * view.scale);
                 else
-                    m.draw_image(dl, *image, a, b, to_u32(c, alpha));
+                    m.draw_image(dl, *image, a, b, to_u32(c, alpha), turn);
                 if (control && usable(*control) && hovered == control)
                     dl.AddRect(a, b, to_u32({1, 1, 1, 0.85f}, alpha), 8.0f * view.scale, 0,
                                std::max(1.0f, 2.0f * view.scale));
@@ -423,19 +491,21 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
     }
 
     if (!overlay.empty()) {
-        // Under the minimap, clear of the HUD's counters and buttons.
-        const float size = std::max(12.0f, 18.0f * view.scale);
+        // The frame-time lines go where they cover nothing the HUD shows: the first free place down the left
+        // edge, then down the right one, else the bottom middle.
+        const float size = std::max(11.0f, 16.0f * view.scale);
         float wmax = 0.0f;
         for (const std::string& line : overlay)
             wmax = std::max(wmax, m.small->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x);
-        const Vec2 corner = view.to_pixels({engine::UiRect::kReferenceWidth - 20.0f, 240.0f});
-        const float x0 = corner.x - wmax - 10.0f;
-        float y = corner.y + 4.0f;
-        dl.AddRectFilled({x0 - 5, corner.y},
-                         {corner.x, corner.y + 8 + size * 1.2f * static_cast<float>(overlay.size())},
-                         IM_COL32(0, 0, 0, 170), 4.0f);
+        const float bw = (wmax + 16.0f) / view.scale;
+        const float bh = (8.0f + size * 1.2f * static_cast<float>(overlay.size())) / view.scale;
+        const engine::ui::Box spot = overlay_spot(bw, bh);
+        const Vec2 p0 = view.to_pixels({spot.x, spot.y});
+        const Vec2 p1 = view.to_pixels({spot.x + spot.w, spot.y + spot.h});
+        dl.AddRectFilled({p0.x, p0.y}, {p1.x, p1.y}, IM_COL32(0, 0, 0, 170), 4.0f);
+        float y = p0.y + 4.0f;
         for (const std::string& line : overlay) {
-            dl.AddText(m.small, size, {x0, y}, IM_COL32(255, 255, 140, 255), line.c_str());
+            dl.AddText(m.small, size, {p0.x + 8.0f, y}, IM_COL32(255, 255, 140, 255), line.c_str());
             y += size * 1.2f;
         }
     }

@@ -1,10 +1,12 @@
 // Draws the runtime's UI model over the world with Dear ImGui draw lists: panels with their colours, fills
 // and textures, texts in DejaVu Sans, buttons with hover, pressed and disabled looks, toggles, sliders and
 // the minimap. It reads the model and never changes it; what the model does not hold is not drawn (apart from
-// the frame-time overlay the player asks for with F3).
+// the frame-time overlay the player asks for with F3, drawn over everything where it hides nothing of the
+// HUD).
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/ui/Ui.h"
 
 #include <memory>
 #include <string>
@@ -44,6 +46,10 @@ class UiDrawer {
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Where the F3 overlay's box of w x h reference pixels goes on the current screen: a place by the left or the
+// right edge that covers nothing the HUD shows, else the bottom middle.
+engine::ui::Box overlay_spot(float w, float h);
 
 // The font file the drawer loads: DejaVu Sans from fonts-dejavu-core.
 const char* ui_font_path();

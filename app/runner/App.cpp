@@ -93,7 +93,10 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     // The window never waits for the network; headless frames keep pace with it (see take_up_downloads).
     engine::take_up_downloads(rt, engine::downloader(), cl.window ? 0.0 : static_cast<double>(cl.dt));
     kit::ads::configure(cl.ads);
-    HeadlessRunner runner(rt, setup.hooks, out, err, RunnerOptions{cl.dt, cl.max_seconds});
+    // Headless scripts and runs read the log from the terminal; the window and the demo keep it in
+    // siren-city.log unless the player asks for it with --verbose.
+    const bool echo = cl.verbose || (!cl.window && cl.mode != CommandLine::Mode::Demo);
+    HeadlessRunner runner(rt, setup.hooks, out, err, RunnerOptions{cl.dt, cl.max_seconds, echo});
 
     ServicesScope services(std::make_shared<engine::AppServices>(true, paths));
     runner.set_log_file(paths.data_dir / "siren-city.log");
@@ -106,9 +109,10 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
     // The window plays to the sound device (silent, with one log line, when there is none); headless runs are
     // silent, or rendered into the file asked for.
     audio::AudioBackend sound;
-    if (cl.window && cl.audio_out.empty())
-        sound.open_device();
-    else if (cl.audio_out.empty())
+    if (cl.window && cl.audio_out.empty()) {
+        if (!sound.open_device() && !echo)
+            err << "siren-city: no sound device; the game runs silent\n" << std::flush;
+    } else if (cl.audio_out.empty())
         sound.open_silent();
     else if (!sound.open_loopback(cl.audio_out)) {
         err << "siren-city: cannot render the sound into "

@@ -80,7 +80,10 @@ std::string usage() {
            "                  [--promo URL | --promo off]\n"
            "                  [--render [--size WxH]]\n"
            "       siren-city [--window WxH | --fullscreen] [--record FILE] [--seed N] [--data-dir DIR] "
-           "[--data-root DIR] [--dt S] [--promo URL | --promo off]\n";
+           "[--data-root DIR] [--dt S] [--promo URL | --promo off]\n"
+           "       --verbose (-v): the diagnostic log on the terminal too; it always goes to siren-city.log "
+           "in "
+           "the data folder\n";
 }
 
 bool parse_size(std::string_view text, int& width, int& height) {
@@ -124,6 +127,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
             if (no_value()) cl.headless = true;
         } else if (flag == "--help" || flag == "-h") {
             if (no_value()) cl.help = true;
+        } else if (flag == "--verbose" || flag == "-v") {
+            if (no_value()) cl.verbose = true;
         } else if (flag == "--demo") {
             if (have_script) out.error = "--demo and --script exclude each other";
             cl.mode = CommandLine::Mode::Demo;

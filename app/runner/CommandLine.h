@@ -36,6 +36,7 @@ struct CommandLine {
     std::string audio_out;    // a WAV file the sound is rendered into; empty: none
     int traffic = 50;         // traffic vehicles the city holds
     bool help = false;
+    bool verbose = false; // --verbose: the diagnostic log goes to the terminal too, not only to its file
     // The desktop window and the headless renderer.
     bool window = false;            // --window WxH given
     bool fullscreen = false;        // --fullscreen

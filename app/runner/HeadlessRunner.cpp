@@ -135,7 +135,7 @@ void HeadlessRunner::on_log(const std::string& line) {
     std::snprintf(head, sizeof head, "[%.3f %llu] ", rt_.time().time,
                   static_cast<unsigned long long>(rt_.time().frame_count));
     std::lock_guard lock(out_mutex_);
-    out_ << head << text << '\n' << std::flush;
+    if (options_.echo_log) out_ << head << text << '\n' << std::flush;
     if (log_file_.is_open()) log_file_ << head << text << '\n' << std::flush;
     if (!watch_text_.empty() && line.find(watch_text_) != std::string::npos) watch_seen_ = true;
 }

@@ -26,6 +26,7 @@ namespace app {
 struct RunnerOptions {
     float dt = 1.0f / 60.0f;  // frame time of every frame, in seconds
     double max_seconds = 0.0; // frame time the whole run may take; 0 for no limit
+    bool echo_log = true;     // log lines go to `out` as well as to the log file; off, only to the file
 };
 
 class HeadlessRunner {

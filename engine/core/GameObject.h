@@ -123,6 +123,7 @@ class GameObject final : public Object {
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool active_self_ = true;
+    bool component_pending_ = false; // one of its components waits to be destroyed at the end of the frame
     Scene* scene_;
     Transform* transform_ = nullptr;
     std::vector<std::shared_ptr<Component>> components_;

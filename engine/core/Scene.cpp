@@ -34,6 +34,7 @@ GameObject& Scene::instantiate(const Prefab& prefab, const Vec3& position, const
 void Scene::mark_destroy(GameObject& obj) {
     if (obj.pending_destroy_) return;
     obj.pending_destroy_ = true;
+    ++destroy_request_counter();
     for (auto& c : obj.components_)
         c->pending_destroy_ = true;
     for (Transform* k : obj.transform().children())
@@ -55,7 +56,9 @@ void Scene::destroy(Component& c) {
         c.go_->scene().destroy(c);
         return;
     }
+    if (!c.pending_destroy_) ++destroy_request_counter();
     c.pending_destroy_ = true;
+    c.go_->component_pending_ = true;
     has_pending_destroy_ = true;
 }
 
@@ -89,9 +92,11 @@ void Scene::destroy_pending() {
         Transform& t = g->transform();
         if (t.parent_ && !t.parent_->game_object().pending_destroy_) t.detach_from_parent();
     }
-    // Then single components on surviving objects.
+    // Then single components on surviving objects: only those with one waiting (or that were marked whole
+    // by a hook above) have any.
     for (auto& o : objects_) {
-        if (o->destroyed_) continue;
+        if (o->destroyed_ || !(o->component_pending_ || o->pending_destroy_)) continue;
+        o->component_pending_ = false;
         auto& comps = o->components_;
         for (auto& c : std::vector(comps))
             if (c->pending_destroy_ && !c->destroyed_) end_component(*rt_, *c);
@@ -99,9 +104,11 @@ void Scene::destroy_pending() {
             if (c->destroyed_) graveyard.push_back(c);
         std::erase_if(comps, [](auto& c) { return c->destroyed_; });
     }
-    for (auto& o : objects_)
-        if (o->destroyed_) graveyard.push_back(o);
-    std::erase_if(objects_, [](auto& o) { return o->destroyed_; });
+    std::erase_if(objects_, [&](auto& o) {
+        if (!o->destroyed_) return false;
+        graveyard.push_back(o);
+        return true;
+    });
     pending_awake_.erase(
         std::remove_if(pending_awake_.begin(), pending_awake_.end(), [](auto& c) { return c->destroyed_; }),
         pending_awake_.end());

@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Signal.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,6 +95,10 @@ class Scene {
     // True while the builder runs: awake is deferred until it returns.
     bool building() const { return building_; }
 
+    // How many objects and components were asked to be destroyed so far, in every scene: a count of live
+    // things kept beside it only needs a recount when this moved.
+    static std::uint64_t destroy_requests() { return destroy_request_counter(); }
+
   private:
     friend class Runtime;
     friend class GameObject;
@@ -104,6 +109,10 @@ class Scene {
     void mark_destroy(GameObject& obj);
     static void end_component(Runtime& rt, Component& c);
     void adopt(std::shared_ptr<GameObject> obj); // moves an object tree here from another scene
+    static std::uint64_t& destroy_request_counter() {
+        static std::uint64_t n = 0;
+        return n;
+    }
 
     Runtime* rt_;
     int build_index_;

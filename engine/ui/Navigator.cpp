@@ -28,12 +28,12 @@ UiRect* rect_of(Selectable* s) {
 Selectable* step(const std::vector<Selectable*>& controls, Selectable* from, Vec2 dir) {
     UiRect* fr = rect_of(from);
     if (!fr) return nullptr;
-    const Vec2 origin = fr->centre();
+    const Vec2 origin = ui::screen_box(fr->game_object()).centre();
     Selectable* best = nullptr;
     float best_score = std::numeric_limits<float>::max();
     for (Selectable* s : controls) {
         if (s == from) continue;
-        const Vec2 d = rect_of(s)->centre() - origin;
+        const Vec2 d = ui::screen_box(s->game_object()).centre() - origin;
         const float along = d.x * dir.x + d.y * dir.y;
         if (along <= 1.0f) continue;
         const float score = along + 2.0f * std::fabs(d.x * dir.y - d.y * dir.x);
@@ -59,7 +59,7 @@ std::vector<Selectable*> panel_controls(const GameObject& panel) {
         if (!rect) continue;
         for (Selectable* s : g->get_components<Selectable>()) {
             if (!s->is_live() || !s->interactable) continue;
-            if (hit_test(rect->centre()) == s) out.push_back(s);
+            if (hit_test(ui::screen_box(*g).centre()) == s) out.push_back(s);
             break;
         }
     }
@@ -112,7 +112,7 @@ void Navigator::frame(Runtime& rt) {
             for (const auto& c : g->components()) {
                 auto* kb = dynamic_cast<KeyButton*>(c.get());
                 if (!kb || !c->enabled() || c->is_pending_destroy()) continue;
-                Selectable* s = hit_test(rect->centre());
+                Selectable* s = hit_test(ui::screen_box(*g).centre());
                 if (!s || &s->game_object() != g) break;
                 if (!b.down(in, kb->key_action())) continue;
                 b.mask(in, kb->key_action());

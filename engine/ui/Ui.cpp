@@ -131,16 +131,26 @@ void Slider::set_value_without_notify(float v) {
 
 void Slider::press_at(Vec2 p) {
     if (!usable(*this)) return;
-    const UiRect* rect = game_object().get_component<UiRect>();
-    if (!rect) {
+    if (!game_object().get_component<UiRect>()) {
         log("slider " + name() + ": no UiRect to press in");
         return;
     }
-    float t = rect->w > 0.0f ? std::clamp((p.x - rect->x) / rect->w, 0.0f, 1.0f) : 0.0f;
+    const ui::Box rect = ui::screen_box(game_object());
+    float t = rect.w > 0.0f ? std::clamp((p.x - rect.x) / rect.w, 0.0f, 1.0f) : 0.0f;
     set_value(min_value + (max_value - min_value) * t);
 }
 
 namespace ui {
+
+std::pair<UiLayer::Band, int> layer_of(const GameObject& obj) {
+    for (const Transform* t = &obj.transform(); t; t = t->parent())
+        if (const UiLayer* l = t->game_object().get_component<UiLayer>()) return {l->band, l->order};
+    return {UiLayer::Band::Panel, 0};
+}
+
+UiLayer::Band band_of(const GameObject& obj) {
+    return layer_of(obj).first;
+}
 
 std::vector<GameObject*> draw_order() {
     std::vector<GameObject*> out;
@@ -148,7 +158,89 @@ std::vector<GameObject*> draw_order() {
     if (!rt) return out;
     append_tree(rt->scene(), out);
     append_tree(rt->persistent_scene(), out);
+    std::vector<std::pair<std::pair<UiLayer::Band, int>, GameObject*>> banded;
+    banded.reserve(out.size());
+    for (GameObject* g : out)
+        banded.emplace_back(layer_of(*g), g);
+    std::stable_sort(banded.begin(), banded.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = banded[i].second;
     return out;
+}
+
+namespace {
+Screen g_screen;
+}
+
+Screen screen() {
+    return g_screen;
+}
+
+void set_screen(Screen s) {
+    // Never smaller than the reference: the UI's scale fits the reference screen inside any window.
+    g_screen.width = std::max(s.width, UiRect::kReferenceWidth);
+    g_screen.height = std::max(s.height, UiRect::kReferenceHeight);
+}
+
+float scale_for_window(int width, int height) {
+    const float w = static_cast<float>(std::max(width, 1));
+    const float h = static_cast<float>(std::max(height, 1));
+    return std::min(w / UiRect::kReferenceWidth, h / UiRect::kReferenceHeight);
+}
+
+Screen screen_for_window(int width, int height) {
+    const float scale = scale_for_window(width, height);
+    return {std::max(UiRect::kReferenceWidth, static_cast<float>(std::max(width, 1)) / scale),
+            std::max(UiRect::kReferenceHeight, static_cast<float>(std::max(height, 1)) / scale)};
+}
+
+Box place(const UiRect& r, const UiAnchor& a, Screen s) {
+    const float dw = s.width - UiRect::kReferenceWidth, dh = s.height - UiRect::kReferenceHeight;
+    const float x0 = r.x + a.min.x * dw, x1 = r.x + r.w + a.max.x * dw;
+    const float y0 = r.y + a.min.y * dh, y1 = r.y + r.h + a.max.y * dh;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+UiAnchor anchor_of(const GameObject& obj) {
+    for (const Transform* t = &obj.transform(); t; t = t->parent()) {
+        const UiRect* r = t->game_object().get_component<UiRect>();
+        if (!r || !r->anchor) continue;
+        if (t == &obj.transform()) return *r->anchor;
+        // What lies inside a stretched backdrop keeps to the middle of it along the stretched side.
+        UiAnchor a = *r->anchor;
+        if (a.min.x != a.max.x) a.min.x = a.max.x = (a.min.x + a.max.x) * 0.5f;
+        if (a.min.y != a.max.y) a.min.y = a.max.y = (a.min.y + a.max.y) * 0.5f;
+        return a;
+    }
+    return UiAnchor::centre();
+}
+
+std::optional<UiAnchor> anchor_named(std::string_view name) {
+    static const std::pair<std::string_view, UiAnchor> kNames[] = {
+        {"top-left", UiAnchor::top_left()},
+        {"top", UiAnchor::top()},
+        {"top-right", UiAnchor::top_right()},
+        {"left", UiAnchor::left()},
+        {"centre", UiAnchor::centre()},
+        {"center", UiAnchor::centre()},
+        {"right", UiAnchor::right()},
+        {"bottom-left", UiAnchor::bottom_left()},
+        {"bottom", UiAnchor::bottom()},
+        {"bottom-right", UiAnchor::bottom_right()},
+        {"stretch", UiAnchor::stretch()},
+        {"stretch-top", UiAnchor{{0, 0}, {1, 0}}},
+        {"stretch-bottom", UiAnchor{{0, 1}, {1, 1}}},
+    };
+    for (const auto& [n, a] : kNames)
+        if (n == name) return a;
+    return std::nullopt;
+}
+
+Box screen_box(const GameObject& obj) {
+    const UiRect* r = obj.get_component<UiRect>();
+    if (!r) return {};
+    return place(*r, anchor_of(obj), g_screen);
 }
 
 float group_alpha(const GameObject& obj) {
@@ -163,8 +255,7 @@ Selectable* hit_test(Vec2 p) {
     std::vector<GameObject*> order = draw_order();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject& g = **it;
-        const UiRect* rect = g.get_component<UiRect>();
-        if (!rect || !rect->contains(p)) continue;
+        if (!g.get_component<UiRect>() || !screen_box(g).contains(p)) continue;
         Selectable* own = live_selectable(g);
         if (!own && !has_raycast_image(g)) continue;
         GroupState gs = group_state(g);

@@ -9,12 +9,35 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 struct Texture; // decoded image shared by reference (engine/ui/Texture.h)
+
+// Where a group sits when the screen is not the 1280 x 720 reference shape: the point (or, for a stretched
+// group, the two corners) of the screen its rect keeps its distance to, as shares of the screen (0, 0 top
+// left; 1, 1 bottom right). On the reference screen every anchor gives the same place.
+struct UiAnchor {
+    Vec2 min{0.5f, 0.5f}, max{0.5f, 0.5f};
+    static constexpr UiAnchor at(float x, float y) { return {{x, y}, {x, y}}; }
+    static constexpr UiAnchor top_left() { return at(0, 0); }
+    static constexpr UiAnchor top() { return at(0.5f, 0); }
+    static constexpr UiAnchor top_right() { return at(1, 0); }
+    static constexpr UiAnchor left() { return at(0, 0.5f); }
+    static constexpr UiAnchor centre() { return at(0.5f, 0.5f); }
+    static constexpr UiAnchor right() { return at(1, 0.5f); }
+    static constexpr UiAnchor bottom_left() { return at(0, 1); }
+    static constexpr UiAnchor bottom() { return at(0.5f, 1); }
+    static constexpr UiAnchor bottom_right() { return at(1, 1); }
+    static constexpr UiAnchor stretch() {
+        return {{0, 0}, {1, 1}};
+    } // a veil or backdrop over the whole screen
+    bool operator==(const UiAnchor&) const = default;
+};
 
 // A rectangle in screen pixels (origin top-left, y down) relative to the reference resolution below.
 class UiRect final : public Component {
@@ -22,10 +45,33 @@ class UiRect final : public Component {
     UiRect() = default;
     UiRect(float x, float y, float w, float h) : x(x), y(y), w(w), h(h) {}
     float x = 0, y = 0, w = 0, h = 0;
+    // The group's anchor; unset, the nearest anchor above applies, and the screen's centre without any.
+    std::optional<UiAnchor> anchor;
+    // The point an image turns about (its object's rotation about the screen's depth axis, degrees
+    // clockwise), as shares of the rect: a needle turns about its hub, an arrow about its middle.
+    Vec2 pivot{0.5f, 0.5f};
     bool contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
     Vec2 centre() const { return {x + w * 0.5f, y + h * 0.5f}; }
     static constexpr float kReferenceWidth = 1280.0f;
     static constexpr float kReferenceHeight = 720.0f;
+};
+
+// The band of the UI an object and everything below it draws in. Bands draw in this order, each over the
+// ones before it, and the hit test sees them the same way; inside a band the draw order holds. An object
+// without a band above it is in the Panel band.
+class UiLayer final : public Component {
+  public:
+    enum class Band {
+        Hud,    // counters, gauges, the minimap, the driving controls
+        Panel,  // screens the player opens: the garage, the menu's pages, the help
+        Dialog, // questions and results: calls, mission intros, pause, exit, refuelling
+        Veil,   // adverts, fades and loading screens, over everything the game shows
+        Flash,  // a white flash of the whole screen, over the veil too
+    };
+    explicit UiLayer(Band b = Band::Panel, int o = 0) : band(b), order(o) {}
+    Band band;
+    int order =
+        0; // inside the band, higher orders draw over lower ones (a ringing call over a mission's intro)
 };
 
 class Text final : public Component {
@@ -115,9 +161,42 @@ Selectable* tap(Vec2 screen_point);
 Selectable* find_control(const std::string& object_name);
 // Every live UI object (with a UiRect, Text or Image), in draw order.
 std::vector<GameObject*> live_elements();
-// Draw order: the active scene's root objects in creation order, each followed by its children depth-first,
-// then the persistent scene the same way. Active, not-dying objects only; later ones draw on top.
+// Draw order: band by band (UiLayer), and in a band the active scene's root objects in creation order, each
+// followed by its children depth-first, then the persistent scene the same way. Active, not-dying objects
+// only; later ones draw on top.
 std::vector<GameObject*> draw_order();
+// The band an object draws in: the nearest UiLayer on it or above it.
+UiLayer::Band band_of(const GameObject& obj);
+// The band and the order inside it, as draw_order sorts by.
+std::pair<UiLayer::Band, int> layer_of(const GameObject& obj);
+
+// The screen the UI is laid out on, in reference pixels: 1280 x 720 unless the front end says otherwise. A
+// window of another shape is wider or taller than that (the UI's scale fits the reference screen inside
+// it), and anchored groups move out to their edges.
+struct Screen {
+    float width = UiRect::kReferenceWidth, height = UiRect::kReferenceHeight;
+};
+Screen screen();
+void set_screen(Screen s);
+// The screen size in reference pixels of a window of width x height pixels, and the scale from reference
+// pixels to the window's: texts and rects keep their shape and their size relative to the window.
+Screen screen_for_window(int width, int height);
+float scale_for_window(int width, int height);
+// A rect as it lies on the current screen, after its anchor: the element's own, or the nearest above it.
+struct Box {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+    Vec2 centre() const { return {x + w * 0.5f, y + h * 0.5f}; }
+};
+Box place(const UiRect& rect, const UiAnchor& anchor, Screen s);
+// The object's own rect placed on the current screen; the object must have a UiRect.
+Box screen_box(const GameObject& obj);
+// The anchor that applies to an object: its rect's, else the nearest set one above it (along a side where
+// that one stretches, its middle), else the centre.
+UiAnchor anchor_of(const GameObject& obj);
+// An anchor by the name a scene file gives it: "top-left", "top", "top-right", "left", "centre", "right",
+// "bottom-left", "bottom", "bottom-right", "stretch", "stretch-top", "stretch-bottom"; none for another word.
+std::optional<UiAnchor> anchor_named(std::string_view name);
 // The opacity the front end draws an object with: the product of the enabled UiGroups on it and its parents.
 float group_alpha(const GameObject& obj);
 } // namespace ui

@@ -1,4 +1,4 @@
-// Target choice, pivot placement, glyph and minimap route for the direction arrow.
+// Target choice, pivot placement and minimap route for the direction arrow.
 #include "game/missions/MissionArrowTarget.h"
 
 #include "engine/core/Checked.h"
@@ -37,12 +37,6 @@ engine::Transform* MissionArrowTarget::pick_running() {
     return nullptr;
 }
 
-std::string MissionArrowTarget::glyph_for(float degrees) {
-    static const char* const kArrows[] = {"↑", "↗", "→", "↘", "↓", "↙", "←", "↖"};
-    const float d = degrees - std::floor(degrees / 360.0f) * 360.0f;
-    return kArrows[int(std::lround(d / 45.0f)) % 8];
-}
-
 void MissionArrowTarget::update() {
     Mission2DArrowDirection* a = arrow.get();
     if (!a) return;
@@ -68,11 +62,6 @@ void MissionArrowTarget::update() {
         pivot->set_local_position({0.0f, 1.0f, 0.0f});
         pivot->set_local_euler_angles({0.0f, 0.0f, 0.0f});
     }
-    if (engine::Text* g = glyph.get())
-        if (engine::Transform* shown = a->Arrow.get()) {
-            // The arrow's rotation is the last frame's if the arrow has not run yet this frame; close enough.
-            g->text = glyph_for(shown->local_euler_angles().z);
-        }
     since_route_ += runtime().time().delta_time;
     if (map && lanes && player && (since_route_ >= route_every || routed_to_.get() != goal)) {
         since_route_ = 0.0f;

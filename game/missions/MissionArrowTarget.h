@@ -1,8 +1,8 @@
 // Chooses what the HUD's direction arrow guides to: a place the player picked on the city map, else the
 // site of the call job either dispatcher is running, else the story mission's next point, else nothing
-// (the arrow's panel hidden). It also keeps the arrow's
-// pivot on the player's vehicle, shows the bearing as an arrow glyph, and draws the way there on the
-// minimap along the traffic's lanes.
+// (the arrow's panel hidden). It also keeps the arrow's pivot on the player's vehicle and draws the way there
+// on the minimap along the traffic's lanes. The arrow itself is a HUD picture the drawer turns by the
+// rotation the direction arrow gives it.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -29,7 +29,6 @@ class MissionArrowTarget : public engine::Behaviour {
   public:
     engine::Ref<Mission2DArrowDirection> arrow;
     engine::Ref<engine::GameObject> panel; // the arrow and its distance label, shown only with a target
-    engine::Ref<engine::Text> glyph;       // the arrow drawn as a character turned to the bearing
     engine::Ref<kit::Minimap> minimap;
     std::shared_ptr<const kit::LaneGraph> lanes; // the city's lanes; no route without them
     float route_every = 0.5f;                    // seconds between route updates
@@ -47,8 +46,6 @@ class MissionArrowTarget : public engine::Behaviour {
     static void set_waypoint(engine::Transform* place);
     static engine::Transform* waypoint() { return waypoint_.get(); }
     float reach_distance = 25.0f;
-    // The arrow character for a screen rotation in degrees (0 = straight ahead, 90 = to the right).
-    static std::string glyph_for(float degrees);
 
   private:
     static inline engine::Ref<engine::Transform> waypoint_;

@@ -50,8 +50,6 @@ void Refuel_Script::start() {
 void Refuel_Script::draw(const engine::Ref<engine::Image>& needle) const {
     if (engine::Image* img = needle.get()) {
         img->game_object().transform().set_local_euler_angles({0.0f, 0.0f, -FuelX});
-        // The bar under the needle shows the same level, for a drawer that shows no rotation.
-        img->fill_amount = std::clamp(gauge_share(FuelX), 0.0f, 1.0f);
     }
 }
 

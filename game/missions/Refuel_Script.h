@@ -40,9 +40,6 @@ class Refuel_Script : public engine::Behaviour {
     void RefeulDone();
     void ShowLoading_Advert();
 
-    // Share of the gauge range a needle angle stands for, 0 (empty) .. 1 (full), for a bar beside it.
-    static float gauge_share(float angle) { return (angle - kEmpty) / (kFullDraining - kEmpty); }
-
   private:
     engine::Sequence refuel_advert();
     void draw(const engine::Ref<engine::Image>& needle) const;

@@ -5,9 +5,26 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
+
+// The diagnostic log the run left in its data folder.
+std::string log_of(const std::filesystem::path& dir) {
+    std::ifstream in(dir / "siren-city.log");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int lines(const std::string& text) {
+    int n = 0;
+    for (char c : text)
+        n += c == '\n' ? 1 : 0;
+    return n;
+}
 
 class DemoSeeds : public ::testing::TestWithParam<int> {};
 
@@ -24,7 +41,12 @@ TEST_P(DemoSeeds, ReachesTheRewardAndExitsZero) {
     for (const char* step :
          {"fire engine picked", "call rang", "call accepted", "fire out", "reward: +100 diamonds", "relit"})
         EXPECT_NE(child.err.find(step), std::string::npos) << step << "\n" << child.err;
-    EXPECT_NE(child.out.find("Water collide with "), std::string::npos); // the jet really hit the fires
+    // The jet really hit the fires: the game's lines are in the log file, not on the terminal, which holds
+    // the timeline and its summary only.
+    EXPECT_NE(log_of(dir).find("Water collide with "), std::string::npos);
+    EXPECT_EQ(child.out.find("Water collide with "), std::string::npos);
+    EXPECT_LE(lines(child.out) + lines(child.err), 40) << child.out << child.err;
+    EXPECT_NE(child.err.find("done: "), std::string::npos) << child.err;
     std::filesystem::remove_all(dir);
 }
 
@@ -66,7 +88,19 @@ TEST(MissionDemo, PlaysMissionThreeToSuccessAndExitsZero) {
     for (const char* step :
          {"start ring of mission 3 reached", "GO pressed", "mission 3 complete", "done: score"})
         EXPECT_NE(child.err.find(step), std::string::npos) << step << "\n" << child.err;
-    EXPECT_NE(child.out.find("Test Y dir is not off"), std::string::npos); // the game logged the result
+    EXPECT_NE(log_of(dir).find("Test Y dir is not off"), std::string::npos); // the game logged the result
+    std::filesystem::remove_all(dir);
+}
+
+// --verbose puts the diagnostic log on the terminal as well; the file gets it either way.
+TEST(DemoVerbose, EchoesTheLogOnlyWhenAsked) {
+    auto dir = std::filesystem::temp_directory_path() / ("siren-demo-verbose-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    testproc::Child child({"--headless", "--demo", "--verbose", "--data-dir", dir.string()});
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.finish(), 0) << child.err;
+    EXPECT_NE(child.out.find("Water collide with "), std::string::npos);
+    EXPECT_NE(log_of(dir).find("Water collide with "), std::string::npos);
     std::filesystem::remove_all(dir);
 }
 

@@ -163,7 +163,8 @@ TEST_F(SecondDispatcherCity, TheArrowsBearingAndDistanceFollowTheVehicle) {
     EXPECT_LT(std::min(bearing(), 360.0f - bearing()), 3.0f);
     place(site + Vec3(0, 0, -100), 90.0f);
     EXPECT_NEAR(bearing(), 270.0f, 3.0f);
-    EXPECT_EQ(rt.find_any("Mission2DArrow")->get_component<Text>()->text, "←");
+    // The HUD shows it as a picture turned by that bearing, not as a character.
+    EXPECT_NE(rt.find_any("Mission2DArrow")->get_component<Image>()->texture, nullptr);
     // Nearer, the number falls.
     place(site + Vec3(0, 0, -30), 90.0f);
     EXPECT_NEAR(metres(), 30, 2);

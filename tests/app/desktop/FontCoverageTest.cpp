@@ -66,10 +66,6 @@ TEST(FontCoverage, EveryTextOfBothScenesAndEveryArrowIsDrawable) {
         ASSERT_GT(texts.size(), 10u) << "scene " << scene;
         EXPECT_EQ(missing_in(texts), std::vector<std::string>{}) << "scene " << scene;
     }
-    std::vector<std::string> arrows;
-    for (float deg = 0.0f; deg < 360.0f; deg += 15.0f)
-        arrows.push_back(game::MissionArrowTarget::glyph_for(deg));
-    EXPECT_EQ(missing_in(arrows), std::vector<std::string>{});
 }
 
 } // namespace

@@ -9,12 +9,16 @@
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppServices.h"
+#include "engine/ui/Ui.h"
+#include "game/missions/CALLSYSTEM.h"
+#include "game/missions/Refuel_Script.h"
 #include "scenes/Scenes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -43,8 +47,13 @@ struct GoldenImageTest : ::testing::Test {
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // Runs the script headless with the offscreen renderer and returns the frame its last line wrote.
-    engine::Picture render(const std::string& name, const std::string& script) {
+    // Runs the script headless with the offscreen renderer and returns the frame its last line wrote. With a
+    // `between` step, that runs on the game after the script, then `after` (script lines) before the shot.
+    // Frames larger than the golden images are kept are shrunk by `shrink` (a box filter) first.
+    engine::Picture render(const std::string& name, const std::string& script,
+                           const std::function<void(engine::Runtime&)>& between = {},
+                           const std::string& after = "", int width = kWidth, int height = kHeight,
+                           int shrink = 1) {
         auto previous = engine::set_app_services(std::make_shared<engine::AppServices>(true));
         engine::Picture pic;
         {
@@ -55,14 +64,17 @@ struct GoldenImageTest : ::testing::Test {
             app::HeadlessRunner runner(rt, app::kit_game_hooks(), out, err);
             app::CommandLine cl;
             cl.headless = cl.render = true;
-            cl.width = kWidth;
-            cl.height = kHeight;
+            cl.width = width;
+            cl.height = height;
             std::string error;
             auto off = app::desktop::attach_offscreen(runner, cl, error);
             EXPECT_TRUE(off) << error;
             if (!off) return pic;
             const std::string file = (dir / (name + ".png")).string();
-            std::istringstream in(script + "screenshot " + file + "\n");
+            std::istringstream first(script);
+            EXPECT_EQ(runner.run_script(first), 0) << out.str();
+            if (between) between(rt);
+            std::istringstream in(after + "screenshot " + file + "\n");
             EXPECT_EQ(runner.run_script(in), 0) << out.str();
             std::string read_error;
             EXPECT_TRUE(app::render::read_png(file, pic, &read_error)) << read_error;
@@ -70,7 +82,28 @@ struct GoldenImageTest : ::testing::Test {
             runner.set_screenshot_hook({});
         }
         engine::set_app_services(previous);
-        return pic;
+        engine::ui::set_screen({});
+        return shrink > 1 ? shrunk(pic, shrink) : pic;
+    }
+
+    static engine::Picture shrunk(const engine::Picture& p, int f) {
+        engine::Picture out;
+        out.width = p.width / f;
+        out.height = p.height / f;
+        out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int sum = 0;
+                    for (int dy = 0; dy < f; ++dy)
+                        for (int dx = 0; dx < f; ++dx)
+                            sum +=
+                                p.rgba[(static_cast<std::size_t>(y * f + dy) * p.width + (x * f + dx)) * 4 +
+                                       c];
+                    out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4 + c] =
+                        static_cast<std::uint8_t>(sum / (f * f));
+                }
+        return out;
     }
 
     void compare(const std::string& name, const engine::Picture& frame) {
@@ -105,6 +138,37 @@ const std::string kAtTheFire = kPick +
 
 TEST_F(GoldenImageTest, TheGaragePanel) {
     compare("garage", render("garage", "scene 1\nframes 5\n"));
+}
+
+// The garage's cards with their lock icons, large enough to see them.
+TEST_F(GoldenImageTest, TheGarageWithItsIcons) {
+    compare("garage_icons", render("garage_icons", "scene 1\nframes 5\n", {}, "", 640, 360));
+}
+
+// The HUD with the fuel needle turned part way down the dial and the direction arrow turned towards a job
+// that lies off to one side.
+TEST_F(GoldenImageTest, TheHudWithTurningNeedlesAndArrow) {
+    auto half_tank = [](engine::Runtime&) {
+        if (game::Refuel_Script* fuel = game::Refuel_Script::instance.get()) fuel->thisAngleFUel = 25.0f;
+    };
+    const engine::Picture hud =
+        render("hud", kPick + "drive 1 0 0\nwait 9\npress AcceptCall\n", half_tank, "frames 3\n", 640, 360);
+    compare("hud", hud);
+}
+
+// The job's result with the happy face, and five seconds later the loading veil over the whole HUD.
+TEST_F(GoldenImageTest, TheJobResultAndTheLoadingVeil) {
+    auto done = [](engine::Runtime&) { game::CALLSYSTEM::JobDone = true; };
+    const std::string accepted = kPick + "drive 1 0 0\nwait 9\npress AcceptCall\nframes 2\ndrive 0 0 1\n";
+    compare("result", render("result", accepted, done, "wait 2.5\n", 640, 360));
+    compare("veil", render("veil", accepted, done, "wait 7.5\n", 640, 360));
+}
+
+// The city at 4:3 and at 21:9: the HUD keeps to the window's edges and corners. Shrunk for keeping.
+TEST_F(GoldenImageTest, TheCityAtFourByThreeAndTwentyOneByNine) {
+    const std::string drive = kPick + "drive 1 0 0\nwait 4\n";
+    compare("city_800x600", render("city_800x600", drive, {}, "", 800, 600, 2));
+    compare("city_2560x1080", render("city_2560x1080", drive, {}, "", 2560, 1080, 4));
 }
 
 // Districts 2 to 5, each from the city generator with its own character: Old Town at dusk by its

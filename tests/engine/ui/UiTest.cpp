@@ -207,3 +207,69 @@ TEST_F(UiFixture, AFaultyListenerIsLoggedAndTheOthersStillRun) {
 }
 
 } // namespace
+
+namespace {
+
+// Bands draw in their order whatever the creation order, and a tap reaches what draws on top.
+TEST_F(UiFixture, BandsDrawInOrderAndTheHitTestFollowsThem) {
+    GameObject& veil = panel("veil", {0, 0, 1280, 720});
+    veil.add_component<UiLayer>(UiLayer::Band::Veil);
+    GameObject& hud = panel("hud", {0, 0, 100, 100});
+    hud.add_component<UiLayer>(UiLayer::Band::Hud);
+    Button& under = button("under", {10, 10, 20, 20}, &hud);
+    GameObject& dialog = panel("dialog", {0, 0, 200, 200});
+    dialog.add_component<UiLayer>(UiLayer::Band::Dialog, 1);
+    GameObject& first_dialog = panel("first", {0, 0, 200, 200});
+    first_dialog.add_component<UiLayer>(UiLayer::Band::Dialog, 0);
+    std::vector<std::string> names;
+    for (GameObject* g : ui::draw_order())
+        names.push_back(g->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"hud", "under", "first", "dialog", "veil"}));
+    EXPECT_EQ(ui::hit_test({15, 15}), nullptr); // under the veil
+    veil.set_active(false);
+    dialog.set_active(false);
+    first_dialog.set_active(false);
+    EXPECT_EQ(ui::hit_test({15, 15}), &under);
+}
+
+// On a wider or taller screen an anchored group keeps its distance to its edge; a stretched one grows with
+// the screen; what lies inside a stretched backdrop keeps to its middle; no anchor means the centre.
+TEST_F(UiFixture, AnchorsPlaceGroupsOnScreensOfAnyShape) {
+    ui::set_screen(ui::screen_for_window(2560, 1080));
+    const ui::Screen s = ui::screen();
+    EXPECT_NEAR(s.height, 720.0f, 0.01f);
+    EXPECT_NEAR(s.width, 2560.0f / 1.5f, 0.01f);
+    GameObject& right = panel("right", {1060, 20, 200, 100});
+    right.get_component<UiRect>()->anchor = UiAnchor::top_right();
+    GameObject& centre = panel("centre", {540, 300, 200, 100});
+    GameObject& veil = panel("veil", {0, 0, 1280, 720});
+    veil.get_component<UiRect>()->anchor = UiAnchor::stretch();
+    GameObject& inside = panel("inside", {540, 300, 200, 100}, &veil);
+    Button& b = button("b", {1070, 30, 20, 20}, &right);
+    const float dw = s.width - 1280.0f;
+    EXPECT_NEAR(ui::screen_box(right).x, 1060.0f + dw, 0.01f);
+    EXPECT_NEAR(ui::screen_box(b.game_object()).x, 1070.0f + dw, 0.01f); // children move with the group
+    EXPECT_NEAR(ui::screen_box(centre).x, 540.0f + dw / 2, 0.01f);
+    EXPECT_NEAR(ui::screen_box(veil).w, s.width, 0.01f);
+    EXPECT_NEAR(ui::screen_box(inside).x, 540.0f + dw / 2, 0.01f);
+    EXPECT_NEAR(ui::screen_box(inside).w, 200.0f, 0.01f);
+    veil.set_active(false);
+    EXPECT_EQ(ui::tap({1075.0f + dw, 35.0f}), &b); // taps land where the group is drawn
+    EXPECT_EQ(take(), std::vector<std::string>{"b"});
+    // 4:3: taller than the reference, the same width.
+    ui::set_screen(ui::screen_for_window(800, 600));
+    EXPECT_NEAR(ui::screen().width, 1280.0f, 0.01f);
+    EXPECT_NEAR(ui::screen().height, 960.0f, 0.01f);
+    EXPECT_NEAR(ui::screen_box(right).y, 20.0f, 0.01f);
+    ui::set_screen({});
+    EXPECT_NEAR(ui::screen_box(right).x, 1060.0f, 0.01f);
+}
+
+TEST(UiAnchorNames, EveryNameAndNoOther) {
+    EXPECT_EQ(ui::anchor_named("bottom-right"), UiAnchor::bottom_right());
+    EXPECT_EQ(ui::anchor_named("stretch"), UiAnchor::stretch());
+    EXPECT_EQ(ui::anchor_named("stretch-top"), (UiAnchor{{0, 0}, {1, 0}}));
+    EXPECT_FALSE(ui::anchor_named("middle"));
+}
+
+} // namespace

@@ -108,14 +108,6 @@ TEST_F(ArrowTest, TheLastArrowCreatedIsTheInstance) {
     EXPECT_EQ(Mission2DArrowDirection::Instance.get(), &second);
 }
 
-TEST(ArrowGlyph, EightDirections) {
-    EXPECT_EQ(MissionArrowTarget::glyph_for(0), "↑");
-    EXPECT_EQ(MissionArrowTarget::glyph_for(93), "→");
-    EXPECT_EQ(MissionArrowTarget::glyph_for(-90), "←");
-    EXPECT_EQ(MissionArrowTarget::glyph_for(359), "↑");
-    EXPECT_EQ(MissionArrowTarget::glyph_for(200), "↓");
-}
-
 TEST_F(ArrowTest, TheArrowGuidesToARunningJobAndHidesWithout) {
     GameObject& panel = rt.scene().create("ArrowPanel");
     auto& picker = rt.scene().create("Picker").add_component<MissionArrowTarget>();

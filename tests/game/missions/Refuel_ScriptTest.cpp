@@ -84,7 +84,7 @@ TEST_F(RefuelTest, TheGaugeNeverShowsMoreThan120DrainingNor70Filling) {
     rt.frame(kFrame);
     EXPECT_FLOAT_EQ(fuel->FuelX, 120.0f);
     EXPECT_NEAR(needle_angle(needle), 120.0f, 0.01f);
-    EXPECT_FLOAT_EQ(needle->fill_amount, 1.0f);
+    EXPECT_FLOAT_EQ(needle->fill_amount, 1.0f); // the needle is a whole picture that turns
     fuel->thisAngleFUel = -69.99f;
     run_until([&] { return fuel->refuelBool; }, 1.0f);
     run_for(1.0f);
