@@ -1,6 +1,8 @@
 // Drives the demo pilot frame by frame through the runner, so the game's log lines still reach stdout.
 #include "app/runner/Demo.h"
 
+#include "app/runner/BotInput.h"
+
 #include "app/runner/DemoPilot.h"
 #include "app/runner/HeadlessRunner.h"
 #include "app/runner/MissionPilot.h"
@@ -17,11 +19,7 @@ namespace app {
 namespace {
 constexpr double kDemoGameSeconds = 300.0;
 
-bool press(const std::string& name) {
-    engine::Selectable* c = engine::ui::find_control(name);
-    if (c) c->press();
-    return c != nullptr;
-}
+using bot::press;
 
 // Walks through the menu as a player would: a look at every vehicle of the showroom, back to the one owned,
 // then the first level from the level list. False when the menu is missing or the level never loads.

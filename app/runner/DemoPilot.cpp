@@ -2,6 +2,8 @@
 // cannon aimed fire by fire.
 #include "app/runner/DemoPilot.h"
 
+#include "app/runner/BotInput.h"
+
 #include "app/runner/LaneDriver.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -29,34 +31,16 @@ using namespace engine;
 
 namespace {
 
+using bot::car;
+using bot::controller;
+using bot::press;
+using bot::shown;
+
 game::GameManager* gm() {
     return game::GameManager::Instance.get();
 }
 game::CALLSYSTEM* calls() {
     return game::CALLSYSTEM::Instance_CallingSystem.get();
-}
-
-Transform* car() {
-    game::GameManager* g = gm();
-    return g ? g->Current_Player.get() : nullptr;
-}
-
-kit::VehicleController* controller() {
-    Transform* t = car();
-    return t ? t->game_object().get_component<kit::VehicleController>() : nullptr;
-}
-
-bool active(const Ref<GameObject>& r) {
-    GameObject* g = r.get();
-    return g && g->active_in_hierarchy();
-}
-
-bool press(const std::string& name) {
-    if (Selectable* c = ui::find_control(name)) {
-        c->press();
-        return true;
-    }
-    return false;
 }
 
 // The siren as a player switches it, with its button on the HUD: pressed when it is not as wanted.
@@ -169,7 +153,7 @@ void DemoPilot::update() {
     // A story mission's start ring held the vehicle on the way: this bot answers calls, so not now.
     if (game::Mission_Panel_system* panels = game::Mission_Panel_system::instance.get())
         for (auto& intro : panels->MisisonPanels)
-            if (active(intro) && press("Mission_cancel")) say("story mission ring passed: not now");
+            if (shown(intro) && press("Mission_cancel")) say("story mission ring passed: not now");
 
     // On the way to a job the siren is on, and the traffic ahead makes way; the bot then keeps to the
     // left of its lane, past the cars standing at the kerb.
@@ -179,7 +163,7 @@ void DemoPilot::update() {
 
     switch (phase_) {
     case Phase::Garage:
-        if (active(g->Garage_Canvus)) {
+        if (shown(g->Garage_Canvus)) {
             if (press("Car1")) {
                 say("garage: fire engine picked");
                 phase_ = Phase::Cruise;
@@ -190,7 +174,7 @@ void DemoPilot::update() {
         break;
 
     case Phase::Cruise: {
-        if (active(c->CallUI_Object)) {
+        if (shown(c->CallUI_Object)) {
             site_ = c->RandomMission;
             say("call rang: fire at site " + std::to_string(site_));
             hold_still();
@@ -289,7 +273,7 @@ void DemoPilot::update() {
         if (site)
             for (ParticleSystem* p : site->get_components_in_children<ParticleSystem>(true))
                 relit = relit && p->max_particles() >= game::CALLSYSTEM::kRelightBudget;
-        if (!active(c->MissionComplete_panel) && relit) {
+        if (!shown(c->MissionComplete_panel) && relit) {
             say("result closed, site " + std::to_string(site_) + " relit");
             if (keep_going) {
                 diamonds_start_ = g->total_diamond_collected;

@@ -2,6 +2,8 @@
 // traffic and the end of the route, and a short reverse when stuck.
 #include "app/runner/MissionPilot.h"
 
+#include "app/runner/BotInput.h"
+
 #include "app/runner/LaneDriver.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -24,28 +26,10 @@ using namespace engine;
 
 namespace {
 
-Transform* car() {
-    game::GameManager* g = game::GameManager::Instance.get();
-    return g ? g->Current_Player.get() : nullptr;
-}
-
-kit::VehicleController* controller() {
-    Transform* t = car();
-    return t ? t->game_object().get_component<kit::VehicleController>() : nullptr;
-}
-
-bool shown(const Ref<GameObject>& r) {
-    GameObject* g = r.get();
-    return g && g->active_in_hierarchy();
-}
-
-bool press(const std::string& name) {
-    if (Selectable* c = ui::find_control(name)) {
-        c->press();
-        return true;
-    }
-    return false;
-}
+using bot::car;
+using bot::controller;
+using bot::press;
+using bot::shown;
 
 Vec3 flat(Vec3 v) {
     return Vec3(v.x, 0, v.z);
