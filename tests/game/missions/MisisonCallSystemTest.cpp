@@ -265,6 +265,10 @@ struct Wait {
     double seconds;
 };
 
+void PrintTo(const Wait& w, std::ostream* os) {
+    *os << w.what << " (" << w.seconds << " s)";
+}
+
 class SecondDispatcherWaitTest : public SecondDispatcherTest, public ::testing::WithParamInterface<Wait> {
   public:
     bool rings() { return call2->active_self() && d->ringing(); }
