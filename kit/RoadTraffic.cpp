@@ -474,7 +474,10 @@ float TrafficVehicle::junction_gate(RoadTraffic& t, float goal) {
     if (next < 0) return goal;
     const float now = static_cast<float>(runtime().time().fixed_time);
     const float since = junction_since_ >= 0.0f ? junction_since_ : now;
-    bool blocked = false;
+    // The player's vehicle in the crossing, or at its mouth, goes first.
+    const RoadTraffic::Footprint& fp = t.player_footprint();
+    const Vec3 centre = flat(here.points.back() + t.graph.lanes[next].points.front()) * 0.5f;
+    bool blocked = fp.valid && glm::length(fp.centre - centre) < t.junction_radius;
     t.for_each_junction_use(t.end_junction(lane), [&](const RoadTraffic::JunctionUse& u) {
         if (blocked || u.vehicle == this || u.from == lane || !t.ways_cross(lane, next, u.from, u.to)) return;
         if (u.inside || u.since < since || (u.since == since && u.from < lane)) blocked = true;

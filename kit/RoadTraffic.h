@@ -112,6 +112,8 @@ class TrafficVehicle final : public engine::Behaviour {
     // It stands (or all but) for the monitored transform's vehicle in its way: a driver there who wants to
     // get on must back off first, as it never reverses.
     bool waiting_for_player() const { return waiting_for_player_; }
+    // On its way across a junction, or cleared to cross the one at its lane's end: it will not stop for it.
+    bool crossing_junction() const { return committed_ || in_junction(); }
     engine::Ref<RoadTraffic> traffic; // the traffic it drives in; without one it stands still
 
     // Where the vehicle is and faces along the ground, as it drives (also before its first step).

@@ -143,6 +143,31 @@ float body_gap_ahead(const PhysicsWorld& world, const Transform& car, const Vec3
     return nearest;
 }
 
+bool LaneDriver::crossing_traffic_ahead(const Scene& scene, const Transform& car, const Vec3& p,
+                                        const Vec3& forward) {
+    const auto* traffic = scene.find_object_of_type<kit::RoadTraffic>();
+    if (!traffic) return false;
+    float front = 2.4f;
+    if (const Collider* own = car.game_object().get_component<Collider>())
+        front = own->center().z * car.lossy_scale().z + own->half_extents().z * car.lossy_scale().z;
+    const Vec3 right = glm::normalize(glm::cross(Vec3(0, 1, 0), forward));
+    bool found = false;
+    traffic->for_each_near(p, front + kCrossingLook + 6.0f, [&](const kit::TrafficVehicle& v) {
+        if (found || v.speed < 1.0f || !v.crossing_junction()) return; // the others wait their turn
+        const Vec3 d = v.position() - p;
+        const Vec3 flat_d(d.x, 0, d.z);
+        const float along = glm::dot(flat_d, forward), aside = glm::dot(flat_d, right);
+        if (along < front - 1.0f || along > front + kCrossingLook) return;
+        const Vec3 h = v.heading();
+        if (std::fabs(glm::dot(h, forward)) > 0.8f) return; // the same way or the other: not across
+        const float closing = -glm::dot(h, right) * (aside > 0.0f ? 1.0f : -1.0f) * v.speed;
+        // Already across its line, or coming to it within a few seconds.
+        if (std::fabs(aside) < kCrossingHalfWidth || (closing > 0.5f && std::fabs(aside) / closing < 3.0f))
+            found = true;
+    });
+    return found;
+}
+
 bool LaneDriver::opposite_lane_clear(const Scene& scene, const Vec3& p, const Vec3& forward) {
     const auto* traffic = scene.find_object_of_type<kit::RoadTraffic>();
     if (!traffic) return true;
@@ -301,6 +326,19 @@ bool LaneDriver::unstick(const Transform& car, kit::VehicleController& vc, float
     return false;
 }
 
+float corner_distance(const std::vector<Vec3>& route, std::size_t next, const Vec3& p, const Vec3& forward) {
+    auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
+    if (route.empty() || next >= route.size()) return std::numeric_limits<float>::max();
+    float ahead = glm::length(flat(route[next] - p));
+    for (std::size_t i = next; i + 1 < route.size() && ahead < 60.0f; ++i) {
+        const Vec3 seg = flat(route[i + 1] - route[i]);
+        if (glm::length(seg) > 0.1f && std::fabs(delta_angle(yaw_of(forward), yaw_of(seg))) > 40.0f)
+            return ahead;
+        ahead += glm::length(seg);
+    }
+    return std::numeric_limits<float>::max();
+}
+
 float corner_speed(const std::vector<Vec3>& route, std::size_t next, const Vec3& p, const Vec3& forward,
                    float steer_angle, float target_kmh) {
     auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
@@ -370,10 +408,14 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
 
     // Passing something that stood in the lane: aim a lane's width to the left of the route for a while.
     Vec3 aim_at = look;
-    // Kept to the left only on the straight: through a turn it stays on its lane, clear of the traffic
-    // turning in from the crossing road.
-    const bool straight = corner_speed(route_, next_, p, f, 0.0f, cruise_kmh) >= cruise_kmh;
-    if (keep_left != 0.0f && straight) aim_at -= glm::normalize(glm::cross(Vec3(0, 1, 0), f)) * keep_left;
+    // Kept to the left up to a turn: through it, it stays on its lane, clear of the traffic turning in from
+    // the crossing road.
+    if (keep_left != 0.0f) {
+        const float to_turn = corner_distance(route_, next_, p, f);
+        const float share =
+            clamp((to_turn - kKeepLeftTurnEnd) / (kKeepLeftTurnStart - kKeepLeftTurnEnd), 0.0f, 1.0f);
+        aim_at -= glm::normalize(glm::cross(Vec3(0, 1, 0), f)) * keep_left * share;
+    }
     if (pass_time_ > 0.0f) {
         pass_time_ -= dt;
         const Vec3 right = glm::normalize(glm::cross(Vec3(0, 1, 0), f));
@@ -402,8 +444,18 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
                 blocker ? blocker->game_object().get_component_in_parent<kit::TrafficVehicle>() : nullptr;
             blocks_a_waiter = body_close && tv && tv->waiting_for_player();
             if (blocks_a_waiter) waiter = const_cast<kit::TrafficVehicle*>(tv);
+            // A car pulled over to the kerb for it, that it is about to brush: it creeps on, steering left
+            // past it, rather than stand behind a car that waits for it to pass.
+            if (body_close && !blocks_a_waiter && keep_left > 0.0f && tv && tv->kerb_offset() > 0.5f) {
+                target = std::max(target, kCreepKmh);
+                body_close = false;
+            }
         }
     }
+
+    // Traffic crossing its way just ahead (through the crossing it comes to): it gives way, as a driver
+    // would, rather than pull out in front of it.
+    if (crossing_traffic_ahead(scene, *t, p, f)) target = 0.0f;
 
     float v = vc->speed_kmh();
     auto [throttle, brake] = pedals_for(v, target);

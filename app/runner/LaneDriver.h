@@ -42,6 +42,11 @@ RouteAim aim_along(const std::vector<engine::Vec3>& route, std::size_t& next, co
 float corner_speed(const std::vector<engine::Vec3>& route, std::size_t next, const engine::Vec3& p,
                    const engine::Vec3& forward, float steer_angle, float target_kmh);
 
+// The way (metres) along the route to its next sharp turn (more than 40 degrees off `forward`), or the
+// largest float when none lies within 60 m.
+float corner_distance(const std::vector<engine::Vec3>& route, std::size_t next, const engine::Vec3& p,
+                      const engine::Vec3& forward);
+
 // The pedals a bot presses to hold a target speed (km/h): full throttle from standing, easing near the
 // target, braking harder the further above it.
 struct Pedals {
@@ -102,6 +107,11 @@ class LaneDriver {
     engine::Vec3 goal_{0.0f};
     bool has_goal_ = false;
     std::size_t next_ = 0;
+    // With keep_left, kept fully this far short of a turn, and none from kKeepLeftTurnEnd on.
+    static constexpr float kKeepLeftTurnStart = 14.0f;
+    static constexpr float kKeepLeftTurnEnd = 6.0f;
+    // How fast it edges past a car pulled over for it.
+    static constexpr float kCreepKmh = 6.0f;
     // Bodies ahead: looked for this far from the front, stood for closer than kBodyStop.
     static constexpr float kBodyLook = 16.0f;
     static constexpr float kBodyStop = 4.5f;
@@ -124,6 +134,11 @@ class LaneDriver {
     bool waiter_set_ = false;
     // No traffic coming the other way on the lane to the left within kOncomingLook metres ahead.
     static constexpr float kOncomingLook = 45.0f;
+    // A traffic vehicle on its way across the vehicle's path within kCrossingLook metres of its front.
+    static constexpr float kCrossingLook = 12.0f;
+    static constexpr float kCrossingHalfWidth = 2.5f;
+    static bool crossing_traffic_ahead(const engine::Scene& scene, const engine::Transform& car,
+                                       const engine::Vec3& p, const engine::Vec3& forward);
     static bool opposite_lane_clear(const engine::Scene& scene, const engine::Vec3& p,
                                     const engine::Vec3& forward);
     engine::Vec3 last_stuck_{0.0f};
