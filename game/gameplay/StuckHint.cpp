@@ -53,6 +53,7 @@ void StuckHint::back_to_road() {
             }
         }
     if (best == std::numeric_limits<float>::max()) return;
+    gm->clear_traffic_at(spot);
     car->set_position(spot + engine::Vec3(0, 2.0f, 0));
     car->set_euler_angles(engine::Vec3(0, engine::yaw_of(along), 0));
     if (auto* body = car->game_object().get_component<engine::Rigidbody>()) {
