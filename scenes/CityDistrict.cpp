@@ -6,7 +6,9 @@
 #include "engine/looks/Shape.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Ui.h"
+#include "game/camera/RunButton.h"
 #include "game/gameplay/StuckHint.h"
+#include "game/menu/PlayerSettings.h"
 #include "game/missions/FuelPump.h"
 #include "game/missions/Mission_Manager.h"
 #include "kit/Minimap.h"
@@ -173,20 +175,17 @@ void light_district(CityBuild& b) {
     if (auto* mm = b.scene.find_object_of_type<game::Mission_Manager>(true))
         mm->district = current_district();
 
-    // The way out for a stuck vehicle: a hint under the top row with its button (the key T does the same).
-    Scene& s = b.scene;
-    GameObject& watcher = s.create("StuckHint");
+    // The way out for a stuck vehicle: its hint with the button, which answers its key from the controls
+    // table (T unless rebound) and shows it.
+    GameObject& watcher = b.scene.create("StuckHint");
     auto& stuck = watcher.add_component<game::StuckHint>();
-    GameObject& hint = make_panel(s, "StuckHintPanel", 440, 86, 400, 110, Color(0.05f, 0.07f, 0.12f, 0.92f));
-    anchored(in_band(hint, UiLayer::Band::Hud), UiAnchor::top());
-    make_text(s, "StuckHintText", "Stuck? Put the vehicle back on the road (T)", 440, 90, 400, 40, 20,
-              &hint.transform());
-    game::StuckHint* hint_owner = &stuck;
-    make_button(
-        s, "back_to_road", "Back to the road", 500, 132, 280, 56,
-        [hint_owner] { hint_owner->back_to_road(); }, &hint.transform(), Color(0.15f, 0.6f, 0.25f, 0.95f));
-    hint.set_active(false);
-    stuck.hint = &hint;
+    b.targets->stuck = &stuck;
+    BuiltUi ui = b.panels("stuck_hint");
+    stuck.hint = &ui["StuckHintPanel"];
+    GameObject& button = ui["back_to_road"];
+    button.add_component<game::RunButton>(Action::BackToRoad);
+    if (Transform* label = button.transform().find("back_to_road_Label"))
+        label->game_object().add_component<game::KeyHint>().action = Action::BackToRoad;
 }
 
 } // namespace scenes

@@ -11,6 +11,7 @@
 #include "game/camera/TouchCamera.h"
 #include "game/camera/TouchLogic.h"
 #include "game/gameplay/GameManager.h"
+#include "game/menu/PlayerSettings.h"
 #include "game/missions/MisisonCallSystem.h"
 #include "kit/FollowCamera.h"
 #include "kit/Minimap.h"
@@ -121,6 +122,8 @@ void build_city_map(CityBuild& b) {
     // The map button, left of the minimap under the score.
     GameObject& map_button = b.panels("map_button", &b.hud->transform())["MapButton"];
     map_button.add_component<game::RunButton>(Action::Map);
+    if (Transform* label = map_button.transform().find("MapButton_Label"))
+        label->game_object().add_component<game::KeyHint>().action = Action::Map;
     anchored(map_button, UiAnchor::top_right());
 }
 

@@ -43,6 +43,7 @@ OpTable city_operations(const std::shared_ptr<const CityTargets>& t) {
         {"Water_Spray_OFF", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.Water_Spray_OFF(); })},
         {"GetInCAR", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.GetInCAR(); })},
         {"ResetCar", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.ResetCar(); })},
+        {"back_to_road", on(&CT::stuck, t, [](game::StuckHint& h, const OpCall&) { h.back_to_road(); })},
         {"Car1", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.Car1(); })},
         {"Car2", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.Car2(); })},
         {"Car3", on(&CT::vm, t, [](VehicleManager& vm, const OpCall&) { vm.Car3(); })},

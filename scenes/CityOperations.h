@@ -6,6 +6,7 @@
 #include "game/camera/MapScreen.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameUI.h"
+#include "game/gameplay/StuckHint.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/menu/PlayerSettings.h"
 #include "game/missions/CALLSYSTEM.h"
@@ -31,6 +32,7 @@ struct CityTargets {
     engine::Ref<game::Mission_Panel_system> mps;
     engine::Ref<game::PlayerSettings> settings; // the pause menu's settings and controls help
     engine::Ref<game::MapScreen> map;           // the full-screen city map
+    engine::Ref<game::StuckHint> stuck;         // the hint for a vehicle that cannot move
 };
 
 // With empty targets the table only names the operations (the content check reads it so).

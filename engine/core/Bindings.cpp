@@ -29,6 +29,7 @@ const ActionInfo kActions[] = {
     {Action::GetInOut, "get_in_out", "Get in / out", {K::G, kNone}, K::PadA},
     {Action::Siren, "siren", "Siren", {K::H, kNone}, K::PadY},
     {Action::ResetVehicle, "reset_vehicle", "Back on the wheels", {K::R, kNone}, K::PadBack},
+    {Action::BackToRoad, "back_to_road", "Back to the road", {K::T, kNone}, kNone},
     {Action::Map, "map", "City map", {K::M, kNone}, kNone},
     {Action::Pause, "pause", "Pause", {K::P, kNone}, K::PadStart},
     {Action::Back, "back", "Back", {K::Escape, kNone}, K::PadB, false, true},

@@ -43,6 +43,7 @@ enum class Action {
     GetInOut,
     Siren,
     ResetVehicle,
+    BackToRoad,
     Map,
     Pause,
     Back,

@@ -1,7 +1,6 @@
 // Watching the player's vehicle for being stuck, and putting it back on the road.
 #include "game/gameplay/StuckHint.h"
 
-#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Rigidbody.h"
@@ -31,7 +30,6 @@ void StuckHint::update() {
     stuck_for_ = trying ? stuck_for_ + dt : (vc && vc->speed_kmh() >= kStillKmh ? 0.0f : stuck_for_);
     const bool show = stuck_for_ >= kStuckSeconds;
     if (engine::GameObject* h = hint.get(); h && h->active_self() != show) h->set_active(show);
-    if (show && runtime().input().get_key_down(engine::Key::T)) back_to_road();
 }
 
 void StuckHint::back_to_road() {

@@ -1,5 +1,6 @@
 // The way out for a vehicle that cannot move: after 5 s standing still with the throttle held, a hint with a
-// "Back to the road" button (and the key T) puts it on the nearest road lane, facing along it.
+// "Back to the road" button (which answers its key from the controls table) puts it on the nearest road
+// lane, facing along it.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -16,7 +17,7 @@ class StuckHint : public engine::Behaviour {
     engine::Ref<engine::GameObject> hint; // the panel with the button, hidden until the vehicle is stuck
 
     void update() override;
-    // The button and the key: the vehicle on the nearest lane point, facing along the lane, at rest.
+    // The button: the vehicle on the nearest lane point, facing along the lane, at rest.
     void back_to_road();
     float stuck_for() const { return stuck_for_; }
 

@@ -116,6 +116,7 @@ std::string PlayerSettings::controls_text(const engine::Bindings& b) {
          ", " + b.keys_label(Action::CannonUp) + " " + b.keys_label(Action::CannonDown) + ", right stick\n";
     s += line("Siren", Action::Siren);
     s += line("Back on the wheels", Action::ResetVehicle);
+    s += line("Back to the road (when stuck)", Action::BackToRoad);
     s += line("Get in / out", Action::GetInOut);
     s += line("City map", Action::Map);
     s += "On foot: the driving keys walk, right mouse button looks\n";

@@ -9,6 +9,7 @@
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/MisisonCallSystem.h"
 #include "game/missions/Mission2DArrowDirection.h"
+#include "game/missions/StoryBehaviours.h"
 #include "kit/LaneRoute.h"
 #include "kit/Minimap.h"
 
@@ -34,6 +35,7 @@ engine::Transform* MissionArrowTarget::pick_running() {
                 return &site->transform();
     if (MisisonCallSystem* second = MisisonCallSystem::Instance.get())
         if (engine::GameObject* site = second->running_site()) return &site->transform();
+    if (StoryDirector* story = StoryDirector::Instance.get()) return story->next_point();
     return nullptr;
 }
 

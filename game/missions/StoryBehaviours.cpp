@@ -224,6 +224,17 @@ void StoryDirector::ended(int index) {
     }
 }
 
+void StoryDirector::awake() {
+    Instance = this;
+}
+
+Transform* StoryDirector::next_point() const {
+    // A goal shows only while its mission's objects do, so the running mission's goals are the ones on.
+    for (auto it = map_targets.rbegin(); it != map_targets.rend(); ++it)
+        if (on(*it)) return &(*it)->transform();
+    return nullptr;
+}
+
 void StoryDirector::update() {
     game::Mission_Manager* mm = missions();
     if (!mm) return;

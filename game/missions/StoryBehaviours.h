@@ -76,14 +76,23 @@ class GetawayDriver : public engine::Behaviour {
 // mission's targets to the minimap.
 class StoryDirector : public engine::Behaviour {
   public:
+    // The director created last.
+    static inline engine::Ref<StoryDirector> Instance;
+
     engine::Ref<engine::GameObject> rope_holder, drum_holder;
     std::vector<engine::Ref<engine::GameObject>> checkpoints4, checkpoints5;
     engine::Vec3 arrow_target{0.0f};
     engine::Ref<kit::Minimap> minimap;
     std::vector<engine::Ref<engine::GameObject>> map_targets; // shown on the minimap while active
 
+    void awake() override;
     void update() override;
     void late_update() override;
+
+    // Where the running mission sends the player next: the last of its goals that shows (the landed
+    // helicopter's finish ring after the helicopter, the arrest ring after the getaway car, the lit
+    // checkpoint of the chain); null while no mission runs.
+    engine::Transform* next_point() const;
 
   private:
     void started(int index);

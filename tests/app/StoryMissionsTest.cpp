@@ -11,6 +11,7 @@
 #include "engine/platform/AppServices.h"
 #include "engine/ui/Ui.h"
 #include "game/gameplay/GameManager.h"
+#include "game/missions/MissionArrowTarget.h"
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/Mission_Panel_system.h"
 #include "game/missions/StoryBehaviours.h"
@@ -120,6 +121,11 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
         SCOPED_TRACE("while mission " + std::to_string(k) + " runs");
         EXPECT_TRUE(shown(mm().MissionObjects[k - 1]));
         EXPECT_FALSE(shown(mm().MainParent_MissionPoints));
+        // The HUD arrow guides to one of this mission's own goals.
+        EXPECT_TRUE(shown(rt.find_any("Mission2DArrowPanel")));
+        engine::Transform* goal = game::MissionArrowTarget::pick();
+        ASSERT_NE(goal, nullptr);
+        EXPECT_TRUE(goal->is_child_of(mm().MissionObjects[k - 1]->transform())) << goal->game_object().name();
         const Vec3 at = car().position();
         if (k == 2) {
             EXPECT_GT(mm().heliCopter->transform().position().y, 20.0f); // in the air, ahead

@@ -2,6 +2,8 @@
 // mission rings dim and stay shut during a call job, an unanswered call counts as declined after 20 s, and
 // a ring opens only for a vehicle that drove into it.
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Navigator.h"
+#include "game/menu/PlayerSettings.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/MisisonCallSystem.h"
 #include "game/missions/Mission_Manager.h"
@@ -156,6 +158,42 @@ TEST_F(OneTaskCity, AVehicleHeldByTheCitysEdgeGetsBackToTheRoad) {
     const Vec3 lane = scenes::city_layout().nearest_lane_point(t.position());
     EXPECT_LT(glm::length(Vec3(lane.x - t.position().x, 0, lane.z - t.position().z)), 1.0f);
     EXPECT_EQ(logs.count("Back to the road"), 1);
+}
+
+// The hint's key comes from the controls table: T by default, shown on the button, and once rebound the new
+// key does it and T no longer does.
+TEST_F(OneTaskCity, TheBackToTheRoadKeyIsTheControlsTables) {
+    rt.add_frame_service([r = &rt] { engine::ui::navigator().frame(*r); }); // as the runner does
+    GameObject* hint = rt.find_any("StuckHintPanel");
+    ASSERT_NE(hint, nullptr);
+    auto* label = rt.find_any("back_to_road_Label");
+    ASSERT_NE(label, nullptr);
+    auto stuck_at_the_edge = [&] {
+        Transform& t = truck().transform();
+        t.set_position(Vec3(-215.0f, 2.0f, 0.0f));
+        t.set_rotation(quat_from_euler({0, 270, 0}));
+        controller().set_input(1.0f, 0.0f, 0.0f);
+        return run_until([&] { return hint->active_self(); }, 9.0);
+    };
+    const struct {
+        Key bound, tapped;
+        bool moves;
+    } cases[] = {{Key::T, Key::T, true}, {Key::J, Key::T, false}, {Key::J, Key::J, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(key_label(c.tapped));
+        rt.bindings().set(Action::BackToRoad, 0, c.bound);
+        ASSERT_TRUE(stuck_at_the_edge());
+        rt.frame(kDt);
+        EXPECT_EQ(label->get_component<Text>()->text, "Back to the road [" + key_label(c.bound) + "]");
+        const int before = logs.count("Back to the road");
+        rt.input().queue_key_tap(c.tapped);
+        rt.frame(kDt);
+        rt.frame(kDt);
+        EXPECT_EQ(logs.count("Back to the road") - before, c.moves ? 1 : 0);
+        EXPECT_EQ(hint->active_self(), !c.moves);
+    }
+    EXPECT_NE(game::PlayerSettings::controls_text(rt.bindings()).find("Back to the road (when stuck): J"),
+              std::string::npos);
 }
 
 } // namespace

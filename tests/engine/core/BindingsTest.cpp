@@ -24,6 +24,7 @@ TEST(Bindings, DefaultsAreTheControlTable) {
         {Action::GetInOut, Key::G, Key::PadA},
         {Action::Siren, Key::H, Key::PadY},
         {Action::ResetVehicle, Key::R, Key::PadBack},
+        {Action::BackToRoad, Key::T, Key::Unknown},
         {Action::Pause, Key::P, Key::PadStart},
         {Action::Back, Key::Escape, Key::PadB},
         {Action::Help, Key::F1, Key::Unknown},

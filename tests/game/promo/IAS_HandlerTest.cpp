@@ -3,6 +3,7 @@
 #include "PromoFixture.h"
 
 #include "game/promo/IAS_Handler.h"
+#include "game/promo/PromoStrip.h"
 
 #include "engine/ui/Ui.h"
 
@@ -120,6 +121,51 @@ TEST_F(ViewFixture, StoreAddressesOtherThanWebPagesAreNeverOpened) {
     main1.FncBtnPress();
     EXPECT_TRUE(services->opened_urls().empty());
     EXPECT_TRUE(logs.contains("open url refused"));
+}
+
+// The strip behind the banners keeps its backing and heading out of sight, and lets taps through, until a
+// banner of its own shows a picture; a strip whose banners the catalogue does not fill stays hidden.
+TEST_F(ViewFixture, TheStripShowsOnlyOnceOneOfItsBannersShows) {
+    struct Case {
+        int banner;
+        bool shows;
+    };
+    const Case cases[] = {{1, true}, {9, false}};
+    serve(kTwoSlots);
+    std::vector<game::PromoStrip*> strips;
+    for (const Case& c : cases) {
+        engine::GameObject& g = rt.scene().create("PromoStrip" + std::to_string(c.banner));
+        g.add_component<engine::UiRect>(0, 0, 300, 300);
+        g.add_component<engine::Image>(engine::Color(0.1f, 0.1f, 0.1f, 0.9f));
+        auto& strip = g.add_component<game::PromoStrip>();
+        strip.heading = &rt.scene().create("PromoStripTitle", g);
+        strip.banners.push_back(&view("MainBanner" + std::to_string(c.banner), c.banner, false));
+        strips.push_back(&strip);
+    }
+    rt.frame(0.02f);
+    for (game::PromoStrip* strip : strips) {
+        const auto& backing = *strip->game_object().get_component<engine::Image>();
+        EXPECT_EQ(backing.color.a, 0.0f);
+        EXPECT_FALSE(backing.raycast_target);
+        EXPECT_FALSE(strip->heading->active_self());
+    }
+    game::IAS_Manager& m = make_manager([](game::IAS_Manager& m) {
+        m.isAd1 = true;
+        m.Backscreen_AdLimit = 2;
+    });
+    ASSERT_TRUE(both_ready(m));
+    rt.frame(0.02f);
+    rt.frame(0.02f);
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        SCOPED_TRACE(cases[i].banner);
+        const bool shows = cases[i].shows;
+        const auto& backing = *strips[i]->game_object().get_component<engine::Image>();
+        EXPECT_EQ(strips[i]->showing(), shows);
+        EXPECT_EQ(strips[i]->heading->active_self(), shows);
+        EXPECT_EQ(backing.raycast_target, shows);
+        EXPECT_FLOAT_EQ(backing.color.a, shows ? 0.9f : 0.0f);
+        EXPECT_FLOAT_EQ(backing.color.r, 0.1f);
+    }
 }
 
 } // namespace
