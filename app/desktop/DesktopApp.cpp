@@ -7,6 +7,7 @@
 #include "app/desktop/UiView.h"
 #include "app/render/OffscreenContext.h"
 #include "app/render/Renderer.h"
+#include "app/render/Warmup.h"
 #include "app/runner/CommandLine.h"
 #include "app/runner/HeadlessRunner.h"
 #include "engine/core/Log.h"
@@ -190,6 +191,10 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
     }
     if (cl.fullscreen) display.fullscreen = true;
     if (cl.window && !cl.fullscreen) display.fullscreen = false;
+    // The programs get ready in another thread while the window opens and the menu loads.
+    int quality = stored_quality(rt);
+    std::unique_ptr<render::ProgramWarmup> warmup;
+    if (!display.fullscreen) warmup = render::ProgramWarmup::start(quality, display.width, display.height);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (display.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdl.window = SDL_CreateWindow("Siren City", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, display.width,
@@ -210,6 +215,11 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
     }
     SDL_GL_MakeCurrent(sdl.window, sdl.gl);
     SDL_GL_SetSwapInterval(display.vsync ? 1 : 0);
+    if (!warmup) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(sdl.window, &w, &h);
+        warmup = render::ProgramWarmup::start(quality, w, h);
+    }
 
     std::string error;
     {
@@ -234,9 +244,9 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
         const int display_index = SDL_GetWindowDisplayIndex(sdl.window);
         if (display_index >= 0 && SDL_GetDisplayDPI(display_index, &dpi, nullptr, nullptr) == 0 && dpi > 0.0f)
             services.set_screen_dpi(dpi);
-        int quality = stored_quality(rt);
         services.set_quality_level(quality);
         renderer.set_quality(quality);
+        if (warmup) renderer.follow(warmup->progress(), warmup->level());
         int services_quality = services.quality_level();
 
         InputMapper input;
@@ -371,6 +381,7 @@ int run_window(HeadlessRunner& runner, const CommandLine& cl, const WindowHooks&
 namespace {
 
 struct Offscreen {
+    std::unique_ptr<render::ProgramWarmup> warmup;
     std::unique_ptr<render::OffscreenContext> context;
     render::Renderer renderer;
     UiDrawer drawer;
@@ -383,14 +394,16 @@ struct Offscreen {
 
 std::shared_ptr<void> attach_offscreen(HeadlessRunner& runner, const CommandLine& cl, std::string& error) {
     auto off = std::make_shared<Offscreen>();
+    engine::Runtime& rt = runner.runtime();
+    off->warmup = render::ProgramWarmup::start(stored_quality(rt), cl.width, cl.height);
     off->context = render::OffscreenContext::create(cl.width, cl.height, error);
     if (!off->context) {
         error = "no offscreen OpenGL 3.3 core context (" + error + "); " + kSoftwareHint;
         return nullptr;
     }
     if (!off->renderer.init(error) || !off->drawer.init(error)) return nullptr;
-    engine::Runtime& rt = runner.runtime();
     off->renderer.set_quality(stored_quality(rt));
+    if (off->warmup) off->renderer.follow(off->warmup->progress(), off->warmup->level());
     // The renderer only reads the game, so drawing the current frame when a screenshot asks for it gives the
     // picture every-frame drawing would, without the cost of frames nobody looks at.
     Offscreen* o = off.get();

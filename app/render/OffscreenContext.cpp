@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -18,8 +19,9 @@
 namespace app::render {
 namespace {
 
-// Displays are shared process-wide by EGL; terminate only when the last context on them is gone.
-int g_egl_users = 0;
+// Displays are shared process-wide by EGL; terminate only when the last context on them is gone. Contexts
+// come and go in more than one thread (the programs' warm-up has one of its own).
+std::atomic<int> g_egl_users = 0;
 
 bool has_token(const char* list, const char* name) {
     if (!list) return false;
@@ -204,7 +206,8 @@ struct OffscreenContext::Impl {
 OffscreenContext::OffscreenContext(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 OffscreenContext::~OffscreenContext() = default;
 
-std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height, std::string& error) {
+std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height, std::string& error,
+                                                           bool egl_only) {
     width = std::max(1, width);
     height = std::max(1, height);
     std::string reasons;
@@ -233,6 +236,8 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height
                 why = "EGL_MESA_platform_surfaceless missing";
         } else if (a.kind == 1) {
             ok = impl->try_egl(eglGetDisplay(EGL_DEFAULT_DISPLAY), true, why);
+        } else if (egl_only) {
+            why = "not tried off the main thread";
         } else {
             ok = impl->try_sdl(why);
         }

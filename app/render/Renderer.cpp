@@ -26,7 +26,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -218,7 +220,100 @@ Mat4 trs(const engine::Transform& t) {
     return m;
 }
 
+// Readying one program: a lit look with or without a texture and with a lamp variant, the sky, a sprite
+// kind, the upscale or the shadow caster.
+struct WarmStep {
+    enum Kind { Lit, Sky, Sprite, Upscale, Shadow };
+    Kind kind = Lit;
+    Look look = Look::Opaque;
+    bool textured = false;
+    int lamps = 0; // lamp variant: 0, 1, 2 or 4 lamps
+    int sprite = 0;
+};
+
+// The warm-up order: what the menu's first frame draws (the showroom's lamps light the vehicle and its
+// glass; the headlights glow), then the city's untextured looks, the particles, the shadow caster and the
+// textured looks (the adverts). Unlit shapes take no lamps.
+const std::vector<WarmStep>& warm_order() {
+    static const std::vector<WarmStep> order = [] {
+        std::vector<WarmStep> o;
+        auto lit = [&o](Look look, bool textured, int lamps) {
+            for (const WarmStep& s : o)
+                if (s.kind == WarmStep::Lit && s.look == look && s.textured == textured && s.lamps == lamps)
+                    return;
+            o.push_back({WarmStep::Lit, look, textured, lamps, 0});
+        };
+        lit(Look::Opaque, false, 3);
+        lit(Look::Opaque, false, 2);
+        lit(Look::Glass, false, 3);
+        lit(Look::Unlit, false, 0);
+        o.push_back({WarmStep::Sky, Look::Opaque, false, 0, 0});
+        o.push_back({WarmStep::Upscale, Look::Opaque, false, 0, 0});
+        o.push_back({WarmStep::Sprite, Look::Opaque, false, 0, kGlow});
+        for (bool textured : {false, true}) {
+            for (Look look : {Look::Opaque, Look::Facade, Look::Water, Look::Glass})
+                for (int lamps : {3, 2, 1, 0})
+                    lit(look, textured, lamps);
+            lit(Look::Unlit, textured, 0);
+            if (textured) break;
+            for (int k : {kFlame, kSmoke, kDroplet, kSpark})
+                o.push_back({WarmStep::Sprite, Look::Opaque, false, 0, k});
+            o.push_back({WarmStep::Shadow, Look::Opaque, false, 0, 0});
+        }
+        return o;
+    }();
+    return order;
+}
+
 } // namespace
+
+bool WarmupProgress::begin(int step) {
+    std::lock_guard lock(mutex_);
+    if (step < static_cast<int>(taken_.size()) && taken_[static_cast<std::size_t>(step)]) return false;
+    current_ = step;
+    return true;
+}
+
+void WarmupProgress::advance() {
+    {
+        std::lock_guard lock(mutex_);
+        ++done_;
+        current_ = -1;
+    }
+    changed_.notify_all();
+}
+
+void WarmupProgress::finish() {
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        current_ = -1;
+    }
+    changed_.notify_all();
+}
+
+bool WarmupProgress::wait_or_take(int step, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    if (done_ > step) return true;
+    if (finished_) return false;
+    if (current_ == step) {
+        changed_.wait_for(lock, limit, [&] { return done_ > step || finished_; });
+        return done_ > step;
+    }
+    if (static_cast<int>(taken_.size()) <= step) taken_.resize(static_cast<std::size_t>(step) + 1, 0);
+    taken_[static_cast<std::size_t>(step)] = 1;
+    return false;
+}
+
+int WarmupProgress::done() const {
+    std::lock_guard lock(mutex_);
+    return done_;
+}
+
+bool WarmupProgress::finished() const {
+    std::lock_guard lock(mutex_);
+    return finished_;
+}
 
 struct Renderer::Impl {
     bool ready = false;
@@ -230,9 +325,18 @@ struct Renderer::Impl {
     GpuMesh meshes[kMeshSlots];
     // [look][no shadow, one filtered tap, four taps][textured][lamps: 0, 1, 2, 4]
     GLuint lit[kLooks][3][2][4] = {};
-    std::string failed;  // a program that would not build, said once
-    bool warmed[3] = {}; // every program of a shadow variant built and drawn once
+    std::string failed; // a program that would not build, said once
+    // Steps of the warm-up order drawn in this context, per shadow variant; where each program is in it.
+    std::vector<char> readied[3];
+    int lit_step[kLooks][2][4] = {};
+    int sprite_step[kSpriteKinds] = {};
+    int sky_step = 0, upscale_step = 0;
+    int frame_variant = 0; // the shadow variant of the frame being drawn
+    bool quiet = false;    // a warm-up's renderer: logs nothing, leaves the rasteriser's threads alone
+    std::shared_ptr<WarmupProgress> warmup; // in another thread, of warmup_variant's programs
+    int warmup_variant = -1;
     GLuint warm_vbo = 0; // one instance that draws nothing
+    GLuint warm_tex = 0; // a small texture with the filtering of the shapes' textures
     GLuint shadow_prog = 0, sky_prog = 0, upscale_prog = 0;
     GLuint sprite_prog[kSpriteKinds] = {};
     GLuint frame_ubo = 0;
@@ -288,6 +392,7 @@ struct Renderer::Impl {
 
     bool init(std::string& error);
     GLuint program_for(Look look, int variant, bool textured, int lamp_variant, std::string& error);
+    GLuint sprite_program(int kind, std::string& error);
     void release();
 
     // What the passes of one frame share: the camera's view, the picture's sizes, the sun's shadow frame.
@@ -324,7 +429,10 @@ struct Renderer::Impl {
 
     void walk(engine::GameObject& g, const Mat4& parent);
     void add_flare(const engine::LensFlare& f, const Mat4& world, bool on);
-    void warm_programs(int variant);
+    void before_first_draw(int step, int variant);
+    void ready_ahead(int variant);
+    void warm_step(const WarmStep& s, int variant);
+    void warm_up(int width, int height, WarmupProgress& progress, const std::atomic<bool>& stop);
     void add_shape(const engine::Shape& s, const Mat4& world);
     void add_light(const engine::Light& l, const Mat4& world);
     void add_particles(const engine::ParticleSystem& ps);
@@ -360,6 +468,14 @@ GLuint Renderer::Impl::program_for(Look look, int variant, bool textured, int la
     return p;
 }
 
+GLuint Renderer::Impl::sprite_program(int kind, std::string& error) {
+    GLuint& p = sprite_prog[kind];
+    if (!p)
+        p = build_program("sprite", "#define KIND " + std::to_string(kind), sprite_vertex_source(),
+                          sprite_fragment_source(), error);
+    return p;
+}
+
 bool Renderer::Impl::init(std::string& error) {
     const int version = epoxy_gl_version();
     if (version < 33) {
@@ -372,22 +488,33 @@ bool Renderer::Impl::init(std::string& error) {
     const char* renderer_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     software =
         renderer_name && (std::strstr(renderer_name, "llvmpipe") || std::strstr(renderer_name, "softpipe"));
-    if (software && std::strstr(renderer_name, "llvmpipe"))
+    if (software && !quiet && std::strstr(renderer_name, "llvmpipe"))
         if (const int placed = spread_rasteriser_threads(); placed > 0)
             engine::log("renderer: " + std::to_string(placed) + " rasteriser threads, one core each");
-    for (int k = 0; k < kLooks; ++k)
-        if (!program_for(static_cast<Look>(k), 0, false, 0, error)) return false;
-    if (!program_for(Look::Opaque, 1, false, 3, error) || !program_for(Look::Opaque, 2, true, 3, error))
-        return false;
+    // The lit programs are built at their first use (a shape or the warm-up): each look, lamp count and
+    // shadow filter is a variant, and building all of them before the first frame kept the menu waiting.
+    // The one lit program built here, the most common, tells whether the lit source builds on this driver.
+    if (!program_for(Look::Opaque, 0, false, 3, error)) return false;
     shadow_prog = build_program("shadow", "", shadow_vertex_source(), shadow_fragment_source(), error);
     sky_prog = build_program("sky", "", sky_vertex_source(), sky_fragment_source(), error);
-    for (int k = 0; k < kSpriteKinds; ++k) {
-        sprite_prog[k] = build_program("sprite", "#define KIND " + std::to_string(k), sprite_vertex_source(),
-                                       sprite_fragment_source(), error);
-        if (!sprite_prog[k]) return false;
-    }
+    // Sprite programs too wait for their first use.
+    if (!sprite_program(kGlow, error)) return false;
     upscale_prog = build_program("upscale", "", upscale_vertex_source(), upscale_fragment_source(), error);
     if (!shadow_prog || !sky_prog || !upscale_prog) return false;
+    const std::vector<WarmStep>& order = warm_order();
+    for (auto& look : lit_step)
+        for (auto& textured : look)
+            for (int& step : textured)
+                step = -1;
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+        const WarmStep& s = order[static_cast<std::size_t>(i)];
+        if (s.kind == WarmStep::Lit) lit_step[static_cast<int>(s.look)][s.textured ? 1 : 0][s.lamps] = i;
+        if (s.kind == WarmStep::Sprite) sprite_step[s.sprite] = i;
+        if (s.kind == WarmStep::Sky) sky_step = i;
+        if (s.kind == WarmStep::Upscale) upscale_step = i;
+    }
+    for (auto& r : readied)
+        r.assign(order.size(), 0);
 
     glGenBuffers(1, &instance_vbo);
     for (int k = 0; k < kMeshSlots; ++k) {
@@ -438,6 +565,14 @@ bool Renderer::Impl::init(std::string& error) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const std::uint8_t grey[16] = {128, 128, 128, 255, 128, 128, 128, 255,
+                                   128, 128, 128, 255, 128, 128, 128, 255};
+    glGenTextures(1, &warm_tex);
+    glBindTexture(GL_TEXTURE_2D, warm_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
 
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -472,13 +607,15 @@ void Renderer::Impl::release() {
     glDeleteBuffers(1, &instance_vbo);
     if (warm_vbo) glDeleteBuffers(1, &warm_vbo);
     warm_vbo = 0;
-    for (bool& w : warmed)
-        w = false;
+    for (auto& r : readied)
+        r.clear();
     glDeleteBuffers(1, &sprite_vbo);
     glDeleteVertexArrays(1, &sprite_vao);
     glDeleteVertexArrays(1, &empty_vao);
     glDeleteBuffers(1, &frame_ubo);
     glDeleteTextures(1, &white_tex);
+    glDeleteTextures(1, &warm_tex);
+    warm_tex = 0;
     for (auto& [key, t] : textures)
         glDeleteTextures(1, &t.name);
     if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
@@ -749,45 +886,99 @@ void Renderer::Impl::add_particles(const engine::ParticleSystem& ps) {
     }
 }
 
-// Every program of a shadow variant is built and drawn once, in the state its batches are drawn in, the
-// first frame that variant is used: Mesa readies a program's code for the pixels only at its first draw in
-// a state, so a look or a lamp count showing up for the first time mid-drive stalled that frame by about
-// half a frame on the software rasteriser (with Mesa's shader cache filled). The instance drawn has no size.
-void Renderer::Impl::warm_programs(int variant) {
-    warmed[variant] = true;
+// Mesa readies a program's code for the pixels only at its first draw in a state: on the software
+// rasteriser that takes 30 to 140 ms a lit variant, so each is drawn once ahead of need with an instance of
+// no size, in the state its batches are drawn in, rather than stalling the frame a look or a lamp count
+// first shows up in.
+void Renderer::Impl::warm_step(const WarmStep& s, int variant) {
     if (!warm_vbo) {
         glGenBuffers(1, &warm_vbo);
         gl.array_buffer(warm_vbo);
         const Instance nothing{};
         glBufferData(GL_ARRAY_BUFFER, sizeof nothing, &nothing, GL_STATIC_DRAW);
     }
-    gl.vertex_array(meshes[0].vao);
-    gl.array_buffer(warm_vbo);
-    for (GLuint loc = 3; loc <= 9; ++loc)
-        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(static_cast<GLintptr>((loc - 3) * 16)));
-    gl.texture(0, white_tex);
     std::string error;
-    for (int k = 0; k < kLooks; ++k) {
-        const Look look = static_cast<Look>(k);
-        gl.blend(blended(look) ? Blend::Alpha : Blend::Off);
-        gl.depth(true, look != Look::Glass);
-        for (int textured = 0; textured < 2; ++textured)
-            for (int lamp_variant = 0; lamp_variant < 4; ++lamp_variant) {
-                const GLuint program = program_for(look, variant, textured != 0, lamp_variant, error);
-                if (!program) {
-                    if (failed.empty()) {
-                        failed = error;
-                        engine::log("renderer: " + error);
-                    }
-                    continue;
-                }
-                gl.program(program);
-                glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1);
-            }
+    GLuint program = 0;
+    switch (s.kind) {
+    case WarmStep::Lit:
+        program = program_for(s.look, variant, s.textured, s.lamps, error);
+        gl.blend(blended(s.look) ? Blend::Alpha : Blend::Off);
+        gl.depth(true, s.look != Look::Glass);
+        gl.cull(true);
+        gl.texture(0, s.textured ? warm_tex : white_tex);
+        break;
+    case WarmStep::Shadow:
+        program = shadow_prog;
+        gl.blend(Blend::Off);
+        gl.depth(true, true);
+        gl.cull(false);
+        break;
+    case WarmStep::Sprite:
+        program = sprite_program(s.sprite, error);
+        gl.blend(s.sprite == kSmoke || s.sprite == kDroplet ? Blend::Alpha : Blend::Add);
+        gl.depth(true, false);
+        gl.cull(false);
+        break;
+    case WarmStep::Sky:
+    case WarmStep::Upscale:
+        return; // drawn every frame, by the warm-up in their own passes
     }
-    gl.blend(Blend::Off);
-    gl.depth(true, true);
+    if (!program) {
+        if (failed.empty()) {
+            failed = error;
+            if (!quiet) engine::log("renderer: " + error);
+        }
+        return;
+    }
+    gl.program(program);
+    if (s.kind == WarmStep::Sprite) {
+        gl.vertex_array(sprite_vao);
+        gl.array_buffer(warm_vbo);
+        for (GLuint loc = 0; loc <= 2; ++loc)
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
+                                  reinterpret_cast<void*>(static_cast<GLintptr>(loc * 16)));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+    } else {
+        gl.vertex_array(meshes[0].vao);
+        gl.array_buffer(warm_vbo);
+        for (GLuint loc = 3; loc <= 9; ++loc)
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(static_cast<GLintptr>((loc - 3) * 16)));
+        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1);
+    }
+}
+
+// Before a program's first draw in this context. A warm-up in another thread that is readying it puts its
+// code in the shader cache: waiting for that beats compiling it here a second time. One that has not come to
+// it yet leaves it to this renderer (both threads then compile, each its own programs).
+void Renderer::Impl::before_first_draw(int step, int variant) {
+    if (step < 0) return;
+    char& done = readied[variant][static_cast<std::size_t>(step)];
+    if (done) return;
+    done = 1;
+    if (warmup && variant == warmup_variant) warmup->wait_or_take(step, std::chrono::milliseconds(2000));
+}
+
+// One program a frame readied ahead of need, from the second frame on: what the warm-up in another thread has
+// done (its code then comes from the shader cache in a few milliseconds), or without one the next not yet
+// drawn, compiled here.
+void Renderer::Impl::ready_ahead(int variant) {
+    if (frame_no < 2) return;
+    const bool following = warmup && variant == warmup_variant && !warmup->finished();
+    const int warmed = following ? warmup->done() : std::numeric_limits<int>::max();
+    const std::vector<WarmStep>& order = warm_order();
+    std::vector<char>& done = readied[variant];
+    for (int i = 0; i < static_cast<int>(order.size()) && i < warmed; ++i) {
+        const WarmStep& s = order[static_cast<std::size_t>(i)];
+        if (done[static_cast<std::size_t>(i)] || (s.kind != WarmStep::Lit && s.kind != WarmStep::Sprite))
+            continue;
+        done[static_cast<std::size_t>(i)] = 1;
+        warm_step(s, variant);
+        gl.blend(Blend::Off);
+        gl.depth(true, true);
+        gl.cull(true);
+        return;
+    }
 }
 
 void Renderer::Impl::walk(engine::GameObject& g, const Mat4& parent) {
@@ -938,7 +1129,9 @@ void Renderer::Impl::draw_batch(const Batch& b, int variant) {
     if (b.order.empty()) return;
     const GpuMesh& m = meshes[b.mesh];
     std::string error;
-    GLuint program = program_for(b.look, variant, b.texture != white_tex, b.lamps, error);
+    const bool textured = b.texture != white_tex;
+    before_first_draw(lit_step[static_cast<int>(b.look)][textured ? 1 : 0][b.lamps], variant);
+    GLuint program = program_for(b.look, variant, textured, b.lamps, error);
     if (!program) {
         if (failed.empty()) {
             failed = error;
@@ -957,7 +1150,17 @@ void Renderer::Impl::draw_batch(const Batch& b, int variant) {
 
 void Renderer::Impl::draw_sprites(int kind, Blend blend) {
     if (sprites[kind].empty()) return;
-    gl.program(sprite_prog[kind]);
+    before_first_draw(sprite_step[kind], frame_variant);
+    std::string error;
+    const GLuint program = sprite_program(kind, error);
+    if (!program) {
+        if (failed.empty()) {
+            failed = error;
+            if (!quiet) engine::log("renderer: " + error);
+        }
+        return;
+    }
+    gl.program(program);
     gl.blend(blend);
     gl.vertex_array(sprite_vao);
     gl.array_buffer(sprite_vbo);
@@ -1196,7 +1399,8 @@ void Renderer::Impl::opaque_pass(const FrameView& v) {
     gl.texture(1, v.shadows ? shadow_tex : 0);
     gl.blend(Blend::Off);
     gl.cull(true);
-    if (!warmed[v.variant]) warm_programs(v.variant);
+    frame_variant = v.variant;
+    ready_ahead(v.variant);
     // Batch by batch, nearest first: each batch is sorted front to back, but one that holds far shapes
     // only would otherwise shade pixels that a later batch's near shapes cover (the ground still last).
     opaque_order.clear();
@@ -1208,6 +1412,7 @@ void Renderer::Impl::opaque_pass(const FrameView& v) {
         draw_batch(batches[i], v.variant);
 
     // The sky only where nothing was drawn.
+    before_first_draw(sky_step, v.variant);
     gl.cull(false);
     gl.depth(true, false);
     gl.program(sky_prog);
@@ -1255,6 +1460,7 @@ void Renderer::Impl::upscale(const FrameView& v) {
     glViewport(0, 0, v.width, v.height);
     if (!v.scaled) return;
     // A textured triangle stretches the picture: far cheaper than a scaling blit on Mesa.
+    before_first_draw(upscale_step, v.variant);
     gl.depth(false, false);
     gl.program(upscale_prog);
     gl.texture(0, scene_color);
@@ -1310,15 +1516,108 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     if (frame_no % 120 == 0) prune_caches();
 }
 
+void Renderer::Impl::warm_up(int width, int height, WarmupProgress& progress, const std::atomic<bool>& stop) {
+    if (!ready || width <= 0 || height <= 0) {
+        progress.finish();
+        return;
+    }
+    const QualityLevel& q = quality_level(quality);
+    // As draw() chooses them for a frame with the sun up.
+    const int variant = q.shadow_size > 0 ? (q.shadow_size >= 2048 ? 2 : 1) : 0;
+    const float scale = std::clamp(q.render_scale, 0.1f, 1.0f);
+    const int draw_w = std::max(1, static_cast<int>(std::lround(width * scale)));
+    const int draw_h = std::max(1, static_cast<int>(std::lround(height * scale)));
+    const bool scaled = draw_w != width || draw_h != height;
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    gl.forget();
+    if (variant > 0) ensure_shadow_map(q.shadow_size);
+    if (scaled) ensure_scene_target(draw_w, draw_h);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, frame_ubo);
+    glFrontFace(GL_CW);
+    auto world_target = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled ? scene_fbo : static_cast<GLuint>(target));
+        glViewport(0, 0, draw_w, draw_h);
+        glDepthFunc(GL_LEQUAL);
+        gl.texture(1, variant > 0 ? shadow_tex : 0);
+    };
+    for (int i = 0; i < static_cast<int>(warm_order().size()); ++i) {
+        const WarmStep& s = warm_order()[static_cast<std::size_t>(i)];
+        if (stop.load()) break;
+        if (!progress.begin(i)) {
+            progress.advance();
+            continue;
+        }
+        switch (s.kind) {
+        case WarmStep::Lit:
+        case WarmStep::Sprite:
+            world_target();
+            warm_step(s, variant);
+            break;
+        case WarmStep::Sky:
+            world_target();
+            gl.blend(Blend::Off);
+            gl.cull(false);
+            gl.depth(true, false);
+            gl.program(sky_prog);
+            gl.vertex_array(empty_vao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            break;
+        case WarmStep::Upscale:
+            if (!scaled) break;
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+            glViewport(0, 0, width, height);
+            gl.texture(1, 0);
+            gl.blend(Blend::Off);
+            gl.depth(false, false);
+            gl.program(upscale_prog);
+            gl.texture(0, scene_color);
+            gl.vertex_array(empty_vao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            break;
+        case WarmStep::Shadow:
+            if (variant == 0) break;
+            glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+            glViewport(0, 0, shadow_size, shadow_size);
+            glDepthFunc(GL_LESS);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            warm_step(s, variant);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            break;
+        }
+        glFinish();
+        // Mesa writes its cache from a thread of its own: a moment for it before the game looks there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        progress.advance();
+    }
+    gl.program(0);
+    gl.vertex_array(0);
+    gl.texture(0, 0);
+    gl.texture(1, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    progress.finish();
+}
+
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
     impl_->release();
 }
 
-bool Renderer::init(std::string& error) {
+bool Renderer::init(std::string& error, bool for_warm_up) {
     impl_->release();
+    impl_->quiet = for_warm_up;
     return impl_->init(error);
+}
+
+void Renderer::warm_up(int width, int height, WarmupProgress& progress, const std::atomic<bool>& stop) {
+    impl_->warm_up(width, height, progress, stop);
+}
+
+void Renderer::follow(std::shared_ptr<WarmupProgress> progress, int level) {
+    const QualityLevel& q = quality_level(level);
+    impl_->warmup = std::move(progress);
+    impl_->warmup_variant = q.shadow_size > 0 ? (q.shadow_size >= 2048 ? 2 : 1) : 0;
 }
 
 void Renderer::set_quality(int level) {

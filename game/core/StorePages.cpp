@@ -14,6 +14,8 @@ std::string StorePages::url_encode(std::string_view text) {
                      c == '.' || c == '_' || c == '~';
         if (plain) {
             out += ch;
+        } else if (c == ' ') {
+            out += '+'; // the store's query values take a blank as "+"
         } else {
             out += '%';
             out += kHex[c >> 4];

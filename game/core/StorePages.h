@@ -14,7 +14,7 @@ class StorePages {
 
     static std::string app_page(std::string_view package_id);
     static std::string developer_page(std::string_view developer_id);
-    // Percent-encodes every byte outside A-Z a-z 0-9 - . _ ~ (upper-case hex).
+    // Percent-encodes every byte outside A-Z a-z 0-9 - . _ ~ (upper-case hex); a blank becomes "+".
     static std::string url_encode(std::string_view text);
 
     // Open the page through the app's services.

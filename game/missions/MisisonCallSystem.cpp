@@ -71,7 +71,7 @@ void MisisonCallSystem::start() {
 
 void MisisonCallSystem::update() {
     // 1. Call scheduling.
-    if (!MissionCalled && CALLSYSTEM::fast_enough(CALLSYSTEM::player_speed_kmh()) && waitTime < now() &&
+    if (!MissionCalled && CALLSYSTEM::player_speed_kmh() > kCallSpeedKmh && waitTime < now() &&
         TaskGate::may_ring(*this)) {
         MissionCalled = true;
         CallRandom();

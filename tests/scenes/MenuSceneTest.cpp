@@ -12,11 +12,17 @@
 #include "engine/ui/Ui.h"
 #include "game/ads/AdsManagerScript.h"
 #include "game/core/Prefs.h"
+#include "game/core/StorePages.h"
 #include "game/menu/MainMenu.h"
 #include "kit/AdNetwork.h"
 #include "scenes/Scenes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
 
 using namespace engine;
 using game::MainMenu;
@@ -66,7 +72,29 @@ struct MenuFixture : ::testing::Test {
         for (float t = 0; t < seconds; t += kDt)
             rt->frame(kDt);
     }
+    double now() const { return rt->time().time; }
+    // Whole frames, then a short one, so the last frame lands on game time t.
+    void land_at(double t) {
+        while (now() + kDt < t)
+            rt->frame(kDt);
+        if (t > now()) rt->frame(static_cast<float>(t - now()));
+    }
+    // Frames until the full-screen advert is up and closed by its button.
+    void close_interstitial() {
+        for (int i = 0; i < 600 && kit::ads::full_screen_showing(); ++i) {
+            if (Selectable* close = ui::find_control(kit::ads::kInterstitialClose)) close->press();
+            rt->frame(kDt);
+        }
+        ASSERT_FALSE(kit::ads::full_screen_showing());
+    }
+    void wait_for_scene_switch() {
+        for (int i = 0; i < 900 && rt->scene_build_index() == 0; ++i)
+            rt->frame(kDt);
+    }
 };
+
+// How far either side of a boundary the timing tests look: a frame before and a frame after.
+constexpr double kEdge = 0.01;
 
 TEST_F(MenuFixture, AFreshStoreOpensOnTheTitleWithTheFirstVehicleOwnedAndTheDefaultsStored) {
     EXPECT_TRUE(shown("MainMenu"));
@@ -360,6 +388,242 @@ TEST_F(MenuFixture, TheLevelListPicksWhatStartLoadsAndAStrayLevelNumberStartsThe
     EXPECT_EQ(rt->scene_build_index(), 1);
     EXPECT_EQ(store->get_int("CurrentLevelNumber"), 0);
     EXPECT_EQ(logs.count("No level 41 in this build (scene 42); starting level 0"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuFixture, TheAdManagerWakesThreeSecondsAfterTheMenusFirstFrame) {
+    GameObject* holder = menu().AdmanagerObject.get();
+    ASSERT_NE(holder, nullptr);
+    const double first = now(); // the menu's first frame has run
+    land_at(first + 3.0 - kEdge);
+    EXPECT_FALSE(holder->active_self());
+    land_at(first + 3.0 + kEdge);
+    EXPECT_TRUE(holder->active_self());
+}
+
+// START without an advert ready: the fade at once, the loading screen 1.5 s later, the background load 0.4 s
+// after that.
+TEST_F(MenuFixture, StartFadesThenShowsTheLoadingScreenThenLoads) {
+    press("PlayButton");
+    const double pressed = now();
+    press("StartGame");
+    EXPECT_TRUE(menu().FadeBackGround->get_bool("FadeOut"));
+    EXPECT_FALSE(shown("LoadingAdvert"));
+    land_at(pressed + 1.5 - kEdge);
+    EXPECT_FALSE(shown("loading"));
+    land_at(pressed + 1.5 + kEdge);
+    EXPECT_TRUE(shown("loading"));
+    EXPECT_EQ(menu().sceneLoadingOperation, nullptr);
+    const double loading = now();
+    land_at(loading + 0.4 - kEdge);
+    EXPECT_EQ(menu().sceneLoadingOperation, nullptr);
+    land_at(loading + 0.4 + kEdge);
+    EXPECT_NE(menu().sceneLoadingOperation, nullptr);
+    EXPECT_FALSE(shown("LoadingAdvert"));
+}
+
+// With an advert ready every START press shows the loading-advert panel, while the fade and the load run
+// once, from the first press.
+TEST_F(MenuFixture, EveryStartPressWithAnAdvertReadyShowsTheAdvertPanelButTheLoadRunsOnce) {
+    kit::ads::NetworkSettings quick; // a new advert comes in soon after the first one closes
+    quick.interstitial_cap = 0.0f;
+    quick.first_game_grace = 0.0f;
+    quick.load_delay = 0.05f;
+    kit::ads::configure(quick);
+    frames(7.5f); // the ad manager wakes at 3 s and asks for its adverts 3 s later
+    ASSERT_TRUE(game::AdsManagerScript::adsManagerScript->is_adLoaded());
+    press("PlayButton");
+    const double first = now();
+    press("StartGame");
+    EXPECT_TRUE(shown("LoadingAdvert"));
+    land_at(first + 1.9 + kEdge);
+    const std::shared_ptr<AsyncLoad> load = menu().sceneLoadingOperation;
+    ASSERT_NE(load, nullptr);
+    land_at(first + 3.0 + kEdge);
+    EXPECT_TRUE(kit::ads::full_screen_showing());
+    const double advert = now();
+    close_interstitial();
+    land_at(advert + 0.2 + kEdge);
+    EXPECT_FALSE(shown("LoadingAdvert")); // the first press's panel is over
+    ASSERT_TRUE(game::AdsManagerScript::adsManagerScript->is_adLoaded());
+    ASSERT_EQ(rt->scene_build_index(), 0);
+    press("StartGame");
+    EXPECT_TRUE(shown("LoadingAdvert"));
+    EXPECT_TRUE(shown("loading"));
+    EXPECT_EQ(menu().sceneLoadingOperation, load);
+}
+
+// Entries 0 to the stored "CurrentLevelUnlocked" are open, the rest locked and shown with their lock.
+TEST_F(MenuFixture, TheLevelsUpToTheStoredUnlockedOneAreOpen) {
+    for (const int unlocked : {0, 1, 3, 4}) {
+        SCOPED_TRACE(unlocked);
+        store->delete_all();
+        store->set_int("CurrentLevelUnlocked", unlocked);
+        start();
+        press("PlayButton");
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(menu().levelSetting[i].locked, i > unlocked) << i;
+            EXPECT_EQ(shown(("Lock" + std::to_string(i + 1)).c_str()), i > unlocked) << i;
+        }
+    }
+}
+
+// START loads the level last started, as stored, without a pick in the list.
+TEST_F(MenuFixture, StartLoadsTheStoredLevel) {
+    for (const int level : {2, 4}) {
+        SCOPED_TRACE(level);
+        store->delete_all();
+        store->set_int("CurrentLevelUnlocked", level);
+        store->set_int("CurrentLevelNumber", level);
+        start();
+        EXPECT_EQ(menu().currentLevelNumber, level);
+        press("PlayButton");
+        press("StartGame");
+        wait_for_scene_switch();
+        EXPECT_EQ(rt->scene_build_index(), level + 1);
+        EXPECT_EQ(store->get_int("CurrentLevelNumber"), level);
+    }
+}
+
+TEST_F(MenuFixture, TheStoreButtonsOpenTheGamesPageAndTheMakersPage) {
+    const std::string host(game::StorePages::kStoreHost);
+    for (const auto& [button, url] : {std::pair<const char*, std::string>{
+                                          "RateUs", host + "/store/apps/details?id=com.Velbrook.SirenCity"},
+                                      {"MoreGames", host + "/store/apps/developer?id=Velbrook"}}) {
+        const std::size_t before = app_services().opened_urls().size();
+        press(button);
+        ASSERT_EQ(app_services().opened_urls().size(), before + 1) << button;
+        EXPECT_EQ(app_services().opened_urls().back(), url) << button;
+    }
+}
+
+TEST_F(MenuFixture, RandomPaintGivesOpaqueRimsAndSmokeAtAlphaPointTwoAndStoresBoth) {
+    press("GarageButton");
+    float highest_rims = 0.0f, highest_smoke = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        press("RandomColor");
+        const auto& v = menu().vehicleSetting[0];
+        const Color rims = v.ringMat->color();
+        const Color smoke = v.smokeMat->get_color("_TintColor");
+        EXPECT_FLOAT_EQ(rims.a, 1.0f);
+        EXPECT_FLOAT_EQ(smoke.a, 0.2f);
+        EXPECT_EQ(Prefs::GetColor("VehicleWheelsColor0"), rims);
+        EXPECT_EQ(Prefs::GetColor("VehicleSmokeColor0"), smoke);
+        for (const float c : {rims.r, rims.g, rims.b, smoke.r, smoke.g, smoke.b}) {
+            EXPECT_GE(c, 0.0f);
+            EXPECT_LE(c, 1.1f);
+        }
+        highest_rims = std::max({highest_rims, rims.r, rims.g, rims.b});
+        highest_smoke = std::max({highest_smoke, smoke.r, smoke.g, smoke.b});
+        EXPECT_FALSE(shown("WheelMarker"));
+        EXPECT_FALSE(shown("SmokeMarker"));
+    }
+    // The draws reach past 1, for either material.
+    EXPECT_GT(highest_rims, 1.0f);
+    EXPECT_GT(highest_smoke, 1.0f);
+}
+
+// The tyre-smoke preview stays while the smoke is being painted or random paint was last; otherwise the next
+// frame hides it.
+TEST_F(MenuFixture, TheSmokePreviewStaysOnlyWhileTheSmokeIsPaintedOrRandom) {
+    for (const auto& [button, stays] :
+         {std::pair{"ActiveSmokeColor", true}, std::pair{"RandomColor", true},
+          std::pair{"ActiveWheelColor", false}, std::pair{"OutCustomizeVehicle", false}}) {
+        SCOPED_TRACE(button);
+        start();
+        press("GarageButton");
+        press("ActiveSmokeColor"); // shows the preview
+        GameObject* smoke = menu().currentVehicle->wheelSmokes.get();
+        ASSERT_TRUE(smoke->active_self());
+        press(button);
+        rt->frame(kDt);
+        EXPECT_EQ(smoke->active_self(), stays);
+    }
+}
+
+// A stored rim colour of transparent black, like no colour at all, gives white rims; any other is applied,
+// opaque black and a transparent colour alike.
+TEST_F(MenuFixture, UnpaintedRimsAreWhiteAndPaintedOnesKeepTheirColour) {
+    struct Case {
+        std::optional<Color> stored;
+        Color rims;
+    };
+    const Color white(1, 1, 1, 1);
+    for (const Case& c : {Case{std::nullopt, white}, Case{Color(0, 0, 0, 0), white},
+                          Case{Color(0, 0, 0, 1), Color(0, 0, 0, 1)},
+                          Case{Color(0.2f, 0.4f, 0.6f, 1), Color(0.2f, 0.4f, 0.6f, 1)},
+                          Case{Color(0.2f, 0.4f, 0.6f, 0), Color(0.2f, 0.4f, 0.6f, 0)}}) {
+        store->delete_all();
+        if (c.stored) Prefs::SetColor("VehicleWheelsColor0", *c.stored);
+        start();
+        const auto& rim = menu().vehicleSetting[0].ringMat;
+        EXPECT_EQ(rim->get_color("_DiffuseColor"), c.rims);
+        rt->frame(kDt);
+        EXPECT_EQ(rim->color(), c.rims); // what the showroom model shows
+    }
+}
+
+// Stepping to another vehicle takes the rims out of painting: a swatch then paints nothing.
+TEST_F(MenuFixture, SteppingThroughTheShowroomHidesTheWheelMarker) {
+    for (const char* step : {"NextVehicle", "PreviousVehicle"}) {
+        SCOPED_TRACE(step);
+        store->delete_all();
+        for (int i = 0; i < 5; ++i)
+            store->set_int("BoughtVehicle" + std::to_string(i), 1);
+        start();
+        press("GarageButton");
+        press("ActiveWheelColor");
+        ASSERT_TRUE(shown("WheelMarker"));
+        press(step);
+        EXPECT_FALSE(shown("WheelMarker"));
+        press("Swatch1");
+        EXPECT_FALSE(store->has_key("VehicleWheelsColor" + std::to_string(menu().currentVehicleNumber)));
+    }
+}
+
+// The showroom camera orbits the stand by cameraRotateSpeed x 0.02 = 0.1 degree a frame unless one finger
+// swipes the showroom, which turns it by up to 10 degrees a frame.
+TEST_F(MenuFixture, TheShowroomCameraOrbitsATenthOfADegreeAFrameUnlessOneFingerSwipes) {
+    struct Case {
+        const char* what;
+        int panel;
+        int fingers;
+        float degrees;
+    };
+    for (const Case& c :
+         {Case{"no touch", 1, 0, 0.1f}, Case{"two fingers", 1, 2, 0.1f},
+          Case{"one finger on the level list", 2, 1, 0.1f}, Case{"one finger swiping right", 1, 1, 10.0f}}) {
+        SCOPED_TRACE(c.what);
+        start();
+        EXPECT_FLOAT_EQ(menu().cameraRotateSpeed, 5.0f);
+        menu().CurrentPanel(c.panel);
+        int step = 0;
+        auto touch_frame = [&] {
+            for (int f = 0; f < c.fingers; ++f) {
+                Touch t;
+                t.finger_id = f;
+                t.position = Vec2(600.0f + 3.0f * static_cast<float>(step % 40), 60.0f + 30.0f * f);
+                t.phase = step == 0 ? TouchPhase::Began : TouchPhase::Moved;
+                if (step % 40 == 0) t.phase = TouchPhase::Began;
+                rt->input().queue_touch(t);
+            }
+            ++step;
+            rt->frame(kDt);
+        };
+        for (int i = 0; i < 300; ++i)
+            touch_frame();
+        EXPECT_NEAR(menu().x, c.degrees, c.degrees * 0.01f);
+        auto yaw = [&] { return static_cast<double>(menu().transform().euler_angles().y); };
+        const double before = yaw();
+        touch_frame();
+        double turned = yaw() - before;
+        if (turned > 180.0) turned -= 360.0;
+        if (turned < -180.0) turned += 360.0;
+        EXPECT_NEAR(std::abs(turned), c.degrees, c.degrees * 0.02);
+    }
 }
 
 } // namespace

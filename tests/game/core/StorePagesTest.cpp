@@ -16,12 +16,14 @@ TEST(StorePages, AddressesCarryTheIdUnderKeyId) {
     EXPECT_EQ(StorePages::app_page("com.Velbrook.Aerowhim"),
               host + "/store/apps/details?id=com.Velbrook.Aerowhim");
     EXPECT_EQ(StorePages::developer_page("Velbrook"), host + "/store/apps/developer?id=Velbrook");
-    EXPECT_EQ(StorePages::app_page("a b&c=d/#?"), host + "/store/apps/details?id=a%20b%26c%3Dd%2F%23%3F");
+    EXPECT_EQ(StorePages::app_page("a b&c=d/#?"), host + "/store/apps/details?id=a+b%26c%3Dd%2F%23%3F");
+    EXPECT_EQ(StorePages::developer_page("Velbrook Games"), host + "/store/apps/developer?id=Velbrook+Games");
 }
 
 TEST(StorePages, EncodingKeepsOnlyUnreservedCharacters) {
     EXPECT_EQ(StorePages::url_encode("AZaz09-._~"), "AZaz09-._~");
-    EXPECT_EQ(StorePages::url_encode("\xC3\xA9+%"), "%C3%A9%2B%25");
+    EXPECT_EQ(StorePages::url_encode("\xC3\xA9+% "),
+              "%C3%A9%2B%25+"); // a "+" of its own stays apart from a blank
     EXPECT_EQ(StorePages::url_encode(""), "");
 }
 

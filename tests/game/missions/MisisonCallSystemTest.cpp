@@ -85,6 +85,12 @@ class SecondDispatcherTest : public MissionScene {
         d->AcceptCall();
     }
     int diamonds() { return store->get_int("total_diamond_collected", 0); }
+    // Whole frames, then a short one, so the last frame lands on game time t.
+    void land_at(double t) {
+        while (now() + kFrame < t)
+            rt.frame(kFrame);
+        if (t > now()) rt.frame(static_cast<float>(t - now()));
+    }
 };
 
 TEST_F(SecondDispatcherTest, WithTwoJobsTheFirstCallIsOneAndLaterCallsAlternate) {
@@ -186,12 +192,20 @@ TEST_F(SecondDispatcherTest, ACallAcceptedBeforeTheResultKeepsRunningAndThePaidJ
 }
 
 TEST_F(SecondDispatcherTest, RunningLateFailsOnTheFrameAfterTheCrossing) {
-    accept2(0);
+    accept2(0); // 45 s, two fires
     put_out(0, 0);
-    run_for(45.0f);
-    const bool late_by_then = result2->active_self();
-    run_for(0.1f);
-    EXPECT_FALSE(late_by_then && d->accepted);
+    const double accepted_at = now();
+    while (d->TimeLeft > 0.0f) {
+        rt.frame(kFrame);
+        ASSERT_TRUE(d->accepted) << "failed with " << d->TimeLeft << " s left";
+    }
+    // The crossing frame: the countdown is out but the job still runs.
+    EXPECT_NEAR(now() - accepted_at, 45.0, kFrame * 1.5);
+    EXPECT_TRUE(d->accepted);
+    EXPECT_FALSE(result2->active_self());
+    EXPECT_EQ(store->get_int("Mission_Completed_Counter", 0), 0);
+    rt.frame(kFrame);
+    EXPECT_FALSE(d->accepted);
     EXPECT_TRUE(result2->active_self());
     EXPECT_EQ(result_text2->text, "Your are Late");
     EXPECT_TRUE(d->sad_Face->active_self());
@@ -212,6 +226,21 @@ TEST_F(SecondDispatcherTest, RunningLateFailsOnTheFrameAfterTheCrossing) {
     EXPECT_FALSE(d->sad_Face->active_self());
 }
 
+TEST_F(SecondDispatcherTest, TheLastFirePutOutBeforeTheCrossingFrameStillCompletes) {
+    accept2(0);
+    put_out(0, 0);
+    while (d->TimeLeft > kFrame)
+        rt.frame(kFrame);
+    put_out(0, 1); // the next frame crosses 0 and counts the fire
+    rt.frame(kFrame);
+    EXPECT_LE(d->TimeLeft, 0.0f);
+    EXPECT_FALSE(d->accepted);
+    run_for(2.1f);
+    EXPECT_EQ(result_text2->text, "Job Completed");
+    EXPECT_EQ(diamonds(), 100);
+    EXPECT_EQ(store->get_int("Mission_Completed_Counter", 0), 0);
+}
+
 TEST_F(SecondDispatcherTest, AJobWithNoFiresCompletesOnItsFirstFrame) {
     accept2(2);
     rt.frame(kFrame);
@@ -226,16 +255,112 @@ TEST_F(SecondDispatcherTest, TaggedFiresOutsideARunningJobLoseNothing) {
     EXPECT_EQ(tagged(0, 0).get_component_in_children<ParticleSystem>(true)->max_particles(), 30);
 }
 
-TEST_F(SecondDispatcherTest, NextCallComesNoEarlierThanThirtyFiveSecondsAfterTheResult) {
-    accept2(0);
-    put_out(0, 0);
-    put_out(0, 1);
-    run_until([&] { return result2->active_self(); }, 3.0f);
-    const double shown = now();
-    drive_at(50.0f);
-    const double rang = run_until([&] { return call2->active_self(); }, 60.0f);
-    EXPECT_GE(rang, shown + 35.0 - 1e-3);
-    EXPECT_LT(rang, shown + 35.2);
+// Each wait of the dispatcher, from the moment it starts: a frame before it ends nothing has happened, a
+// frame after it has.
+class SecondDispatcherWaitTest;
+struct Wait {
+    const char* what;
+    double (SecondDispatcherWaitTest::*begin)(); // brings the wait about; returns the game time it starts
+    bool (SecondDispatcherWaitTest::*over)();
+    double seconds;
+};
+
+void PrintTo(const Wait& w, std::ostream* os) {
+    *os << w.what << " (" << w.seconds << " s)";
+}
+
+class SecondDispatcherWaitTest : public SecondDispatcherTest, public ::testing::WithParamInterface<Wait> {
+  public:
+    bool rings() { return call2->active_self() && d->ringing(); }
+    bool declined() { return !call2->active_self() && !d->MissionCalled; }
+    bool result_shown() { return result2->active_self(); }
+    bool result_closed() { return !result2->active_self() && advert_shows == 1; }
+
+    double first_frame() {
+        drive_at(50.0f);
+        rt.frame(kFrame);
+        return now();
+    }
+    double ringing_call() {
+        EXPECT_GT(ring(), 0.0);
+        return now();
+    }
+    double declined_call() {
+        ringing_call();
+        d->declineCall();
+        return now();
+    }
+    double unanswered_call() {
+        ringing_call();
+        run_until([&] { return !call2->active_self(); }, 21.0f);
+        return now();
+    }
+    double late_job() {
+        drive_at(0.0f);
+        accept2(0);
+        run_until([&] { return result_shown(); }, 50.0f);
+        return now();
+    }
+    double fires_out() {
+        drive_at(0.0f);
+        accept2(0);
+        put_out(0, 0);
+        put_out(0, 1);
+        rt.frame(kFrame); // the count is reached on this frame
+        EXPECT_FALSE(d->accepted);
+        return now();
+    }
+    double completed_job() {
+        fires_out();
+        run_until([&] { return result_shown(); }, 3.0f);
+        return now();
+    }
+    // The same, then driving fast enough for the next call.
+    double late_job_driving() {
+        const double from = late_job();
+        drive_at(50.0f);
+        return from;
+    }
+    double completed_job_driving() {
+        const double from = completed_job();
+        drive_at(50.0f);
+        return from;
+    }
+};
+
+TEST_P(SecondDispatcherWaitTest, EndsOnItsBoundary) {
+    constexpr double kEdge = 0.01;
+    const Wait& w = GetParam();
+    const double from = (this->*w.begin)();
+    land_at(from + w.seconds - kEdge);
+    EXPECT_FALSE((this->*w.over)()) << "over before " << w.seconds << " s";
+    land_at(from + w.seconds + kEdge);
+    EXPECT_TRUE((this->*w.over)()) << "not over after " << w.seconds << " s";
+}
+
+using W = SecondDispatcherWaitTest;
+INSTANTIATE_TEST_SUITE_P(
+    Waits, SecondDispatcherWaitTest,
+    ::testing::Values(Wait{"FirstCallAfterTheFirstFrame", &W::first_frame, &W::rings, 5.0},
+                      Wait{"NextCallAfterADecline", &W::declined_call, &W::rings, 25.0},
+                      Wait{"UnansweredCallIsDeclined", &W::ringing_call, &W::declined, 20.0},
+                      Wait{"NextCallAfterAnUnansweredOne", &W::unanswered_call, &W::rings, 25.0},
+                      Wait{"NextCallAfterALateJob", &W::late_job_driving, &W::rings, 50.0},
+                      Wait{"NextCallAfterACompletedJob", &W::completed_job_driving, &W::rings, 35.0},
+                      Wait{"ResultAfterTheFiresAreOut", &W::fires_out, &W::result_shown, 2.0},
+                      Wait{"CompletedResultPanel", &W::completed_job, &W::result_closed, 5.0},
+                      Wait{"LateResultPanel", &W::late_job, &W::result_closed, 5.0}),
+    [](const ::testing::TestParamInfo<Wait>& info) { return std::string(info.param.what); });
+
+TEST_F(SecondDispatcherTest, CallsRingOnlyAboveThirtyKilometresAnHour) {
+    drive_at(29.8f);
+    run_for(8.0f);
+    EXPECT_FALSE(d->ringing());
+    EXPECT_FALSE(call2->active_self());
+    drive_at(30.2f);
+    rt.frame(kFrame);
+    EXPECT_TRUE(d->ringing());
+    EXPECT_TRUE(call2->active_self());
 }
 
 } // namespace
