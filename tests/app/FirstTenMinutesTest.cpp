@@ -40,6 +40,7 @@ using app::bot::shown;
 struct OneTaskWatch {
     int both_ringing = 0, two_countdowns = 0, intro_over_job = 0, stuck_without_hint = 0;
     int first_calls = 0, second_calls = 0, hints_pressed = 0;
+    long frames_watched = 0; // frames of the city seen, so a watch that saw nothing cannot pass
     // Whether the watch takes the hint's way out as a player would; the mission bot has its own (the
     // upright and checkpoint buttons), and a jump onto another lane would take it off its route.
     bool press_hint = true;
@@ -50,6 +51,7 @@ struct OneTaskWatch {
         game::MisisonCallSystem* second = game::MisisonCallSystem::Instance.get();
         game::Mission_Panel_system* mps = game::Mission_Panel_system::instance.get();
         if (!first || !second || !mps) return;
+        ++frames_watched;
         const double t = rt.time().time;
         auto fault = [&](int& count, const char* what) {
             if (count++ < 3) faults += std::to_string(t) + " s: " + what + "\n";
@@ -127,6 +129,7 @@ struct FirstTenMinutes : ::testing::Test {
     // One frame, the watch, and the adverts closed as a player closes them once their button shows.
     bool frame() {
         if (!runner->advance()) return false;
+        watch.frame(rt);
         for (const char* close : {kit::ads::kInterstitialClose, "AdRewardedSkip", "AdRewardedClose"})
             app::bot::press(close);
         return true;
@@ -150,6 +153,7 @@ struct FirstTenMinutes : ::testing::Test {
         ASSERT_TRUE(runner->advance());
     }
     void expect_one_task_at_a_time() {
+        EXPECT_GT(watch.frames_watched, 10000);
         EXPECT_EQ(watch.both_ringing, 0) << watch.faults << timeline;
         EXPECT_EQ(watch.two_countdowns, 0) << watch.faults << timeline;
         EXPECT_EQ(watch.intro_over_job, 0) << watch.faults << timeline;
