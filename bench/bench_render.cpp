@@ -155,8 +155,11 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
         if (!dump) return;
         const app::render::RenderStats& s = renderer.stats();
         std::fprintf(
-            dump, "%d %s step %.2f submit %.2f draw %.2f cpu %.2f sprites %d shapes %d calls %d lamps %d\n",
-            level, phase, step, submit_ms, drawing, cpu, s.particles, s.instances, s.draw_calls, s.lamps);
+            dump,
+            "%d %s step %.2f submit %.2f draw %.2f cpu %.2f sprites %d shapes %d calls %d lamps %d shadow "
+            "texels %d\n",
+            level, phase, step, submit_ms, drawing, cpu, s.particles, s.instances, s.draw_calls, s.lamps,
+            s.shadow_redrawn);
     };
 
     // Driving in traffic: the fill happens in the first two seconds.

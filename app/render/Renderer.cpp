@@ -1,11 +1,14 @@
 // The world renderer. Each frame: walk the scenes once (world matrices built on the way down, inactive
 // subtrees skipped), cull shapes by the view, batch them by mesh and surface look into one instance buffer,
-// draw the sun's shadow map, then one lit pass front to back, the sky behind it, water and glass, particles
-// and glows; at a render scale below 1 the picture is drawn smaller and stretched onto the target.
+// bring the sun's shadow map up to date (it is kept between frames: only the cells that the camera's move
+// uncovered and those under casters that moved are drawn again), then one lit pass front to back, the sky
+// behind it, water and glass, particles and glows; at a render scale below 1 the picture is drawn smaller
+// and stretched onto the target.
 #include "app/render/Renderer.h"
 
 #include "app/render/GlState.h"
 #include "app/render/Shaders.h"
+#include "app/render/ShadowCache.h"
 #include "app/render/UnitMeshes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -94,6 +97,14 @@ struct ShapeItem {
     int mesh;
     Look look;
     GLuint texture;
+    const void* key; // the shape, to follow it from frame to frame in the sun's map
+};
+
+// A region of the sun's map drawn again this frame, with the casters that reach into it.
+struct ShadowPiece {
+    TilePiece piece;
+    std::uint32_t first[kMeshSlots]; // into the frame's caster list, mesh slot by mesh slot
+    std::uint32_t count[kMeshSlots];
 };
 
 // Shapes that share a mesh, a surface look and a texture: one instanced draw.
@@ -103,6 +114,7 @@ struct Batch {
     GLuint texture = 0;
     int lamps = 0;     // program variant: 0, 1, 2 or 4 lamps
     bool late = false; // very large shapes (the ground) after the rest, so they shade fewer hidden pixels
+    bool unshadowed = false; // wholly outside the sun's shadowed square: lit without looking the shadow up
     std::vector<std::pair<float, std::uint32_t>> order; // sort key, shape item index
     GLintptr offset = 0;
 };
@@ -338,6 +350,7 @@ struct Renderer::Impl {
     GLuint warm_vbo = 0; // one instance that draws nothing
     GLuint warm_tex = 0; // a small texture with the filtering of the shapes' textures
     GLuint shadow_prog = 0, sky_prog = 0, upscale_prog = 0;
+    GLint shadow_vp_loc = -1; // the caster program's projection: one repeat of the wrapped map
     GLuint sprite_prog[kSpriteKinds] = {};
     GLuint frame_ubo = 0;
     GLuint instance_vbo = 0;
@@ -355,8 +368,22 @@ struct Renderer::Impl {
     std::vector<ShapeItem> shapes;
     std::vector<Batch> batches;
     std::vector<std::pair<float, std::uint32_t>> opaque_order; // nearest shape's key, batch
-    std::vector<std::uint32_t> casters[kMeshSlots];
-    GLintptr caster_offset[kMeshSlots] = {};
+    std::vector<std::uint32_t> casters;                        // shapes that cast the sun's shadow
+    std::vector<ShadowPiece> shadow_pieces;
+    std::vector<std::uint32_t> shadow_list; // casters of each piece, uploaded first
+    std::vector<TexelRect> shadow_dirty;
+    std::vector<TexelRect> caster_cells;                  // grid cells under each caster
+    std::vector<std::uint32_t> piece_casters[kMeshSlots]; // scratch: one piece's casters by mesh slot
+
+    // The sun's map is kept from frame to frame (ShadowCache.h): what it holds and in which frame of the sun.
+    struct ShadowKeep {
+        bool valid = false;
+        Mat4 light_view{1.0f};
+        float texel = 0.0f;
+        float depth_centre = 0.0f; // the map's depths are centred on this distance along the sun
+        TexelRect window;          // the grid cells it holds
+    } keep;
+    CasterTracker tracker;
     std::vector<Instance> upload;
     std::vector<Sprite> sprites[kSpriteKinds];
     GLintptr sprite_offset[kSpriteKinds] = {};
@@ -408,7 +435,9 @@ struct Renderer::Impl {
         bool shadows = false;
         Mat4 light_view{1.0f}, light_vp{1.0f};
         float shadow_half = 42.0f; // metres: sharp near the car, faded out beyond
-        Vec3 shadow_centre_ls{0.0f};
+        float shadow_texel = 0.0f; // metres
+        TexelRect shadow_window;   // grid cells the map covers this frame
+        bool shadow_rebuild = false;
         int variant = 0; // shadow taps of the lit programs: none, one, four
         bool scaled = false;
     };
@@ -420,8 +449,11 @@ struct Renderer::Impl {
     void gather(engine::Runtime& rt, const QualityLevel& q);
     void place_shadow(FrameView& v, const QualityLevel& q);
     void cull_and_batch(const FrameView& v);
+    void plan_shadow(const FrameView& v);
+    void forget_shadow();
+    Mat4 tile_projection(const FrameView& v, const TilePiece& p) const;
     void write_frame_block(engine::Runtime& rt, const FrameView& v, const QualityLevel& q);
-    void shadow_pass();
+    void shadow_pass(const FrameView& v);
     void opaque_pass(const FrameView& v);
     void transparent_pass(int variant);
     void particle_pass();
@@ -437,7 +469,7 @@ struct Renderer::Impl {
     void add_light(const engine::Light& l, const Mat4& world);
     void add_particles(const engine::ParticleSystem& ps);
     GLuint texture_of(const std::shared_ptr<engine::Texture>& t);
-    Batch& batch_for(int mesh, Look look, GLuint texture, int lamps, bool late);
+    Batch& batch_for(int mesh, Look look, GLuint texture, int lamps, bool late, bool unshadowed);
     int lamps_reaching(ShapeItem& s) const;
     bool visible(const Vec3& c, float r) const;
     bool out_of_sight(const Vec3& c, float r, float dist) const;
@@ -501,6 +533,7 @@ bool Renderer::Impl::init(std::string& error) {
     if (!sprite_program(kGlow, error)) return false;
     upscale_prog = build_program("upscale", "", upscale_vertex_source(), upscale_fragment_source(), error);
     if (!shadow_prog || !sky_prog || !upscale_prog) return false;
+    shadow_vp_loc = glGetUniformLocation(shadow_prog, "u_caster_vp");
     const std::vector<WarmStep>& order = warm_order();
     for (auto& look : lit_step)
         for (auto& textured : look)
@@ -623,6 +656,9 @@ void Renderer::Impl::release() {
     if (scene_fbo) glDeleteFramebuffers(1, &scene_fbo);
     if (scene_color) glDeleteTextures(1, &scene_color);
     if (scene_depth) glDeleteRenderbuffers(1, &scene_depth);
+    shadow_fbo = shadow_tex = scene_fbo = scene_color = scene_depth = 0;
+    shadow_size = scene_w = scene_h = 0;
+    forget_shadow();
     ready = false;
 }
 
@@ -674,10 +710,11 @@ void Renderer::Impl::prune_caches() {
     });
 }
 
-Batch& Renderer::Impl::batch_for(int mesh, Look look, GLuint texture, int lamp_variant, bool late) {
+Batch& Renderer::Impl::batch_for(int mesh, Look look, GLuint texture, int lamp_variant, bool late,
+                                 bool unshadowed) {
     auto same = [&](const Batch& b) {
         return b.mesh == mesh && b.look == look && b.texture == texture && b.lamps == lamp_variant &&
-               b.late == late;
+               b.late == late && b.unshadowed == unshadowed;
     };
     for (Batch& b : batches)
         if (same(b)) return b;
@@ -687,6 +724,7 @@ Batch& Renderer::Impl::batch_for(int mesh, Look look, GLuint texture, int lamp_v
     b.texture = texture;
     b.lamps = lamp_variant;
     b.late = late;
+    b.unshadowed = unshadowed;
     batches.push_back(std::move(b));
     // Draw order: opaque looks first (smaller shapes before the very large), then water, then glass.
     std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& c) {
@@ -793,6 +831,7 @@ void Renderer::Impl::add_shape(const engine::Shape& s, const Mat4& world) {
     set4(item.inst.emission, e.r * e.a, e.g * e.a, e.b * e.a, k);
     item.look = mat ? look_of(mat->surface) : Look::Opaque;
     item.texture = mat ? texture_of(mat->main_texture) : white_tex;
+    item.key = &s;
     shapes.push_back(item);
 }
 
@@ -1036,8 +1075,9 @@ void Renderer::Impl::ensure_shadow_map(int size) {
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Wrapped: the grid cells are stored modulo the map's side.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -1046,6 +1086,7 @@ void Renderer::Impl::ensure_shadow_map(int size) {
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     shadow_size = size;
+    forget_shadow(); // fresh storage holds nothing yet
     gl.forget();
 }
 
@@ -1076,11 +1117,8 @@ void Renderer::Impl::ensure_scene_target(int w, int h) {
 
 void Renderer::Impl::upload_instances() {
     upload.clear();
-    for (int k = 0; k < kMeshSlots; ++k) {
-        caster_offset[k] = static_cast<GLintptr>(upload.size() * sizeof(Instance));
-        for (std::uint32_t i : casters[k])
-            upload.push_back(shapes[i].inst);
-    }
+    for (std::uint32_t i : shadow_list) // at offset 0
+        upload.push_back(shapes[i].inst);
     for (Batch& b : batches) {
         b.offset = static_cast<GLintptr>(upload.size() * sizeof(Instance));
         for (auto& [key, i] : b.order)
@@ -1130,8 +1168,9 @@ void Renderer::Impl::draw_batch(const Batch& b, int variant) {
     const GpuMesh& m = meshes[b.mesh];
     std::string error;
     const bool textured = b.texture != white_tex;
-    before_first_draw(lit_step[static_cast<int>(b.look)][textured ? 1 : 0][b.lamps], variant);
-    GLuint program = program_for(b.look, variant, textured, b.lamps, error);
+    const int used = b.unshadowed ? 0 : variant;
+    before_first_draw(lit_step[static_cast<int>(b.look)][textured ? 1 : 0][b.lamps], used);
+    GLuint program = program_for(b.look, used, textured, b.lamps, error);
     if (!program) {
         if (failed.empty()) {
             failed = error;
@@ -1208,8 +1247,7 @@ void Renderer::Impl::set_view(FrameView& v, const QualityLevel& q) {
 void Renderer::Impl::gather(engine::Runtime& rt, const QualityLevel& q) {
     // The looks of the active and the persistent scene.
     shapes.clear();
-    for (auto& c : casters)
-        c.clear();
+    casters.clear();
     for (Batch& b : batches)
         b.order.clear();
     for (auto& s : sprites)
@@ -1237,23 +1275,115 @@ void Renderer::Impl::gather(engine::Runtime& rt, const QualityLevel& q) {
 void Renderer::Impl::place_shadow(FrameView& v, const QualityLevel& q) {
     // The sun's shadow covers the ground around and ahead of the camera.
     v.shadows = has_sun && q.shadow_size > 0 && sun_to.y > 0.02f;
-    if (!v.shadows) return;
+    if (!v.shadows) {
+        forget_shadow();
+        return;
+    }
     ensure_shadow_map(q.shadow_size);
     Vec3 flat_fwd(v.cam_fwd.x, 0.0f, v.cam_fwd.z);
     if (glm::length(flat_fwd) > 1e-3f) flat_fwd = glm::normalize(flat_fwd);
     const Vec3 centre = cam_pos + flat_fwd * (v.shadow_half * 0.6f);
     const Vec3 up = std::fabs(sun_to.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     v.light_view = glm::lookAt(Vec3(0.0f), -sun_to, up);
-    v.shadow_centre_ls = Vec3(v.light_view * Vec4(centre, 1.0f));
-    // Whole texels only, so the shadow edges stay still while the camera moves.
-    const float texel = 2.0f * v.shadow_half / static_cast<float>(q.shadow_size);
-    v.shadow_centre_ls.x = std::floor(v.shadow_centre_ls.x / texel) * texel;
-    v.shadow_centre_ls.y = std::floor(v.shadow_centre_ls.y / texel) * texel;
-    const Vec3& c = v.shadow_centre_ls;
-    const float half = v.shadow_half;
+    const Vec3 c = Vec3(v.light_view * Vec4(centre, 1.0f));
+    // Whole texels only, so the shadow edges stay still while the camera moves: the map covers whole cells
+    // of a grid fixed in the sun's view.
+    const int n = shadow_size;
+    v.shadow_texel = 2.0f * v.shadow_half / static_cast<float>(n);
+    const auto cell = [&](float x) { return static_cast<std::int64_t>(std::floor(x / v.shadow_texel)); };
+    v.shadow_window = square_at(cell(c.x) - n / 2, cell(c.y) - n / 2, n);
+    // Depths kept from earlier frames compare only within one range: it stays centred where it was while
+    // the camera keeps well within it (the casters of the covered square lie within ±250 m of its centre).
+    v.shadow_rebuild = !keep.valid || keep.light_view != v.light_view || keep.texel != v.shadow_texel ||
+                       std::fabs(c.z - keep.depth_centre) > 100.0f;
+    if (v.shadow_rebuild) keep.depth_centre = c.z;
+    const float zc = keep.depth_centre, t = v.shadow_texel;
+    const TexelRect& w = v.shadow_window;
     const Mat4 light_proj =
-        glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - 250.0f, -c.z + 250.0f);
+        glm::ortho(static_cast<float>(w.x0) * t, static_cast<float>(w.x1) * t, static_cast<float>(w.y0) * t,
+                   static_cast<float>(w.y1) * t, -zc - 250.0f, -zc + 250.0f);
     v.light_vp = light_proj * v.light_view;
+}
+
+// The caster projection of one repeat of the wrapped map: grid cells [tx × n, (tx + 1) × n) onto the map.
+Mat4 Renderer::Impl::tile_projection(const FrameView& v, const TilePiece& p) const {
+    const float side = static_cast<float>(shadow_size) * v.shadow_texel;
+    const float x0 = static_cast<float>(p.tx) * side, y0 = static_cast<float>(p.ty) * side;
+    const float zc = keep.depth_centre;
+    return glm::ortho(x0, x0 + side, y0, y0 + side, -zc - 250.0f, -zc + 250.0f) * v.light_view;
+}
+
+void Renderer::Impl::forget_shadow() {
+    keep.valid = false;
+    tracker.reset();
+    shadow_pieces.clear();
+    shadow_list.clear();
+}
+
+// Which cells of the sun's map to draw again, and with which casters: the whole map when it is new (or the
+// sun, its size or its depth range changed); otherwise the strips the camera's move uncovered and the cells
+// under casters that moved, came or went, before and after.
+void Renderer::Impl::plan_shadow(const FrameView& v) {
+    shadow_pieces.clear();
+    shadow_list.clear();
+    if (!v.shadows) return;
+    const float t = v.shadow_texel;
+    caster_cells.clear();
+    for (std::uint32_t i : casters) {
+        const ShapeItem& s = shapes[i];
+        const Vec3 ls = Vec3(v.light_view * Vec4(s.centre, 1.0f));
+        // A cell of margin each side: the rasteriser's rounding never reaches beyond it.
+        CasterLook look;
+        std::memcpy(look.m, s.inst.m, sizeof look.m);
+        look.capsule = s.inst.emission[3];
+        look.mesh = coarse_slot(s.mesh);
+        look.footprint = {static_cast<std::int64_t>(std::floor((ls.x - s.radius) / t)) - 1,
+                          static_cast<std::int64_t>(std::floor((ls.y - s.radius) / t)) - 1,
+                          static_cast<std::int64_t>(std::floor((ls.x + s.radius) / t)) + 2,
+                          static_cast<std::int64_t>(std::floor((ls.y + s.radius) / t)) + 2};
+        tracker.see(s.key, look);
+        caster_cells.push_back(look.footprint);
+    }
+    shadow_dirty = tracker.finish();
+    const TexelRect& w = v.shadow_window;
+    const std::int64_t whole = w.area();
+    bool full = v.shadow_rebuild;
+    if (!full) {
+        for (const TexelRect& r : newly_covered(keep.window, w))
+            shadow_dirty.push_back(r);
+        for (TexelRect& r : shadow_dirty)
+            r = r.clipped(w);
+        // Regions close together are drawn as one: a draw costs more than the few cells between them.
+        merge_rects(shadow_dirty, 128 * 128);
+        std::int64_t area = 0;
+        for (const TexelRect& r : shadow_dirty)
+            area += r.area();
+        full = area > whole / 2;
+    }
+    if (full) shadow_dirty.assign(1, w);
+    keep.valid = true;
+    keep.light_view = v.light_view;
+    keep.texel = t;
+    keep.window = w;
+
+    for (const TexelRect& r : shadow_dirty)
+        for (const TilePiece& p : split_by_tiles(r, shadow_size)) {
+            if (p.cells.empty()) continue;
+            ShadowPiece piece{};
+            piece.piece = p;
+            for (auto& list : piece_casters)
+                list.clear();
+            for (std::size_t j = 0; j < casters.size(); ++j)
+                if (caster_cells[j].overlaps(p.cells))
+                    piece_casters[coarse_slot(shapes[casters[j]].mesh)].push_back(casters[j]);
+            for (int k = 0; k < kMeshSlots; ++k) {
+                piece.first[k] = static_cast<std::uint32_t>(shadow_list.size());
+                piece.count[k] = static_cast<std::uint32_t>(piece_casters[k].size());
+                shadow_list.insert(shadow_list.end(), piece_casters[k].begin(), piece_casters[k].end());
+            }
+            shadow_pieces.push_back(piece);
+            stats.shadow_redrawn += static_cast<int>(p.cells.area());
+        }
 }
 
 void Renderer::Impl::cull_and_batch(const FrameView& v) {
@@ -1264,12 +1394,8 @@ void Renderer::Impl::cull_and_batch(const FrameView& v) {
         const float top =
             s.centre.y + 0.5f * (std::fabs(s.inst.m[1]) + std::fabs(s.inst.m[5]) + std::fabs(s.inst.m[9]));
         if (v.shadows && top > kGroundLayers && s.look != Look::Water && s.look != Look::Unlit &&
-            s.look != Look::Glass) {
-            const Vec3 ls = Vec3(v.light_view * Vec4(s.centre, 1.0f)) - v.shadow_centre_ls;
-            if (std::fabs(ls.x) <= v.shadow_half + s.radius && std::fabs(ls.y) <= v.shadow_half + s.radius &&
-                s.radius < 200.0f)
-                casters[coarse_slot(s.mesh)].push_back(i);
-        }
+            s.look != Look::Glass && s.radius < 200.0f)
+            casters.push_back(i);
         const float dist = glm::distance(s.centre, cam_pos);
         if (out_of_sight(s.centre, s.radius, dist)) {
             ++stats.culled;
@@ -1279,7 +1405,20 @@ void Renderer::Impl::cull_and_batch(const FrameView& v) {
         // Round shapes seen small get the coarse mesh: the software rasteriser shades vertices on one thread.
         const bool small = cull_px <= 0.0f || s.radius * cull_px < 30.0f * std::max(dist, 1e-3f);
         const int mesh = small ? coarse_slot(s.mesh) : s.mesh;
-        Batch& b = batch_for(mesh, s.look, s.texture, lamps_reaching(shapes[i]), late && !blended(s.look));
+        // The shadow look-up is most of a shadowed pixel's cost, and outside the square the map covers it
+        // gives full sun anyway: shapes wholly beyond it go without.
+        bool unshadowed = false;
+        if (v.shadows) {
+            const Vec3 ls = Vec3(v.light_view * Vec4(s.centre, 1.0f));
+            const float t = v.shadow_texel;
+            const TexelRect& w = v.shadow_window;
+            unshadowed = ls.x + s.radius < static_cast<float>(w.x0) * t ||
+                         ls.x - s.radius > static_cast<float>(w.x1) * t ||
+                         ls.y + s.radius < static_cast<float>(w.y0) * t ||
+                         ls.y - s.radius > static_cast<float>(w.y1) * t;
+        }
+        Batch& b = batch_for(mesh, s.look, s.texture, lamps_reaching(shapes[i]), late && !blended(s.look),
+                             unshadowed);
         // Opaque front to back (the early depth test then skips hidden pixels); see-through back to front.
         b.order.push_back({blended(s.look) ? -dist : dist + s.radius, i});
         ++stats.instances;
@@ -1319,6 +1458,13 @@ void Renderer::Impl::write_frame_block(engine::Runtime& rt, const FrameView& v, 
     to_floats(v.vp, fb.view_proj);
     to_floats(glm::inverse(v.vp), fb.inv_view_proj);
     to_floats(v.light_vp, fb.light_vp);
+    // Where the covered square starts in the wrapped map, in map widths.
+    const auto wrap = [&](std::int64_t cell) {
+        const std::int64_t n = std::max(shadow_size, 1);
+        return static_cast<float>(((cell % n) + n) % n) / static_cast<float>(n);
+    };
+    set4(fb.shadow_shift, v.shadows ? wrap(v.shadow_window.x0) : 0.0f,
+         v.shadows ? wrap(v.shadow_window.y0) : 0.0f, 0, 0);
     const float time = static_cast<float>(std::fmod(rt.time().realtime_since_startup, 3600.0));
     set4(fb.camera_pos, cam_pos.x, cam_pos.y, cam_pos.z, time);
     const Vec3 sun = has_sun ? glm::normalize(sun_to) : glm::normalize(Vec3(0.3f, 0.8f, 0.4f));
@@ -1361,25 +1507,39 @@ void Renderer::Impl::write_frame_block(engine::Runtime& rt, const FrameView& v, 
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, frame_ubo);
 }
 
-void Renderer::Impl::shadow_pass() {
+void Renderer::Impl::shadow_pass(const FrameView& v) {
+    if (shadow_pieces.empty()) return; // the map already holds this frame's shadows
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
     glViewport(0, 0, shadow_size, shadow_size);
     gl.depth(true, true);
     glDepthFunc(GL_LESS);
     gl.blend(Blend::Off);
     gl.cull(false);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.6f, 4.0f);
     gl.program(shadow_prog);
-    for (int k = 0; k < kMeshSlots; ++k) {
-        if (casters[k].empty()) continue;
-        gl.vertex_array(meshes[k].vao);
-        bind_instances(caster_offset[k]);
-        glDrawElementsInstanced(GL_TRIANGLES, meshes[k].count, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(casters[k].size()));
-        ++stats.draw_calls;
+    const bool whole = shadow_pieces.size() == 1 && shadow_pieces[0].piece.cells.area() ==
+                                                        static_cast<std::int64_t>(shadow_size) * shadow_size;
+    if (!whole) glEnable(GL_SCISSOR_TEST);
+    for (const ShadowPiece& p : shadow_pieces) {
+        const TexelRect& c = p.piece.cells;
+        const std::int64_t ox = p.piece.tx * shadow_size, oy = p.piece.ty * shadow_size;
+        if (!whole)
+            glScissor(static_cast<GLint>(c.x0 - ox), static_cast<GLint>(c.y0 - oy),
+                      static_cast<GLsizei>(c.x1 - c.x0), static_cast<GLsizei>(c.y1 - c.y0));
+        glClear(GL_DEPTH_BUFFER_BIT);
+        const Mat4 vp = tile_projection(v, p.piece);
+        glUniformMatrix4fv(shadow_vp_loc, 1, GL_FALSE, glm::value_ptr(vp));
+        for (int k = 0; k < kMeshSlots; ++k) {
+            if (p.count[k] == 0) continue;
+            gl.vertex_array(meshes[k].vao);
+            bind_instances(static_cast<GLintptr>(p.first[k] * sizeof(Instance)));
+            glDrawElementsInstanced(GL_TRIANGLES, meshes[k].count, GL_UNSIGNED_SHORT, nullptr,
+                                    static_cast<GLsizei>(p.count[k]));
+            ++stats.draw_calls;
+        }
     }
+    if (!whole) glDisable(GL_SCISSOR_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -1496,12 +1656,13 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     gather(rt, q);
     place_shadow(v, q);
     cull_and_batch(v);
+    plan_shadow(v);
     write_frame_block(rt, v, q);
     upload_instances();
     upload_sprites();
 
     glFrontFace(GL_CW); // the eye space mirrors the world's forward axis
-    if (v.shadows) shadow_pass();
+    if (v.shadows) shadow_pass(v);
     v.variant = v.shadows ? (q.shadow_size >= 2048 ? 2 : 1) : 0;
     v.scaled = v.draw_w != width || v.draw_h != height;
     opaque_pass(v);

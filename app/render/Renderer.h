@@ -35,6 +35,7 @@ struct RenderStats {
     int culled = 0;                          // shapes outside the view
     int particles = 0;                       // particle sprites drawn
     int shadow_size = 0;                     // side of the sun's shadow map used; 0: no shadow this frame
+    int shadow_redrawn = 0;                  // texels of the sun's map drawn this frame (the rest was kept)
     int lamps = 0;                           // point and spot lights lighting the frame
     int scaled_width = 0, scaled_height = 0; // the size the world was drawn at before scaling up
 };

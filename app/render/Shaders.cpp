@@ -35,6 +35,7 @@ layout(std140) uniform Frame {
     vec4 light_dir[8];
     vec4 view_rays;
     vec4 depth_map;
+    vec4 shadow_shift;
 };
 
 float hash12(vec2 p) {
@@ -117,7 +118,7 @@ out vec2 v_uv;
 #endif
 #ifdef SHADOWS
 out vec3 v_shadow;
-flat out float f_texel;
+flat out vec3 f_texel; // texel size; yz: where the covered square starts in the wrapped map
 #endif
 #ifdef FACADE
 flat out vec4 f_win;  // x: lit window share, yzw: sky colour for the panes
@@ -181,7 +182,7 @@ void main() {
 #endif
 #ifdef SHADOWS
     v_shadow = (light_vp * w).xyz * 0.5 + 0.5;
-    f_texel = sun_dir.w;
+    f_texel = vec3(sun_dir.w, shadow_shift.xy);
 #endif
 #ifdef FACADE
     // The window grid of the face this corner belongs to; it is linear over the face, so it interpolates
@@ -256,7 +257,7 @@ uniform sampler2D u_texture;
 #endif
 #ifdef SHADOWS
 in vec3 v_shadow;
-flat in float f_texel;
+flat in vec3 f_texel;
 uniform sampler2DShadow u_shadow;
 #endif
 #ifdef FACADE
@@ -276,8 +277,11 @@ out vec4 o_color;
 float sun_shadow() {
     vec3 p = v_shadow;
     p.z -= 0.0008;
+    // Fades out towards the border of the shadowed area instead of a hard line; lit outside it.
+    vec2 edge = min(p.xy, 1.0 - p.xy);
+    p.xy += f_texel.yz; // the map is stored wrapped around
 #if SHADOW_TAPS > 1
-    float t = f_texel;
+    float t = f_texel.x;
     float s = texture(u_shadow, p + vec3(-0.5 * t, -1.5 * t, 0.0)) +
               texture(u_shadow, p + vec3(1.5 * t, -0.5 * t, 0.0)) +
               texture(u_shadow, p + vec3(0.5 * t, 1.5 * t, 0.0)) +
@@ -286,8 +290,6 @@ float sun_shadow() {
 #else
     float s = texture(u_shadow, p); // the sampler filters four texels: soft edges for one fetch
 #endif
-    // Fades out towards the border of the shadowed area instead of a hard line; lit outside it.
-    vec2 edge = min(p.xy, 1.0 - p.xy);
     return mix(1.0, s, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
 }
 #endif
@@ -445,11 +447,12 @@ layout(location = 4) in vec4 i_m1;
 layout(location = 5) in vec4 i_m2;
 layout(location = 6) in vec4 i_m3;
 layout(location = 8) in vec4 i_emission;
+uniform mat4 u_caster_vp; // the sun's view onto one repeat of its wrapped map
 void main() {
     vec3 p = a_pos;
     float k = i_emission.w;
     if (k > 0.0) p.y = p.y * k + a_uvcap.z * 0.5 * (1.0 - k);
-    gl_Position = light_vp * (mat4(i_m0, i_m1, i_m2, i_m3) * vec4(p, 1.0));
+    gl_Position = u_caster_vp * (mat4(i_m0, i_m1, i_m2, i_m3) * vec4(p, 1.0));
 }
 )";
 

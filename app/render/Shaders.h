@@ -34,6 +34,7 @@ struct FrameBlock {
     float light_dir[8][4]; // spot direction; w: cos of the half cone, or -2 for a point light
     float view_rays[4];    // xy: 2 / picture size in pixels; zw: tangents of the half view angles
     float depth_map[4];    // eye distance from window depth: x + y × depth when z is 1 (orthographic)
+    float shadow_shift[4]; // xy: where the sun's covered square starts in its wrapped map, in map widths
 };
 constexpr int kMaxLights = 4;  // lamps lighting one frame (the block has room for eight)
 constexpr int kNoLampSlot = 7; // a slot of the block that stays dark, for shapes reached by fewer lamps

@@ -167,6 +167,95 @@ TEST_F(RendererTest, SunShadowIsDarkerThanLitGroundAndQualityChangesIt) {
     EXPECT_EQ(renderer.quality(), app::render::kQualityLevels - 1);
 }
 
+// The sun's map is kept from frame to frame: what stands still is not drawn again, yet every frame shows the
+// shadows a map drawn from nothing would, as casters move, come and go and the camera moves on.
+TEST_F(RendererTest, TheKeptSunMapShowsWhatAFreshOneWouldAndRedrawsOnlyWhatChanged) {
+    sun({50, 30, 0});
+    shape("Ground", Shape::Kind::Plane, {0, 0, 0}, {120, 1, 120}, {0.6f, 0.6f, 0.6f, 1});
+    for (int i = 0; i < 6; ++i)
+        shape("Block" + std::to_string(i), Shape::Kind::Box, {-9.0f + 3.5f * i, 1.5f, 4.0f}, {1.5f, 3, 1.5f},
+              {0.5f, 0.5f, 0.5f, 1});
+    for (int i = 0; i < 3; ++i) // beyond the first frame's map
+        shape("Far" + std::to_string(i), Shape::Kind::Box, {44.0f + 4.0f * i, 1.5f, 4.0f}, {1.5f, 3, 1.5f},
+              {0.5f, 0.5f, 0.5f, 1});
+    GameObject& car = shape("Car", Shape::Kind::Box, {-4, 0.8f, -1}, {2, 1.6f, 4}, {0.8f, 0.1f, 0.1f, 1});
+    GameObject& pole =
+        shape("Pole", Shape::Kind::Cylinder, {5, 2, -2}, {0.4f, 4, 0.4f}, {0.3f, 0.3f, 0.3f, 1});
+    look({0, 14, -14}, {0, 0, 1});
+    rt.frame(0.02f);
+    const int top = app::render::kQualityLevels - 1;
+    renderer.set_quality(top);
+    const int side = app::render::quality_level(top).shadow_size;
+
+    // Pixels whose largest channel differs by more than a few levels from a fresh renderer's picture.
+    auto differs_from_fresh = [&](const Picture& kept) {
+        Renderer fresh;
+        std::string error;
+        EXPECT_TRUE(fresh.init(error)) << error;
+        fresh.set_quality(top);
+        ctx_->bind();
+        fresh.draw_world(rt, kW, kH);
+        EXPECT_EQ(fresh.stats().shadow_redrawn, side * side);
+        const Picture p = ctx_->read_pixels();
+        int n = 0;
+        for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(p.rgba[i + c]) - int(kept.rgba[i + c])) > 6) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+
+    Picture first = draw();
+    EXPECT_EQ(renderer.stats().shadow_redrawn, side * side) << "a new map is drawn whole";
+    Picture still = draw();
+    EXPECT_EQ(renderer.stats().shadow_redrawn, 0) << "nothing moved";
+    EXPECT_EQ(still.rgba, first.rgba);
+
+    // The car drives on: only the cells under it, before and after, are drawn again.
+    const Vec3 fwd = quat_from_euler({50, 30, 0}) * kForward;
+    const Vec3 along = glm::normalize(Vec3(fwd.x, 0, fwd.z));
+    const Vec3 old_shade = Vec3(-4, 0, -1) + along * 2.6f;
+    car.transform().set_position({-9, 0.8f, -1});
+    Picture moved = draw();
+    EXPECT_GT(renderer.stats().shadow_redrawn, 0);
+    EXPECT_LT(renderer.stats().shadow_redrawn, side * side / 10);
+    EXPECT_EQ(differs_from_fresh(moved), 0);
+    EXPECT_GT(at_world(moved, old_shade).luma(), at_world(first, old_shade).luma() + 0.08f)
+        << "the car's old shadow is gone";
+
+    // A caster switched off takes its shadow along; brought back and turned, it shadows again.
+    pole.set_active(false);
+    Picture gone = draw();
+    EXPECT_GT(renderer.stats().shadow_redrawn, 0);
+    EXPECT_EQ(differs_from_fresh(gone), 0);
+    pole.set_active(true);
+    pole.transform().set_euler_angles({0, 0, 30});
+    Picture back = draw();
+    EXPECT_EQ(differs_from_fresh(back), 0);
+    EXPECT_NE(back.rgba, gone.rgba);
+
+    // The camera moving on uncovers strips of the map, where blocks the first map did not hold stand.
+    for (float x : {25.0f, 50.0f}) {
+        look({x, 14, -14}, {x, 0, 1});
+        draw();
+        EXPECT_GT(renderer.stats().shadow_redrawn, side * side / 10);
+        EXPECT_LT(renderer.stats().shadow_redrawn, side * side / 2);
+    }
+    Picture on = draw();
+    EXPECT_EQ(differs_from_fresh(on), 0);
+
+    // A jump far away draws the map whole again, as does a change of its size.
+    look({300, 14, -14}, {300, 0, 1});
+    draw();
+    EXPECT_EQ(renderer.stats().shadow_redrawn, side * side);
+    renderer.set_quality(top - 1);
+    draw();
+    const int smaller = app::render::quality_level(top - 1).shadow_size;
+    EXPECT_EQ(renderer.stats().shadow_redrawn, smaller * smaller);
+}
+
 TEST_F(RendererTest, FlamesAddLightAndFollowTheParticleShare) {
     shape("Backdrop", Shape::Kind::Box, {0, 2, 4}, {20, 10, 1}, {0.05f, 0.05f, 0.06f, 1},
           Material::Surface::Unlit);
