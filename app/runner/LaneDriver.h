@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -62,6 +63,14 @@ Pedals pedals_for(float kmh, float target_kmh);
 float body_gap_ahead(const engine::PhysicsWorld& world, const engine::Transform& car,
                      const engine::Vec3& forward, float reach,
                      const engine::Collider** nearest_body = nullptr);
+
+// How far ahead the nearest body (traffic, anything that can move) stands in the vehicle's path, measured
+// from 2.5 m in front of its centre along `path` (its heading, or turned towards where it steers when it
+// turns): rays at a car's bonnet height above the ground under the vehicle (a tall vehicle's centre lies
+// above a car's roof), along its centre line and near either side. Nothing within `range`: no value.
+// Buildings and other still geometry are not bodies and are left to the route.
+std::optional<float> body_ahead(const engine::Scene& scene, const engine::Transform& car,
+                                const engine::Vec3& path, float range);
 
 class LaneDriver {
   public:
