@@ -47,11 +47,13 @@ const QualityLevel& quality_level(int level) {
     // Render scale, shadow map side and particle share per level, measured with bench/bench_render on Mesa's
     // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on).
     // There the pixels' shading is most of the cost: drawing 60 % of the width and height and stretching the
-    // picture back costs about half of drawing every pixel, and the sun's shadow (its pass and the look-up)
-    // adds about a third again whatever the map's size, so the default goes without it. Mesa rasterises
-    // the draws only once they are all submitted (at the stretch) while the game's thread waits, so the
-    // walk and the vertex work count in full: at the default level a frame is roughly a quarter
-    // submission, half the world's pixels and a quarter the stretch onto the window.
+    // picture back costs about half of drawing every pixel, and the sun's shadow adds a third to a half
+    // again, so the default goes without it. Nearly all of that is its look-up in every shadowed pixel (four
+    // filtered taps at the highest level): its map is kept between frames and only what moves is drawn into
+    // it again, and shapes beyond the shadowed square skip the look-up. Mesa rasterises the draws only once
+    // they are all submitted (at the stretch) while the game's thread waits, so the walk and the vertex work
+    // count in full: at the default level a frame is roughly a quarter submission, half the world's pixels
+    // and a quarter the stretch onto the window.
     static const QualityLevel kLevels[kQualityLevels] = {
         {"Lowest", 0.45f, 0, 0.15f}, {"Low", 0.5f, 0, 0.2f},        {"Medium", 0.55f, 0, 0.25f},
         {"High", 0.6f, 0, 0.3f},     {"Higher", 0.85f, 1024, 0.6f}, {"Best", 1.0f, 2048, 1.0f},
