@@ -16,6 +16,7 @@
 #include "scenes/Scenes.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,14 @@ constexpr int kLargeGridLines = 10; // the smallest grid of roads that holds 1,0
 
 // The city level on a grid of `grid_lines` roads, with the fire engine out of the garage and the traffic
 // asked to hold `traffic` vehicles. A larger grid than the game's spawns all over itself, so it fills up.
+// The runtime's seed decides where the traffic spawns and so how the district's junctions lock up once it is
+// full. Asked for 1,000, seed 1 locks the game's own district solid at 517 within the first minute (no
+// vehicle moves again); seed 2 keeps a few moving and fills as the game's own runs do: some 730 after four
+// minutes, and slowly more.
+constexpr std::uint64_t kSeed = 2;
+
 struct City {
-    Runtime rt{1};
+    Runtime rt{kSeed};
     kit::RoadTraffic* traffic = nullptr;
 
     City(int traffic_count, int grid_lines) {
@@ -53,7 +60,7 @@ struct City {
         rt.frame(kDt);
         if (Selectable* car1 = ui::find_control("Car1")) car1->press();
         // Fill up, then let it settle. A city too small for the count keeps taking a few more as its traffic
-        // spreads out: four game minutes of it at most.
+        // spreads out: four game minutes of it at most, as long as the game's own runs take to hold some 715.
         for (int f = 0; f < 240 * kFramesPerSecond && traffic && traffic->ai_vehicle_count() < traffic_count;
              ++f)
             rt.frame(kDt);
@@ -63,18 +70,25 @@ struct City {
 };
 
 // Wall time per game second of the whole city (frames of 1/60 s, fixed steps of 0.02 s). Arguments: traffic
-// vehicles, grid lines, siren (0 off, 1 on). Asked for 1,000, the game's own grid holds 517 to 522 here
-// (the spawner keeps trying every frame; a headless game run with --traffic 1000 holds some 720 after four
-// minutes and slowly more), so there the cost per vehicle, (time at N - time at 0) / the vehicles present, is
-// read at 50, 200 and 1,000 asked; the ten-line grid, the smallest that holds 1,000, reads it up to 1,000.
+// vehicles, grid lines, siren (0 off, 1 on). Asked for 1,000, the game's own grid holds some 730 here (the
+// spawner keeps trying every frame), so there the cost per vehicle, (time at N - time at 0) / the vehicles
+// present ("traffic"), is read at 50, 200 and 1,000 asked; the ten-line grid, the smallest that holds 1,000,
+// reads it up to 1,000. "shapes_per_ray" is how many shapes a raycast tested exactly, on average, while
+// timed: what a full district's obstacle rays cost.
 void BM_CityGameSecond(benchmark::State& state) {
     City city(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     // With the third argument 1 the fire engine's siren is on: every vehicle checks whether to make way.
     if (state.range(2) != 0)
         if (auto* gm = game::GameManager::Instance.get()) gm->Start_Seiran = true;
+    auto* world = city.rt.scene().find_system<PhysicsWorld>();
+    const PhysicsWorld::RayCounts before = world ? world->ray_counts() : PhysicsWorld::RayCounts{};
     for (auto _ : state)
         city.rt.run_frames(kFramesPerSecond, kDt);
+    const PhysicsWorld::RayCounts after = world ? world->ray_counts() : PhysicsWorld::RayCounts{};
     state.counters["traffic"] = city.vehicles();
+    const auto rays = static_cast<double>(after.rays - before.rays);
+    state.counters["shapes_per_ray"] =
+        rays > 0 ? static_cast<double>(after.shapes_tested - before.shapes_tested) / rays : 0.0;
 }
 BENCHMARK(BM_CityGameSecond)
     ->Args({0, scenes::kStandardGridLines, 0})

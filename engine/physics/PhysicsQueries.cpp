@@ -141,8 +141,10 @@ bool ray_shape(const btCollisionShape& shape, const btTransform& pose, const btV
     return ray_shape(shape, pose, pose.inverse(), from, to, t, normal);
 }
 
-// Whether the segment from a along d (t in 0..1) crosses the box lo..hi.
-bool segment_crosses_box(const btVector3& a, const btVector3& d, const btVector3& lo, const btVector3& hi) {
+// Whether the segment from a along d (t in 0..1) crosses the box lo..hi, and where it enters it (0 when it
+// starts inside).
+bool segment_enters_box(const btVector3& a, const btVector3& d, const btVector3& lo, const btVector3& hi,
+                        float& enter) {
     float t0 = 0.0f, t1 = 1.0f;
     for (int i = 0; i < 3; ++i) {
         if (std::fabs(d[i]) < 1e-12f) {
@@ -156,7 +158,13 @@ bool segment_crosses_box(const btVector3& a, const btVector3& d, const btVector3
         t1 = std::min(t1, tb);
         if (t0 > t1) return false;
     }
+    enter = t0;
     return true;
+}
+
+bool segment_crosses_box(const btVector3& a, const btVector3& d, const btVector3& lo, const btVector3& hi) {
+    float enter;
+    return segment_enters_box(a, d, lo, hi, enter);
 }
 
 struct AabbCollect final : btBroadphaseAabbCallback {
@@ -237,6 +245,10 @@ constexpr float kBodyCell = 16.0f;  // metres
 constexpr float kBodySlack = 1.0f;  // how far a body's bounds may grow by requested moves before a rebuild
 constexpr float kStaticPad = 0.05f; // static bounds and short rays, a little widened for rounding
 constexpr float kShortRay = 64.0f;  // rays this long along the ground or shorter look in the grids
+// A body's bounds as it stands, widened a hair so that rounding never puts a shape's surface outside them.
+constexpr float kBoundsPad = 1e-3f; // metres
+// Of the ray's length: how much nearer than a hit a body's bounds must begin for its shapes to be tested.
+constexpr float kEnterSlack = 1e-5f;
 int body_cell(float v) {
     float c = std::floor(v / kBodyCell);
     if (!(c > -1e9f)) return -(1 << 30);
@@ -354,6 +366,7 @@ std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& 
     const btVector3 a = to_bt(from), b = to_bt(to);
     if ((b - a).length2() < 1e-16f) return std::nullopt;
     RayCandidates cand(a, b);
+    ++ray_counts.rays;
     ColliderRecord* best = nullptr;
     float best_t = 2.0f;
     btVector3 best_n(0, 0, 0);
@@ -363,6 +376,7 @@ std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& 
         if (!hit_triggers && rec->collider->is_trigger()) return;
         float t;
         btVector3 n;
+        ++ray_counts.shapes_tested;
         if (!ray_shape(shape, pose, a, b, t, n) || t > best_t) return;
         if (t == best_t && best && best->serial < rec->serial) return;
         if (accept && !accept(*rec->collider)) return;
@@ -416,9 +430,27 @@ std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& 
                 Rigidbody::Body& body = *c.body;
                 if (body.ray_stamp == stamp) continue;
                 body.ray_stamp = stamp;
-                if (in_broadphase(*body.rb)) consider_body(body.rb.get());
+                if (!in_broadphase(*body.rb)) continue;
+                // Its shapes lie inside its bounds as it stands now (tighter than what the grid and the
+                // broadphase hold, which reach ahead of a moving body): a ray that misses them misses the
+                // body, and none of its shapes is hit nearer than where the ray enters them.
+                btVector3 body_lo, body_hi;
+                body.rb->getAabb(body_lo, body_hi);
+                const btVector3 pad(kBoundsPad, kBoundsPad, kBoundsPad);
+                float enter;
+                if (segment_enters_box(a, b - a, body_lo - pad, body_hi + pad, enter))
+                    ray_bodies.push_back({enter, &body});
             }
         }
+        // Nearest bounds first: once a hit lies nearer than where the next body's bounds begin, no body from
+        // there on can be hit nearer (and an equally near hit of an older collider still gets its test).
+        std::sort(ray_bodies.begin(), ray_bodies.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (const auto& [enter, body] : ray_bodies) {
+            if (best && enter > best_t + kEnterSlack) break;
+            consider_body(body->rb.get());
+        }
+        ray_bodies.clear();
     } else {
         world->getBroadphase()->rayTest(a, b, cand);
         for (const btCollisionObject* o : cand.objects) {
@@ -450,6 +482,10 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     Impl::Filter accept;
     if (ignore) accept = [ignore](const Collider& c) { return &c != ignore; };
     return impl_->ray(origin, to, hit_triggers, accept);
+}
+
+PhysicsWorld::RayCounts PhysicsWorld::ray_counts() const {
+    return impl_->ray_counts;
 }
 
 bool PhysicsWorld::any_body_near(const Vec3& a, const Vec3& b, const Rigidbody* ignore) const {

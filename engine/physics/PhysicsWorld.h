@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,14 @@ class PhysicsWorld final : public SceneSystem {
 
     // Live bodies in the world.
     int body_count() const;
+
+    // What the raycasts have cost so far: rays cast, and the shapes they tested exactly (those whose
+    // bounds the ray crossed).
+    struct RayCounts {
+        std::uint64_t rays = 0;
+        std::uint64_t shapes_tested = 0;
+    };
+    RayCounts ray_counts() const;
 
     Scene& scene() const { return *scene_; }
     struct Impl;

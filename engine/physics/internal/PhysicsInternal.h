@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace engine::physics_detail {
@@ -197,6 +198,9 @@ struct PhysicsWorld::Impl {
     bool static_grid_stale = true;
     std::uint64_t ray_stamp = 0;
     void refresh_static_grid();
+    // A short ray's bodies with where it enters their bounds (scratch space), and what rays have cost.
+    std::vector<std::pair<float, Rigidbody::Body*>> ray_bodies;
+    PhysicsWorld::RayCounts ray_counts;
 
     physics_detail::ColliderRecord* record_of(const btCollisionObject* o, int child_index) const;
     using Filter = std::function<bool(const Collider&)>;

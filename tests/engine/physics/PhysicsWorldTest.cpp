@@ -465,4 +465,76 @@ TEST_F(PhysicsFixture, ShortRaysFindWhatTheSameRayMadeLongFinds) {
     EXPECT_GT(agreed_hits, 300);
 }
 
+// A lane of kinematic boxes the way a jammed road holds its traffic: a queue, and a pile standing almost on
+// top of itself, all moved this step (so their broadphase bounds reach ahead of them). Short rays along it
+// must find what the same ray made long finds, of two surfaces at the same distance the older one, and a
+// ray from behind a queue tests the shapes near its hit only, not every body its path crosses.
+TEST_F(PhysicsFixture, RaysAlongAJammedLaneFindTheNearestBodyAndTestOnlyThoseNearIt) {
+    std::vector<Rigidbody*> bodies;
+    std::vector<Vec3> spots;
+    for (int i = 0; i < 20; ++i)
+        spots.push_back(Vec3(0.0f, 0.8f, 6.0f * static_cast<float>(i))); // a queue
+    for (int i = 0; i < 30; ++i)
+        spots.push_back(Vec3(0.0f, 0.8f, 200.0f + 0.11f * static_cast<float>(i % 17)));
+    // Made far end first, so the nearest box is the youngest.
+    for (auto it = spots.rbegin(); it != spots.rend(); ++it) {
+        GameObject& g = scene().create("car");
+        g.transform().set_position(*it - Vec3(0.0f, 0.0f, 0.3f));
+        g.add_component<BoxCollider>(Vec3(1.8f, 1.5f, 4.4f));
+        auto& rb = g.add_component<Rigidbody>(1200.0f);
+        rb.set_kinematic(true);
+        rb.set_use_gravity(false);
+        bodies.push_back(&rb);
+    }
+    steps(1);
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        bodies[i]->move_position(spots[spots.size() - 1 - i]);
+    steps(1);
+    PhysicsWorld& world = scene().system<PhysicsWorld>();
+
+    // From behind the queue: the last car of it, 4 m ahead, and only a few shapes tested for it.
+    const auto before = world.ray_counts();
+    auto hit = world.raycast(Vec3(0.0f, 0.8f, -6.2f), kForward, 60.0f);
+    const auto after = world.ray_counts();
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 4.0f, 1e-3f);
+    EXPECT_EQ(after.rays - before.rays, 1u);
+    EXPECT_LE(after.shapes_tested - before.shapes_tested, 2u) << "of the ten cars the ray's path crosses";
+
+    // Along the whole lane, from inside cars and from the gaps, forwards and backwards.
+    Random& rnd = rt.random();
+    int hits = 0;
+    for (int k = 0; k < 600; ++k) {
+        Vec3 o(rnd.range_float(-0.5f, 0.5f), rnd.range_float(0.2f, 1.4f), rnd.range_float(-10.0f, 210.0f));
+        if (k % 3 == 0) o.z = 200.0f + rnd.range_float(-3.0f, 4.0f); // in and around the pile
+        Vec3 d(rnd.range_float(-0.05f, 0.05f), 0.0f, k % 2 ? 1.0f : -1.0f);
+        float reach = rnd.range_float(2.0f, 40.0f);
+        auto near = world.raycast(o, d, reach);
+        auto far = world.raycast(o, d, 300.0f);
+        if (far && std::fabs(far->distance - reach) < 1e-3f) continue;
+        if (!far || far->distance > reach) {
+            EXPECT_FALSE(near) << "ray " << k;
+            continue;
+        }
+        ASSERT_TRUE(near) << "ray " << k;
+        EXPECT_EQ(near->collider, far->collider) << "ray " << k;
+        EXPECT_NEAR(near->distance, far->distance, 1e-4f);
+        ++hits;
+    }
+    EXPECT_GT(hits, 300);
+
+    // Two cars side by side with their fronts level: the older one is hit, whichever lies first.
+    for (float x : {-0.45f, 0.45f}) {
+        GameObject& g = scene().create(x < 0.0f ? "older" : "younger");
+        g.transform().set_position(Vec3(x + 20.0f, 0.8f, x < 0.0f ? 50.0f : 51.0f));
+        g.add_component<BoxCollider>(Vec3(1.0f, 1.5f, x < 0.0f ? 4.4f : 6.4f));
+        g.add_component<Rigidbody>(1200.0f).set_kinematic(true);
+    }
+    steps(1);
+    auto level = world.raycast(Vec3(20.0f, 0.8f, 40.0f), kForward, 20.0f);
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->game_object().name(), "older");
+    EXPECT_NEAR(level->distance, 7.8f, 1e-3f);
+}
+
 } // namespace
