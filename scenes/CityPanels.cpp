@@ -13,6 +13,8 @@
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/CityBehaviours.h"
 #include "game/missions/SpeedPanelActive.h"
+#include "game/promo/IAS_Handler.h"
+#include "game/promo/PromoStrip.h"
 #include "kit/Minimap.h"
 #include "scenes/CityParts.h"
 #include "scenes/Content.h"
@@ -120,8 +122,13 @@ void build_pause_and_exit(CityBuild& b) {
     // The promotion banners: one main banner beside the pause menu, three back-screen ones under the quit
     // dialog, and the manager that fills them.
     make_banner_view(ui["PauseBanner"], 1, false);
-    for (int i = 1; i <= 3; ++i)
+    // The strip under the quit dialog shows only with a banner in it.
+    auto& back_strip = ui["PromoBackscreen"].add_component<game::PromoStrip>();
+    for (int i = 1; i <= 3; ++i) {
         make_banner_view(ui["BackscreenBanner" + std::to_string(i)], i, true);
+        back_strip.banners.push_back(
+            ui["BackscreenBanner" + std::to_string(i)].get_component<game::IAS_Handler>());
+    }
     add_promo_manager(b.scene, b.gm->BundleIDString, content().city_promo);
     // The player's settings and the controls help, reached from the pause menu as from the menu, over the
     // pause menu and the quit dialog.

@@ -298,11 +298,16 @@ game::PlayerSettings& wire_menu_panels(Scene& s, game::MainMenu& menu) {
         make_banner_view(panels["MainBanner" + std::to_string(i)], i, false);
         make_banner_view(panels["BackscreenBanner" + std::to_string(i)], i, true);
     }
-    // The strip behind the main banners, with its heading, waits for one of them to show a picture.
+    // The strips behind the main banners (with its heading) and under the quit dialog wait for one of their
+    // banners to show a picture.
     auto& strip = panels["PromoStrip"].add_component<game::PromoStrip>();
     strip.heading = &panels["PromoStripTitle"];
-    for (int i = 1; i <= 3; ++i)
+    auto& back_strip = panels["PromoBackscreen"].add_component<game::PromoStrip>();
+    for (int i = 1; i <= 3; ++i) {
         strip.banners.push_back(panels["MainBanner" + std::to_string(i)].get_component<game::IAS_Handler>());
+        back_strip.banners.push_back(
+            panels["BackscreenBanner" + std::to_string(i)].get_component<game::IAS_Handler>());
+    }
     add_promo_manager(s, menu.BundleIDString, content().menu_promo);
 
     // The level start: fade, loading screen with its bar, and the panel before an advert.

@@ -3,12 +3,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/gameplay/GameManager.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 
-#include <limits>
+#include <algorithm>
+#include <vector>
 
 namespace game {
 
@@ -38,21 +41,30 @@ void StuckHint::back_to_road() {
     kit::RoadTraffic* traffic = gm ? gm->traffic_system.get() : nullptr;
     if (!car || !traffic) return;
     const engine::Vec3 at = car->position();
-    float best = std::numeric_limits<float>::max();
-    engine::Vec3 spot = at, along(0, 0, 1);
+    struct Spot {
+        float d;
+        engine::Vec3 p, along;
+    };
+    std::vector<Spot> spots;
     for (const kit::Lane& lane : traffic->graph.lanes)
         for (std::size_t i = 0; i + 1 < lane.points.size(); ++i) {
             const engine::Vec3 p = lane.points[i];
-            const float d = glm::length(engine::Vec3(p.x - at.x, 0, p.z - at.z));
-            if (d < best) {
-                best = d;
-                spot = p;
-                along = lane.points[i + 1] - p;
-            }
+            spots.push_back(
+                {glm::length(engine::Vec3(p.x - at.x, 0, p.z - at.z)), p, lane.points[i + 1] - p});
         }
-    if (best == std::numeric_limits<float>::max()) return;
-    car->set_position(spot + engine::Vec3(0, 2.0f, 0));
-    car->set_euler_angles(engine::Vec3(0, engine::yaw_of(along), 0));
+    if (spots.empty()) return;
+    std::sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.d < b.d; });
+    // The nearest lane point with no other vehicle on it: a vehicle wedged on a car in its lane, or boxed in
+    // by a queue, would land back where it stood.
+    const Spot* pick = &spots.front();
+    if (auto* world = scene().find_system<engine::PhysicsWorld>())
+        for (std::size_t k = 0; k < spots.size() && k < kSpotsTried; ++k)
+            if (clear_of_vehicles(*world, spots[k].p, *car)) {
+                pick = &spots[k];
+                break;
+            }
+    car->set_position(pick->p + engine::Vec3(0, 2.0f, 0));
+    car->set_euler_angles(engine::Vec3(0, engine::yaw_of(pick->along), 0));
     if (auto* body = car->game_object().get_component<engine::Rigidbody>()) {
         body->set_velocity(engine::Vec3(0));
         body->set_angular_velocity(engine::Vec3(0));
@@ -60,6 +72,15 @@ void StuckHint::back_to_road() {
     stuck_for_ = 0.0f;
     if (engine::GameObject* h = hint.get()) h->set_active(false);
     engine::log("Back to the road");
+}
+
+bool StuckHint::clear_of_vehicles(const engine::PhysicsWorld& world, const engine::Vec3& spot,
+                                  const engine::Transform& own) {
+    for (engine::Collider* c : world.overlap_sphere(spot + engine::Vec3(0, 1.2f, 0), kClearRadius)) {
+        engine::Rigidbody* body = c->attached_rigidbody();
+        if (body && !body->game_object().transform().is_child_of(own)) return false;
+    }
+    return true;
 }
 
 } // namespace game

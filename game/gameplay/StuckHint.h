@@ -7,18 +7,31 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 
+#include <cstddef>
+
+namespace engine {
+class PhysicsWorld;
+class Transform;
+} // namespace engine
+
 namespace game {
 
 class StuckHint : public engine::Behaviour {
   public:
     static constexpr float kStuckSeconds = 5.0f;
     static constexpr float kStillKmh = 1.0f;
+    static constexpr float kClearRadius = 4.5f;    // metres round a lane point free of other vehicles
+    static constexpr std::size_t kSpotsTried = 64; // nearest lane points tried before taking the nearest
 
     engine::Ref<engine::GameObject> hint; // the panel with the button, hidden until the vehicle is stuck
 
     void update() override;
-    // The button: the vehicle on the nearest lane point, facing along the lane, at rest.
+    // The button: the vehicle on the nearest lane point with no other vehicle on it, facing along the lane,
+    // at rest.
     void back_to_road();
+    // Whether no vehicle but `own` (and what it carries) lies within kClearRadius of the lane point.
+    static bool clear_of_vehicles(const engine::PhysicsWorld& world, const engine::Vec3& spot,
+                                  const engine::Transform& own);
     float stuck_for() const { return stuck_for_; }
 
   private:

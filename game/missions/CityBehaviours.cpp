@@ -9,6 +9,7 @@
 #include "game/gameplay/GameUI.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/CALLSYSTEM.h"
+#include "game/missions/TaskGate.h"
 #include "kit/FollowCamera.h"
 #include "kit/Minimap.h"
 #include "kit/VehicleController.h"
@@ -107,7 +108,7 @@ void Speedometer::update() {
 
 void HintUntil::update() {
     GameObject* other = shown.get();
-    if (other && other->active_in_hierarchy()) game_object().set_active(false);
+    if ((other && other->active_in_hierarchy()) || TaskGate::story_busy()) game_object().set_active(false);
 }
 
 void SiteMarkers::update() {

@@ -55,7 +55,8 @@ class Speedometer : public engine::Behaviour {
 };
 
 // A hint that has done its job once something else shows (the first call's panel for the first game's
-// hint): it hides its own object for the rest of the level.
+// hint), or once a story mission opens, where a hint about calls would mislead: it hides its own object for
+// the rest of the level.
 class HintUntil : public engine::Behaviour {
   public:
     engine::Ref<engine::GameObject> shown;

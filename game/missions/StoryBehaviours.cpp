@@ -229,7 +229,10 @@ void StoryDirector::awake() {
 }
 
 Transform* StoryDirector::next_point() const {
-    // A goal shows only while its mission's objects do, so the running mission's goals are the ones on.
+    // A goal shows only while its mission's objects do, so the running mission's goals are the ones on; once
+    // the result is given there is nowhere left to go.
+    const game::Mission_Manager* mm = missions();
+    if (!mm || !mm->running()) return nullptr;
     for (auto it = map_targets.rbegin(); it != map_targets.rend(); ++it)
         if (on(*it)) return &(*it)->transform();
     return nullptr;

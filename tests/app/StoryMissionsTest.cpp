@@ -154,7 +154,8 @@ TEST_P(StoryMissionSuccess, PlayedToSuccessByDriving) {
     EXPECT_FALSE(shown(mps().Mission_completed_panel));
     EXPECT_TRUE(shown(mm().MainParent_MissionPoints));
     EXPECT_FALSE(game::GameManager::Instance->IsMissionIsActive);
-    EXPECT_FALSE(shown(mm().MissionResetpointButton)); // hidden again by the result
+    EXPECT_FALSE(shown(mm().MissionResetpointButton));    // hidden again by the result
+    EXPECT_EQ(game::MissionArrowTarget::pick(), nullptr); // the mission is over: nowhere to guide to
     if (k == 5) {
         // The yard holds both of the tow job's finish triggers: one payment, and the run is over.
         EXPECT_FALSE(mm().MissionActive[4]);

@@ -1,8 +1,10 @@
 // One task at a time in the city: a call waits while the other dispatcher's call rings or its job runs, the
 // mission rings dim and stay shut during a call job, an unanswered call counts as declined after 20 s, and
 // a ring opens only for a vehicle that drove into it.
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Navigator.h"
+#include "game/gameplay/StuckHint.h"
 #include "game/menu/PlayerSettings.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/MisisonCallSystem.h"
@@ -127,8 +129,11 @@ TEST_F(OneTaskCity, RingsDimAndStayShutWhileACallJobRuns) {
 }
 
 TEST_F(OneTaskCity, ARingThatComesBackOnRoundTheVehicleStaysShutUntilItLeaves) {
+    ASSERT_TRUE(shown(gm().Tutorial_animatior)); // the first game's hint about calls
     drive_into_ring(4);
     ASSERT_TRUE(shown(mps().MisisonPanels[3]));
+    rt.frame(kDt);
+    EXPECT_FALSE(shown(gm().Tutorial_animatior)); // a story mission opened: the hint about calls goes
     press("Mission_cancel");
     // As after a result: the rings go while a mission runs and come back with the vehicle standing in one.
     mm().Misison_Objects(true, 3);
@@ -158,6 +163,35 @@ TEST_F(OneTaskCity, AVehicleHeldByTheCitysEdgeGetsBackToTheRoad) {
     const Vec3 lane = scenes::city_layout().nearest_lane_point(t.position());
     EXPECT_LT(glm::length(Vec3(lane.x - t.position().x, 0, lane.z - t.position().z)), 1.0f);
     EXPECT_EQ(logs.count("Back to the road"), 1);
+}
+
+// A vehicle wedged on a car in its lane, or boxed in by a queue, would land back where it stood: the way back
+// takes the nearest lane point no other vehicle covers.
+TEST_F(OneTaskCity, BackToTheRoadSkipsALanePointAnotherVehicleCovers) {
+    Transform& t = truck().transform();
+    auto* stuck = rt.find_any("StuckHint")->get_component<game::StuckHint>();
+    ASSERT_NE(stuck, nullptr);
+    const Vec3 from(-215.0f, 2.0f, 0.0f);
+    auto flat = [](Vec3 v) { return glm::length(Vec3(v.x, 0, v.z)); };
+    t.set_position(from);
+    rt.frame(kDt);
+    stuck->back_to_road();
+    const Vec3 first = t.position();
+    ASSERT_LT(flat(first - from), 60.0f);
+    GameObject& blocker = rt.scene().create("CarOnTheLane");
+    blocker.transform().set_position(first - Vec3(0, 1.2f, 0));
+    blocker.add_component<BoxCollider>(Vec3(1.9f, 1.4f, 4.4f));
+    blocker.add_component<Rigidbody>(1200.0f).set_kinematic(true);
+    t.set_position(from);
+    rt.frame(kDt);
+    stuck->back_to_road();
+    EXPECT_GT(flat(t.position() - first), game::StuckHint::kClearRadius);
+    EXPECT_LT(flat(t.position() - from), 80.0f); // still one of the nearest
+    rt.scene().destroy(blocker);
+    t.set_position(from);
+    rt.frame(kDt);
+    stuck->back_to_road();
+    EXPECT_LT(flat(t.position() - first), 0.5f); // with the lane clear again, the nearest point
 }
 
 // The hint's key comes from the controls table: T by default, shown on the button, and once rebound the new
