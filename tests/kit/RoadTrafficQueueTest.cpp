@@ -1,6 +1,6 @@
 // Road traffic and standing queues: a vehicle turning through a junction into a lane where others stand stops
-// behind the queue's tail with a gap (waiting at its own lane's end while the queue leaves it no room past the
-// crossing), and a vehicle spawned behind a standing one never runs into it.
+// behind the queue's tail with a gap (waiting at its own lane's end while the queue leaves it no room past
+// the crossing), and a vehicle spawned behind a standing one never runs into it.
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
