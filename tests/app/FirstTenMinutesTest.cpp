@@ -1,8 +1,9 @@
-// A new player's first ten minutes, played headless by the bots from a fresh store: from the menu's START
-// the demo pilot takes calls for ten minutes of game time, and the mission bot wins the first district's six
-// story missions, which opens the next district. All the while one task at a time: never two calls ringing
-// or two countdowns up at once, no mission intro over a running job, and no vehicle held on the throttle
-// without moving for longer than the stuck hint allows without the hint showing (a player then presses it).
+// A new player's first ten minutes, played headless by the bots from a fresh store: from the menu's START a
+// drive straight on until the vehicle is stuck and the hint's way back, then the demo pilot takes calls for
+// ten minutes of game time; and the mission bot wins the first district's six story missions, which opens
+// the next district. All the while one task at a time: no call ringing over the other dispatcher's call or
+// job, never two countdowns up at once, no mission intro over a running job, and no vehicle held on the
+// throttle without moving for longer than the stuck hint allows without the hint showing.
 #include "app/runner/BotInput.h"
 #include "app/runner/DemoPilot.h"
 #include "app/runner/HeadlessRunner.h"
@@ -38,7 +39,7 @@ using app::bot::shown;
 // What the player sees, checked every frame: the faults of the rules above, with the game time of the first
 // few, and how many calls each dispatcher made (so "never both" is not met by neither ever ringing).
 struct OneTaskWatch {
-    int both_ringing = 0, two_countdowns = 0, intro_over_job = 0, stuck_without_hint = 0;
+    int ring_over_other = 0, two_countdowns = 0, intro_over_job = 0, stuck_without_hint = 0;
     int first_calls = 0, second_calls = 0, hints_pressed = 0;
     long frames_watched = 0; // frames of the city seen, so a watch that saw nothing cannot pass
     // Whether the watch takes the hint's way out as a player would; the mission bot has its own (the
@@ -63,8 +64,9 @@ struct OneTaskWatch {
         second_calls += busy2 && !busy2_;
         busy1_ = busy1;
         busy2_ = busy2;
-        if (shown(first->CallUI_Object) && shown(second->UI_call_Panel))
-            fault(both_ringing, "both dispatchers ring");
+        // A call never rings while the other dispatcher's call rings, its job runs or its result shows.
+        if ((shown(first->CallUI_Object) && busy2) || (shown(second->UI_call_Panel) && busy1))
+            fault(ring_over_other, "a call rings over the other dispatcher's call or job");
         const int countdowns = int(shown(first->time_Panel)) + int(shown(second->time_Panel)) +
                                int(shown(mps->Mission1Time_Panel));
         if (countdowns > 1) fault(two_countdowns, "two countdowns on screen");
@@ -154,7 +156,7 @@ struct FirstTenMinutes : ::testing::Test {
     }
     void expect_one_task_at_a_time() {
         EXPECT_GT(watch.frames_watched, 10000);
-        EXPECT_EQ(watch.both_ringing, 0) << watch.faults << timeline;
+        EXPECT_EQ(watch.ring_over_other, 0) << watch.faults << timeline;
         EXPECT_EQ(watch.two_countdowns, 0) << watch.faults << timeline;
         EXPECT_EQ(watch.intro_over_job, 0) << watch.faults << timeline;
         EXPECT_EQ(watch.stuck_without_hint, 0) << watch.faults << timeline;
@@ -163,6 +165,19 @@ struct FirstTenMinutes : ::testing::Test {
 
 TEST_F(FirstTenMinutes, DemoLoopTakesCallsForTenMinutesOneTaskAtATime) {
     start_from_the_menu();
+    // A new player's first drive: the fire engine, then W held straight on until it can go no further; the
+    // hint offers the way back to the road, which the watch takes as a player would.
+    ASSERT_TRUE(app::bot::press("Car1"));
+    ASSERT_TRUE(play(
+        [&] {
+            if (kit::VehicleController* vc = app::bot::controller()) vc->set_input(1.0f, 0.0f, 0.0f);
+            return watch.hints_pressed > 0;
+        },
+        120.0))
+        << watch.faults;
+    // Back to the garage, from where the demo pilot plays on.
+    ASSERT_TRUE(app::bot::press("HomeActive"));
+    ASSERT_TRUE(runner->advance());
     auto& pilot = rt.scene().create("DemoPilot").add_component<app::DemoPilot>();
     pilot.keep_going = true;
     pilot.on_event = note();
