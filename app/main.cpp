@@ -1,5 +1,6 @@
 // Entry point of the siren-city executable: the game in a desktop window, or headless for tests and bots.
 #include "app/desktop/DesktopApp.h"
+#include "app/render/Warmup.h"
 #include "app/runner/App.h"
 #include "app/runner/CommandLine.h"
 #include "app/runner/Demo.h"
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
         return app::desktop::run_window(runner, cl);
     };
     setup.offscreen = app::desktop::attach_offscreen;
+    // The shader programs get ready while the content loads and the window opens.
+    setup.before_drawing_run = [](const app::CommandLine&) { app::render::ProgramWarmup::start_early(); };
     setup.display_available = app::desktop::display_available;
-    return app::run_app(argc, argv, setup, std::cin, std::cout, std::cerr);
+    const int status = app::run_app(argc, argv, setup, std::cin, std::cout, std::cerr);
+    app::render::ProgramWarmup::discard_early();
+    return status;
 }

@@ -64,6 +64,7 @@ app::AppSetup game_setup() {
     app::add_drive_hooks(setup.hooks);
     setup.demo = app::run_demo;
     setup.display_available = app::desktop::display_available;
+    setup.before_drawing_run = [](const app::CommandLine&) { app::render::ProgramWarmup::start_early(); };
     return setup;
 }
 
@@ -154,6 +155,7 @@ int child(const std::string& mode, long long t0, int width, int height, double m
             argv.push_back(a.c_str());
         std::ostringstream out, err;
         const int rc = app::run_app(static_cast<int>(argv.size()), argv.data(), setup, script, out, err);
+        app::render::ProgramWarmup::discard_early();
         if (rc != 0 && !(mode == "minute" && reported))
             std::fprintf(stderr, "exit %d: %s", rc, err.str().c_str());
         return reported ? 0 : 1;
@@ -164,6 +166,7 @@ int child(const std::string& mode, long long t0, int width, int height, double m
     std::istringstream none;
     std::ostringstream out, err;
     app::run_app(static_cast<int>(argv.size()), argv.data(), setup, none, out, err);
+    app::render::ProgramWarmup::discard_early();
     if (!reported) std::fprintf(stderr, "%s", err.str().c_str());
     return reported ? 0 : 1;
 }

@@ -8,17 +8,26 @@
 #include "app/render/Renderer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace app::render {
 
 class ProgramWarmup {
   public:
-    // Starts warming the programs of quality level `level` for a picture of width × height. Null when that
+    // Starts warming the programs of quality level `level` for a picture of width × height; or, when the
+    // process began one with start_early, hands that one over with this level and size. Null when that
     // cannot help: Mesa's shader cache is switched off (MESA_SHADER_CACHE_DISABLE), so nothing compiled in
     // another context reaches the game's.
     static std::unique_ptr<ProgramWarmup> start(int level, int width, int height);
+    // Begins a warm-up before the game knows the level and the picture (its store and window come later):
+    // its thread readies its own context and renderer, then waits for start() to hand it over. One per
+    // process; one not handed over stops when the process ends.
+    static void start_early();
+    // Stops an early warm-up nobody took over; for the end of main, before the driver goes away.
+    static void discard_early();
     // Stops after the program under way and waits for the thread.
     ~ProgramWarmup();
     ProgramWarmup(const ProgramWarmup&) = delete;
@@ -31,8 +40,13 @@ class ProgramWarmup {
     static bool shader_cache_on();
 
   private:
-    ProgramWarmup(int level, int width, int height);
-    int level_;
+    ProgramWarmup();
+    // Sets what to warm; the thread starts on it once its renderer is ready.
+    void configure(int level, int width, int height);
+    std::mutex mutex_;
+    std::condition_variable configured_;
+    bool have_setting_ = false;
+    int level_ = 0, width_ = 0, height_ = 0;
     std::shared_ptr<WarmupProgress> progress_ = std::make_shared<WarmupProgress>();
     std::atomic<bool> stop_ = false;
     std::thread thread_;

@@ -58,6 +58,7 @@ int run(const CommandLine& cl, const AppSetup& setup, std::istream& in, std::ost
             return 2;
         }
     }
+    if (setup.before_drawing_run && (cl.window || cl.render)) setup.before_drawing_run(cl);
     // The content first: a broken data file stops the game here, before any scene starts.
     DataRootScope data_root(cl.data_root);
     if (setup.load_content) {

@@ -34,6 +34,9 @@ struct AppSetup {
     std::function<std::shared_ptr<void>(HeadlessRunner&, const CommandLine&, std::string& error)> offscreen;
     // Whether a window can be shown here; empty: never.
     std::function<bool()> display_available;
+    // Called once the command line is read, before anything else starts, for a run that will draw (in the
+    // window or offscreen): the renderer can begin readying its programs there. Empty: nothing.
+    std::function<void(const CommandLine&)> before_drawing_run;
     // Reads and checks the scenes' data files (throwing engine::data::DataError on a broken one) before
     // anything starts. Empty: the build reads no content.
     std::function<void()> load_content;

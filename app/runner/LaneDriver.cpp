@@ -227,6 +227,25 @@ bool LaneDriver::unstick(const Transform& car, kit::VehicleController& vc, float
     return false;
 }
 
+std::optional<float> body_ahead(const Scene& scene, const Transform& car, const Vec3& path, float range) {
+    const PhysicsWorld* world = scene.find_system<PhysicsWorld>();
+    if (!world || glm::length(Vec3(path.x, 0, path.z)) < 1e-4f) return std::nullopt;
+    const Vec3 along = glm::normalize(Vec3(path.x, 0, path.z));
+    const Collider* own = car.game_object().get_component<Collider>();
+    const Vec3 p = car.position();
+    float ground = p.y - 1.0f;
+    if (auto down = world->raycast(p + Vec3(0, 1.0f, 0), Vec3(0, -1, 0), 12.0f, false, own))
+        ground = down->point.y;
+    const Vec3 right = glm::normalize(glm::cross(Vec3(0, 1, 0), along));
+    const Vec3 origin = Vec3(p.x, ground + 0.9f, p.z) + ground_heading(car) * 2.5f;
+    std::optional<float> nearest;
+    for (float side : {0.0f, -1.0f, 1.0f})
+        if (auto hit = world->raycast(origin + right * side, along, range, false, own))
+            if (hit->collider->attached_rigidbody() && (!nearest || hit->distance < *nearest))
+                nearest = hit->distance;
+    return nearest;
+}
+
 float corner_speed(const std::vector<Vec3>& route, std::size_t next, const Vec3& p, const Vec3& forward,
                    float steer_angle, float target_kmh) {
     auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -45,6 +46,14 @@ struct Pedals {
     float brake = 0.0f;
 };
 Pedals pedals_for(float kmh, float target_kmh);
+
+// How far ahead the nearest body (traffic, anything that can move) stands in the vehicle's path, measured
+// from 2.5 m in front of its centre along `path` (its heading, or turned towards where it steers when it
+// turns): rays at a car's bonnet height above the ground under the vehicle (a tall vehicle's centre lies
+// above a car's roof), along its centre line and near either side. Nothing within `range`: no value.
+// Buildings and other still geometry are not bodies and are left to the route.
+std::optional<float> body_ahead(const engine::Scene& scene, const engine::Transform& car,
+                                const engine::Vec3& path, float range);
 
 class LaneDriver {
   public:

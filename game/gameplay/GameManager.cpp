@@ -150,6 +150,19 @@ void GameManager::hand_vehicle_to_traffic() {
     if (traffic && traffic_started_) traffic->set_monitored_transform(Current_Player.get());
 }
 
+int GameManager::clear_traffic_at(const engine::Vec3& at, float radius) {
+    kit::RoadTraffic* traffic = traffic_system.get();
+    if (!traffic) return 0;
+    std::vector<engine::GameObject*> in_the_way;
+    traffic->for_each_near(at, radius, [&](kit::TrafficVehicle& v) {
+        const engine::Vec3 d = v.position() - at;
+        if (glm::length(engine::Vec3(d.x, 0.0f, d.z)) < radius) in_the_way.push_back(&v.game_object());
+    });
+    for (engine::GameObject* g : in_the_way)
+        scene().destroy(*g);
+    return static_cast<int>(in_the_way.size());
+}
+
 void GameManager::mark_panels() {
     // These panels take the keyboard and the gamepad while they are up. Back closes the pause menu (as P
     // does) and the quit dialog ("No"); the garage has nothing to close, so there Back asks whether to quit.

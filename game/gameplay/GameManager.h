@@ -68,6 +68,11 @@ class GameManager : public engine::Behaviour {
     engine::Ref<kit::RoadTraffic> traffic_system;
     // Once traffic runs, it follows the current vehicle: called after every switch and respawn.
     void hand_vehicle_to_traffic();
+    // Takes the traffic vehicles within `radius` metres (along the ground) of a spot off the road, so the
+    // player's vehicle put there does not land on one; the traffic refills itself elsewhere. Returns how many
+    // went.
+    static constexpr float kPlacementClearance = 10.0f;
+    int clear_traffic_at(const engine::Vec3& at, float radius = kPlacementClearance);
 
     // Runtime hooks: on creation, first frame, every frame.
     void awake() override;

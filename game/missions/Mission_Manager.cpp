@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Prefs.h"
+#include "game/core/VehicleHold.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
 #include "game/missions/Mission_Panel_system.h"
@@ -16,6 +17,7 @@
 #include "engine/looks/Material.h"
 #include "engine/looks/Shape.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 
 #include <cmath>
 #include <string>
@@ -270,6 +272,13 @@ void Mission_Manager::place_vehicle_at(const engine::Ref<engine::GameObject>& po
     }
     car->set_position(p->transform().position());
     car->set_euler_angles(p->transform().euler_angles());
+    // Put down at rest, and not onto traffic: the cars that queued behind the vehicle while an intro was
+    // read stand just where the start pose lies.
+    if (auto* body = VehicleHold::body(car)) {
+        body->set_velocity(engine::Vec3(0.0f));
+        body->set_angular_velocity(engine::Vec3(0.0f));
+    }
+    if (GameManager* gm = GameManager::Instance.get()) gm->clear_traffic_at(car->position());
 }
 
 void Mission_Manager::Mission1() {

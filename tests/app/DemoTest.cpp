@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,47 @@ TEST(MissionDemo, PlaysMissionThreeToSuccessAndExitsZero) {
     EXPECT_NE(log_of(dir).find("Test Y dir is not off"), std::string::npos); // the game logged the result
     std::filesystem::remove_all(dir);
 }
+
+// A sample of seeds for every story mission, among them ones where the bot once stuck (put down on a car
+// queued at the start pose, knocked off the road at a crossing): it drives there and through with its siren
+// on, wins, and the program exits 0.
+struct MissionSeed {
+    int mission;
+    int seed;
+};
+
+class MissionDemoSeeds : public ::testing::TestWithParam<MissionSeed> {};
+
+TEST_P(MissionDemoSeeds, WinsWithTheSirenOn) {
+    const auto [mission, seed] = GetParam();
+    const std::string k = std::to_string(mission);
+    auto dir = std::filesystem::temp_directory_path() /
+               ("siren-mission-" + std::to_string(::getpid()) + "-" + k + "-" + std::to_string(seed));
+    std::filesystem::remove_all(dir);
+    testproc::Child child(
+        {"--headless", "--demo", "mission", k, "--seed", std::to_string(seed), "--data-dir", dir.string()});
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.finish(), 0) << child.err;
+    std::size_t at = 0;
+    const std::vector<std::string> steps = {"siren on", "start ring of mission " + k + " reached",
+                                            "GO pressed", "mission " + k + " complete", "done: score 1000"};
+    for (const std::string& step : steps) {
+        const std::size_t found = child.err.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << step << "\" in order\n" << child.err;
+        at = found;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, MissionDemoSeeds,
+                         ::testing::Values(MissionSeed{1, 7}, MissionSeed{1, 16}, MissionSeed{2, 17},
+                                           MissionSeed{2, 18}, MissionSeed{3, 11}, MissionSeed{4, 10},
+                                           MissionSeed{4, 14}, MissionSeed{5, 3}, MissionSeed{5, 7},
+                                           MissionSeed{6, 20}),
+                         [](const ::testing::TestParamInfo<MissionSeed>& p) {
+                             return "Mission" + std::to_string(p.param.mission) + "Seed" +
+                                    std::to_string(p.param.seed);
+                         });
 
 // --verbose puts the diagnostic log on the terminal as well; the file gets it either way.
 TEST(DemoVerbose, EchoesTheLogOnlyWhenAsked) {

@@ -3,6 +3,7 @@
 // behind, cancel on an intro panel, and the restart after a result.
 #include "app/runner/HeadlessRunner.h"
 #include "app/runner/KitHooks.h"
+#include "app/runner/LaneDriver.h"
 #include "app/runner/MissionPilot.h"
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
@@ -15,6 +16,7 @@
 #include "game/missions/Mission_Panel_system.h"
 #include "game/missions/StoryBehaviours.h"
 #include "kit/Minimap.h"
+#include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 #include "scenes/Scenes.h"
 #include "scenes/StoryLayout.h"
@@ -251,6 +253,49 @@ TEST_F(StoryRun, CancelOnAnIntroPanelGivesTheControlsBack) {
     run("wait 0.5");
     EXPECT_GT(car().game_object().get_component<kit::VehicleController>()->speed_kmh(), 3.0f);
     EXPECT_FALSE(mm().MissionActive[2]);
+}
+
+// Traffic that queued behind the vehicle while the intro was read stands on the start pose, where GO puts the
+// vehicle: it is taken away, and the vehicle stands on its wheels on the road, not on a car's roof.
+TEST_F(StoryRun, GoPutsTheVehicleDownOnAStartPoseClearedOfTraffic) {
+    run("press Car1");
+    run("goto MissionTrigger_1 14");
+    run("drive 0.6 0 0");
+    run("wait 4");
+    ASSERT_TRUE(shown(mps().MisisonPanels[0]));
+    kit::RoadTraffic* traffic = game::GameManager::Instance->traffic_system.get();
+    ASSERT_NE(traffic, nullptr);
+    ASSERT_FALSE(traffic->vehicles().empty());
+    const engine::Transform& pose = mm().RestartPoints[0]->transform();
+    const Vec3 at = pose.position();
+    const Vec3 along = pose.forward();
+    // A car and a van in the lane at the pose and a few metres behind it; one farther back stays.
+    const Vec3 spots[] = {at, at - along * 6.0f, at - along * 14.0f};
+    std::vector<engine::Ref<kit::TrafficVehicle>> parked;
+    for (const Vec3& spot : spots) {
+        kit::TrafficVehicle& v = *traffic->vehicles()[parked.size()];
+        const Vec3 heading = glm::normalize(Vec3(along.x, 0, along.z));
+        const auto lane = app::LaneDriver::nearest_spot(traffic->graph, spot, &heading);
+        ASSERT_GE(lane.lane, 0);
+        v.place(lane.lane, lane.segment + 1, Vec3(spot.x, 0.0f, spot.z));
+        parked.emplace_back(&v);
+    }
+    run("wait 0.2");
+    run("press Misison1GO");
+    run("wait 0.1");
+    EXPECT_FALSE(parked[0]) << "a car left on the start pose";
+    EXPECT_FALSE(parked[1]) << "a car left just behind the start pose";
+    EXPECT_TRUE(parked[2]) << "traffic farther off is left alone";
+    traffic->for_each_near(at, 10.0f, [&](kit::TrafficVehicle& v) {
+        EXPECT_GT(glm::length(Vec3(v.position().x - at.x, 0, v.position().z - at.z)), 10.0f);
+    });
+    expect_at(car().position(), at, 1.0f);
+    // The throttle the script still holds drives it off along the street, on its wheels on the road (the
+    // body's centre 2 m up), not stuck on a roof.
+    run("wait 2");
+    EXPECT_GT(glm::dot(car().position() - at, along), 3.0f);
+    EXPECT_GT(car().up().y, 0.99f);
+    EXPECT_LT(car().position().y, 2.3f);
 }
 
 } // namespace
