@@ -80,8 +80,8 @@ struct OneTaskWatch {
     template <class Fault> void watch_stuck(engine::Runtime& rt, Fault& fault) {
         const float dt = rt.time().delta_time;
         kit::VehicleController* vc = app::bot::controller();
-        engine::GameObject* hint_obj = rt.find_any("StuckHintPanel");
-        const bool hint = hint_obj && hint_obj->active_self();
+        if (!hint_) hint_ = rt.find_any("StuckHintPanel"); // once per level: a search walks every object
+        const bool hint = hint_ && hint_->active_self();
         if (!vc || dt <= 0.0f) return;
         if (vc != vehicle_) { // another vehicle or a new level: a fresh count
             vehicle_ = vc;
@@ -101,6 +101,7 @@ struct OneTaskWatch {
     }
 
     bool busy1_ = false, busy2_ = false;
+    engine::Ref<engine::GameObject> hint_;
     const kit::VehicleController* vehicle_ = nullptr;
     float still_ = 0.0f, hint_for_ = 0.0f;
 };
@@ -132,8 +133,9 @@ struct FirstTenMinutes : ::testing::Test {
     bool frame() {
         if (!runner->advance()) return false;
         watch.frame(rt);
-        for (const char* close : {kit::ads::kInterstitialClose, "AdRewardedSkip", "AdRewardedClose"})
-            app::bot::press(close);
+        if (rt.time().frame_count % 15 == 0) // a player closes it within a quarter of a second
+            for (const char* close : {kit::ads::kInterstitialClose, "AdRewardedSkip", "AdRewardedClose"})
+                app::bot::press(close);
         return true;
     }
     // Frames until `done` or `seconds` of game time (bounded by frames too, so a frozen game fails).
