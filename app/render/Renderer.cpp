@@ -47,11 +47,13 @@ const QualityLevel& quality_level(int level) {
     // Render scale, shadow map side and particle share per level, measured with bench/bench_render on Mesa's
     // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on).
     // There the pixels' shading is most of the cost: drawing 60 % of the width and height and stretching the
-    // picture back costs about half of drawing every pixel, and the sun's shadow (its pass and the look-up)
-    // adds about a third again whatever the map's size, so the default goes without it. Mesa rasterises
-    // the draws only once they are all submitted (at the stretch) while the game's thread waits, so the
-    // walk and the vertex work count in full: at the default level a frame is roughly a quarter
-    // submission, half the world's pixels and a quarter the stretch onto the window.
+    // picture back costs about half of drawing every pixel, and the sun's shadow adds a third to a half
+    // again, so the default goes without it. Nearly all of that is its look-up in every shadowed pixel (four
+    // filtered taps at the highest level): its map is kept between frames and only what moves is drawn into
+    // it again, and shapes beyond the shadowed square skip the look-up. Mesa rasterises the draws only once
+    // they are all submitted (at the stretch) while the game's thread waits, so the walk and the vertex work
+    // count in full: at the default level a frame is roughly a quarter submission, half the world's pixels
+    // and a quarter the stretch onto the window.
     static const QualityLevel kLevels[kQualityLevels] = {
         {"Lowest", 0.45f, 0, 0.15f}, {"Low", 0.5f, 0, 0.2f},        {"Medium", 0.55f, 0, 0.25f},
         {"High", 0.6f, 0, 0.3f},     {"Higher", 0.85f, 1024, 0.6f}, {"Best", 1.0f, 2048, 1.0f},
@@ -1328,19 +1330,27 @@ void Renderer::Impl::plan_shadow(const FrameView& v) {
     shadow_list.clear();
     if (!v.shadows) return;
     const float t = v.shadow_texel;
+    const Mat3 to_light(v.light_view);
     caster_cells.clear();
     for (std::uint32_t i : casters) {
         const ShapeItem& s = shapes[i];
         const Vec3 ls = Vec3(v.light_view * Vec4(s.centre, 1.0f));
-        // A cell of margin each side: the rasteriser's rounding never reaches beyond it.
+        // Every unit mesh lies within the unit cube: its corners seen from the sun bound what the shape
+        // covers of the map (far tighter than its sphere for the long thin kerbs and poles). A cell of margin
+        // each side: the rasteriser's rounding never reaches beyond it.
+        const float* m = s.inst.m;
+        const Vec3 ax = to_light * Vec3(m[0], m[1], m[2]), ay = to_light * Vec3(m[4], m[5], m[6]),
+                   az = to_light * Vec3(m[8], m[9], m[10]);
+        const float hx = 0.5f * (std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x));
+        const float hy = 0.5f * (std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y));
         CasterLook look;
         std::memcpy(look.m, s.inst.m, sizeof look.m);
         look.capsule = s.inst.emission[3];
         look.mesh = coarse_slot(s.mesh);
-        look.footprint = {static_cast<std::int64_t>(std::floor((ls.x - s.radius) / t)) - 1,
-                          static_cast<std::int64_t>(std::floor((ls.y - s.radius) / t)) - 1,
-                          static_cast<std::int64_t>(std::floor((ls.x + s.radius) / t)) + 2,
-                          static_cast<std::int64_t>(std::floor((ls.y + s.radius) / t)) + 2};
+        look.footprint = {static_cast<std::int64_t>(std::floor((ls.x - hx) / t)) - 1,
+                          static_cast<std::int64_t>(std::floor((ls.y - hy) / t)) - 1,
+                          static_cast<std::int64_t>(std::floor((ls.x + hx) / t)) + 2,
+                          static_cast<std::int64_t>(std::floor((ls.y + hy) / t)) + 2};
         tracker.see(s.key, look);
         caster_cells.push_back(look.footprint);
     }
@@ -1349,16 +1359,15 @@ void Renderer::Impl::plan_shadow(const FrameView& v) {
     const std::int64_t whole = w.area();
     bool full = v.shadow_rebuild;
     if (!full) {
+        // The casters' cells on a grid of squares, so many cars spread over the map cost a few draws; the
+        // strips the camera's move uncovered are drawn as they are.
+        shadow_dirty = cover_with_tiles(shadow_dirty, w, 32, 24);
         for (const TexelRect& r : newly_covered(keep.window, w))
             shadow_dirty.push_back(r);
-        for (TexelRect& r : shadow_dirty)
-            r = r.clipped(w);
-        // Regions close together are drawn as one: a draw costs more than the few cells between them.
-        merge_rects(shadow_dirty, 128 * 128);
         std::int64_t area = 0;
         for (const TexelRect& r : shadow_dirty)
             area += r.area();
-        full = area > whole / 2;
+        full = area > whole * 3 / 4;
     }
     if (full) shadow_dirty.assign(1, w);
     keep.valid = true;

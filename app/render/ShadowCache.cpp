@@ -48,21 +48,57 @@ std::vector<TexelRect> newly_covered(const TexelRect& before, const TexelRect& n
     return out;
 }
 
-void merge_rects(std::vector<TexelRect>& rects, std::int64_t slack) {
-    std::erase_if(rects, [](const TexelRect& r) { return r.empty(); });
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (std::size_t i = 0; i < rects.size() && !merged; ++i)
-            for (std::size_t j = i + 1; j < rects.size(); ++j) {
-                const TexelRect u = rects[i].united(rects[j]);
-                if (rects[i].overlaps(rects[j]) || u.area() <= rects[i].area() + rects[j].area() + slack) {
-                    rects[i] = u;
-                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-                    merged = true;
-                    break;
+std::vector<TexelRect> cover_with_tiles(const std::vector<TexelRect>& dirty, const TexelRect& window,
+                                        int tile, std::size_t max_pieces) {
+    std::vector<TexelRect> out;
+    if (window.empty() || tile <= 0) return out;
+    std::vector<char> mark;
+    for (std::int64_t t = tile;; t *= 2) {
+        out.clear();
+        const std::int64_t gx0 = floor_div(window.x0, t), gx1 = floor_div(window.x1 - 1, t) + 1;
+        const std::int64_t gy0 = floor_div(window.y0, t), gy1 = floor_div(window.y1 - 1, t) + 1;
+        const std::int64_t w = gx1 - gx0, h = gy1 - gy0;
+        mark.assign(static_cast<std::size_t>(w * h), 0);
+        for (const TexelRect& d : dirty) {
+            const TexelRect r = d.clipped(window);
+            if (r.empty()) continue;
+            for (std::int64_t y = floor_div(r.y0, t); y <= floor_div(r.y1 - 1, t); ++y)
+                for (std::int64_t x = floor_div(r.x0, t); x <= floor_div(r.x1 - 1, t); ++x)
+                    mark[static_cast<std::size_t>((y - gy0) * w + (x - gx0))] = 1;
+        }
+        // Runs of marked squares along each row; a run the row below had too grows that rectangle.
+        std::vector<TexelRect> open; // in grid squares, still growing
+        for (std::int64_t y = 0; y <= h; ++y) {
+            std::vector<TexelRect> runs;
+            for (std::int64_t x = 0; y < h && x < w;) {
+                if (!mark[static_cast<std::size_t>(y * w + x)]) {
+                    ++x;
+                    continue;
+                }
+                const std::int64_t start = x;
+                while (x < w && mark[static_cast<std::size_t>(y * w + x)])
+                    ++x;
+                runs.push_back({start, y, x, y + 1});
+            }
+            std::vector<TexelRect> next;
+            for (TexelRect& o : open) {
+                auto same = std::find_if(runs.begin(), runs.end(),
+                                         [&](const TexelRect& r) { return r.x0 == o.x0 && r.x1 == o.x1; });
+                if (same != runs.end()) {
+                    o.y1 = y + 1;
+                    next.push_back(o);
+                    runs.erase(same);
+                } else {
+                    out.push_back(
+                        TexelRect{(gx0 + o.x0) * t, (gy0 + o.y0) * t, (gx0 + o.x1) * t, (gy0 + o.y1) * t}
+                            .clipped(window));
                 }
             }
+            for (const TexelRect& r : runs)
+                next.push_back(r);
+            open.swap(next);
+        }
+        if (out.size() <= max_pieces || (w <= 1 && h <= 1)) return out;
     }
 }
 

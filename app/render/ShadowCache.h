@@ -30,9 +30,12 @@ TexelRect square_at(std::int64_t x, std::int64_t y, int size);
 // Cells of `now` that `before` did not cover, as at most two rectangles.
 std::vector<TexelRect> newly_covered(const TexelRect& before, const TexelRect& now);
 
-// Merges rectangles that overlap, or whose union is not much larger than the two (`slack` cells more), so
-// fewer regions are drawn; the union of all cells covered never shrinks.
-void merge_rects(std::vector<TexelRect>& rects, std::int64_t slack);
+// The cells of `dirty` within `window`, covered by at most `max_pieces` rectangles: the cells are marked on
+// a grid of squares of `tile` cells (coarser, twice at a time, until few enough pieces come out), the marked
+// squares joined into runs along each row and runs that repeat on the next rows into one rectangle. Many
+// small regions spread over the map (the traffic) so cost a few draws and little more than their own area.
+std::vector<TexelRect> cover_with_tiles(const std::vector<TexelRect>& dirty, const TexelRect& window,
+                                        int tile, std::size_t max_pieces);
 
 // A rectangle cut along the wrap of a map of `size` texels: each piece lies in one repeat of the map (tile
 // tx, ty) and is drawn at texels [x0 - tx × size, x1 - tx × size) × (likewise y).

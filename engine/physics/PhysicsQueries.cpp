@@ -280,9 +280,9 @@ void PhysicsWorld::Impl::refresh_body_grid() {
         b->in_grid = false;
         const std::uint64_t id = b->owner->instance_id();
         if (!b->rb->isInWorld() || b->compound->getNumChildShapes() == 0) continue;
-        b->rb->getAabb(b->grid_lo, b->grid_hi);
-        b->grid_lo -= slack;
-        b->grid_hi += slack;
+        b->rb->getAabb(b->lo, b->hi);
+        b->grid_lo = b->lo - slack;
+        b->grid_hi = b->hi + slack;
         b->in_grid = true;
         for (int cz = body_cell(b->grid_lo.z()); cz <= body_cell(b->grid_hi.z()); ++cz)
             for (int cx = body_cell(b->grid_lo.x()); cx <= body_cell(b->grid_hi.x()); ++cx)
@@ -430,26 +430,25 @@ std::optional<RaycastHit> PhysicsWorld::Impl::ray(const Vec3& from, const Vec3& 
                 Rigidbody::Body& body = *c.body;
                 if (body.ray_stamp == stamp) continue;
                 body.ray_stamp = stamp;
-                if (!in_broadphase(*body.rb)) continue;
-                // Its shapes lie inside its bounds as it stands now (tighter than what the grid and the
-                // broadphase hold, which reach ahead of a moving body): a ray that misses them misses the
-                // body, and none of its shapes is hit nearer than where the ray enters them.
-                btVector3 body_lo, body_hi;
-                body.rb->getAabb(body_lo, body_hi);
+                // Its shapes lie inside its bounds as it stands (tighter than the grid's and the
+                // broadphase's, which reach ahead of a moving body): a ray that misses them misses the body,
+                // and none of its shapes is hit nearer than where the ray enters them.
                 const btVector3 pad(kBoundsPad, kBoundsPad, kBoundsPad);
                 float enter;
-                if (segment_enters_box(a, b - a, body_lo - pad, body_hi + pad, enter))
+                if (segment_enters_box(a, b - a, body.lo - pad, body.hi + pad, enter))
                     ray_bodies.push_back({enter, &body});
             }
         }
-        // Nearest bounds first: once a hit lies nearer than where the next body's bounds begin, no body from
-        // there on can be hit nearer (and an equally near hit of an older collider still gets its test).
-        std::sort(ray_bodies.begin(), ray_bodies.end(),
-                  [](const auto& x, const auto& y) { return x.first < y.first; });
-        for (const auto& [enter, body] : ray_bodies) {
-            if (best && enter > best_t + kEnterSlack) break;
-            consider_body(body->rb.get());
+        // The body whose bounds the ray enters first, then the others unless a hit already lies nearer
+        // than where the ray enters them (an equally near hit of an older collider still gets its test).
+        if (!ray_bodies.empty()) {
+            auto first = std::min_element(ray_bodies.begin(), ray_bodies.end(),
+                                          [](const auto& x, const auto& y) { return x.first < y.first; });
+            std::iter_swap(ray_bodies.begin(), first);
         }
+        for (const auto& [enter, body] : ray_bodies)
+            if (!(best && enter > best_t + kEnterSlack) && in_broadphase(*body->rb))
+                consider_body(body->rb.get());
         ray_bodies.clear();
     } else {
         world->getBroadphase()->rayTest(a, b, cand);

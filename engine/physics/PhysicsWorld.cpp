@@ -393,10 +393,9 @@ void PhysicsWorld::Impl::body_moved(Rigidbody::Body& b) {
         if (b.rb->isInWorld() && b.compound->getNumChildShapes() > 0) body_grid_stale = true;
         return;
     }
-    btVector3 lo, hi;
-    b.rb->getAabb(lo, hi);
+    b.rb->getAabb(b.lo, b.hi);
     for (int i = 0; i < 3; ++i)
-        if (lo[i] < b.grid_lo[i] || hi[i] > b.grid_hi[i]) body_grid_stale = true;
+        if (b.lo[i] < b.grid_lo[i] || b.hi[i] > b.grid_hi[i]) body_grid_stale = true;
 }
 
 void PhysicsWorld::Impl::sync_poses() {

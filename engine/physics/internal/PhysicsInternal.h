@@ -96,6 +96,7 @@ struct Rigidbody::Body {
     bool kinematic_moved = false; // a kinematic target was applied this step
     bool target_queued = false;   // in the world's list of bodies with a requested move
     btVector3 grid_lo, grid_hi;   // its bounds as the body grid holds them (widened by the grid's slack)
+    btVector3 lo, hi;             // its bounds as it stands, while in the grid (kept by every move)
     bool in_grid = false;
     std::uint64_t ray_stamp = 0; // the last short ray that looked at it
 };

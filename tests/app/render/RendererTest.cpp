@@ -256,6 +256,27 @@ TEST_F(RendererTest, TheKeptSunMapShowsWhatAFreshOneWouldAndRedrawsOnlyWhatChang
     EXPECT_EQ(renderer.stats().shadow_redrawn, smaller * smaller);
 }
 
+// Shapes are lit with or without the shadow look-up by where they stand: one inside the shadowed square
+// is shaded by what stands between it and the sun.
+TEST_F(RendererTest, AShapeInAnothersShadowIsDarkerThanOneInTheSun) {
+    sun({50, 30, 0});
+    shape("Ground", Shape::Kind::Plane, {0, 0, 0}, {100, 1, 100}, {0.6f, 0.6f, 0.6f, 1});
+    shape("Tower", Shape::Kind::Box, {0, 4, 0}, {2, 8, 2}, {0.5f, 0.5f, 0.5f, 1});
+    const Vec3 fwd = quat_from_euler({50, 30, 0}) * kForward;
+    const Vec3 along = glm::normalize(Vec3(fwd.x, 0, fwd.z)), across(-along.z, 0, along.x);
+    const Vec3 shaded = along * 3.5f + Vec3(0, 0.5f, 0), sunny = across * 3.5f + Vec3(0, 0.5f, 0);
+    shape("Shaded", Shape::Kind::Box, shaded, {1, 1, 1}, {0.9f, 0.9f, 0.9f, 1});
+    shape("Sunny", Shape::Kind::Box, sunny, {1, 1, 1}, {0.9f, 0.9f, 0.9f, 1});
+    look({0, 10, -9}, {0, 0, 1});
+    rt.frame(0.02f);
+    const Vec3 top(0, 0.5f, 0); // the boxes' tops face the sun
+    for (int level : {app::render::kQualityLevels - 2, app::render::kQualityLevels - 1}) {
+        renderer.set_quality(level);
+        Picture p = draw();
+        EXPECT_LT(at_world(p, shaded + top).luma(), at_world(p, sunny + top).luma() * 0.8f) << level;
+    }
+}
+
 TEST_F(RendererTest, FlamesAddLightAndFollowTheParticleShare) {
     shape("Backdrop", Shape::Kind::Box, {0, 2, 4}, {20, 10, 1}, {0.05f, 0.05f, 0.06f, 1},
           Material::Surface::Unlit);

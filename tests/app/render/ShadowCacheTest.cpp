@@ -1,5 +1,6 @@
 // The book-keeping of the sun's kept shadow map: which cells a move of the covered square uncovers, how a
-// region is cut along the map's wrap, how regions merge, and which casters leave cells to draw again.
+// region is cut along the map's wrap, how dirty cells become few pieces, and which casters leave cells to
+// draw again.
 #include "app/render/ShadowCache.h"
 
 #include <gtest/gtest.h>
@@ -91,17 +92,42 @@ TEST(ShadowCacheTest, RegionsAreCutAlongTheWrapIntoPiecesOfOneRepeat) {
     }
 }
 
-TEST(ShadowCacheTest, MergingKeepsEveryCellAndJoinsOnlyRegionsCloseTogether) {
-    std::vector<TexelRect> rects = {{0, 0, 4, 4}, {2, 2, 6, 6}, {100, 100, 104, 104}, {5, 0, 8, 4}, {}};
-    const auto before = cells_of(rects);
-    merge_rects(rects, 8);
-    const auto after = cells_of(rects);
-    EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()));
-    // The three near the origin became one; the far one stays apart rather than a huge region between.
-    ASSERT_EQ(rects.size(), 2u);
-    std::sort(rects.begin(), rects.end(), [](const TexelRect& a, const TexelRect& b) { return a.x0 < b.x0; });
-    EXPECT_EQ(rects[0], (TexelRect{0, 0, 8, 6}));
-    EXPECT_EQ(rects[1], (TexelRect{100, 100, 104, 104}));
+TEST(ShadowCacheTest, DirtyCellsAreCoveredByFewDisjointPiecesOfTheGrid) {
+    const TexelRect window = square_at(-40, 10, 64);
+    struct Case {
+        const char* what;
+        std::vector<TexelRect> dirty;
+        std::size_t max_pieces;
+        std::size_t pieces;     // expected count
+        std::int64_t most_area; // the pieces cover no more than this
+    };
+    std::vector<TexelRect> scattered;
+    for (int i = 0; i < 12; ++i) // a car every few squares along a diagonal street
+        scattered.push_back({-38 + 5 * i, 12 + 5 * i, -36 + 5 * i, 14 + 5 * i});
+    const Case cases[] = {
+        {"nothing", {}, 8, 0, 0},
+        {"outside the map", {{100, 100, 110, 110}}, 8, 0, 0},
+        {"one small region: its square", {{-30, 20, -29, 21}}, 8, 1, 64},
+        {"half out of the map: clipped", {{-50, 5, -38, 12}}, 8, 1, 64},
+        {"a row of squares: one run", {{-40, 10, 24, 12}}, 8, 1, 64 * 8},
+        // Far less than the square around them all (4,096 cells), which one merged region would be.
+        {"scattered, many pieces allowed", scattered, 64, 12, 1024},
+        {"scattered, few allowed: coarser", scattered, 4, 4, 3072},
+    };
+    for (const Case& c : cases) {
+        const auto pieces = cover_with_tiles(c.dirty, window, 8, c.max_pieces);
+        EXPECT_LE(pieces.size(), c.pieces) << c.what;
+        EXPECT_LE(total_area(pieces), c.most_area) << c.what;
+        // Disjoint, inside the map, and every dirty cell of the map covered.
+        EXPECT_EQ(total_area(pieces), static_cast<std::int64_t>(cells_of(pieces).size())) << c.what;
+        for (const TexelRect& p : pieces)
+            EXPECT_EQ(p.clipped(window), p) << c.what;
+        std::vector<TexelRect> inside;
+        for (const TexelRect& d : c.dirty)
+            inside.push_back(d.clipped(window));
+        const auto want = cells_of(inside), got = cells_of(pieces);
+        EXPECT_TRUE(std::includes(got.begin(), got.end(), want.begin(), want.end())) << c.what;
+    }
 }
 
 TEST(ShadowCacheTest, OnlyCastersThatCameMovedOrWentLeaveCellsToDraw) {
