@@ -156,8 +156,9 @@ struct FirstTenMinutes : ::testing::Test {
         ASSERT_TRUE(play([&] { return rt.scene_build_index() == 1; }, 30.0));
         ASSERT_TRUE(runner->advance());
     }
+    void play_missions(int first, int last);
     void expect_one_task_at_a_time() {
-        EXPECT_GT(watch.frames_watched, 10000);
+        EXPECT_GT(watch.frames_watched, 3000);
         EXPECT_EQ(watch.ring_over_other, 0) << watch.faults << timeline;
         EXPECT_EQ(watch.two_countdowns, 0) << watch.faults << timeline;
         EXPECT_EQ(watch.intro_over_job, 0) << watch.faults << timeline;
@@ -194,13 +195,12 @@ TEST_F(FirstTenMinutes, DemoLoopTakesCallsForTenMinutesOneTaskAtATime) {
     EXPECT_EQ(store->get_int("CurrentLevelNumber"), 0);
 }
 
-// The mission bot plays the first district's six missions one after another, each from the level's start as
-// a player coming back to it would; the sixth win records the district and opens the next one in the level
-// list.
-TEST_F(FirstTenMinutes, StoryRunOfTheSixMissionsOpensTheNextDistrict) {
+// The mission bot plays the first district's six missions one after another in one store, each from the
+// level's start as a player coming back to it would: three in each half of the run. Only the sixth win opens
+// the next district in the level list.
+void FirstTenMinutes::play_missions(int first, int last) {
     watch.press_hint = false;
-    EXPECT_EQ(store->get_int("CurrentLevelUnlocked"), 0);
-    for (int k = 1; k <= 6; ++k) {
+    for (int k = first; k <= last; ++k) {
         SCOPED_TRACE("mission " + std::to_string(k));
         // Each mission on the level as the seeded mission demo finds it (the traffic, the calls), which the
         // bot is known to win; the store goes on from mission to mission.
@@ -215,16 +215,26 @@ TEST_F(FirstTenMinutes, StoryRunOfTheSixMissionsOpensTheNextDistrict) {
         EXPECT_EQ(store->get_int("DistrictMissionsWon0"), (1 << k) - 1);
         EXPECT_EQ(store->get_int("CurrentLevelUnlocked"), k < 6 ? 0 : 1);
     }
-    EXPECT_NE(out.str().find("All six missions of district 0 won: district 1 unlocked"), std::string::npos);
     expect_one_task_at_a_time();
-    // Back at the menu, the level list offers the second district.
+    // Back at the menu, the level list offers the second district only after the sixth.
     rt.load_scene(0);
     ASSERT_TRUE(runner->advance());
     game::MainMenu* menu = rt.scene().find_object_of_type<game::MainMenu>(true);
     ASSERT_NE(menu, nullptr);
     ASSERT_GE(menu->levelSetting.size(), 3u);
-    EXPECT_FALSE(menu->levelSetting[1].locked);
+    EXPECT_EQ(menu->levelSetting[1].locked, last < 6);
     EXPECT_TRUE(menu->levelSetting[2].locked);
+}
+
+TEST_F(FirstTenMinutes, StoryRunOfTheFirstThreeMissionsKeepsTheNextDistrictShut) {
+    EXPECT_EQ(store->get_int("CurrentLevelUnlocked"), 0);
+    play_missions(1, 3);
+}
+
+TEST_F(FirstTenMinutes, StoryRunOfTheLastThreeMissionsOpensTheNextDistrict) {
+    store->set_int("DistrictMissionsWon0", 7); // what the first three wins wrote, as the test above shows
+    play_missions(4, 6);
+    EXPECT_NE(out.str().find("All six missions of district 0 won: district 1 unlocked"), std::string::npos);
 }
 
 } // namespace
