@@ -22,6 +22,10 @@ constexpr Vec3 kDefaultBody{2.0f, 1.5f, 4.4f}; // collider of a prefab that brin
 constexpr float kSensorHeight = 0.8f;          // the obstacle ray runs at bumper height
 constexpr float kLaneHalfWidth = 1.8f;         // how far to the side a vehicle still counts as ahead
 constexpr float kBrakeMargin = 0.8f;           // plans stops with a little less braking than it has
+constexpr float kCarHalfWidth = 1.05f;   // half a traffic vehicle's width, for keeping clear of the player
+constexpr float kCorridorMargin = 0.35f; // and a little room to the side
+constexpr float kJunctionMerge = 10.0f;  // lane ends and starts closer than this meet at one crossing
+constexpr float kWaitingSpeed = 0.5f;    // m/s: held below this by the player, it waits for the player
 
 Vec3 flat(const Vec3& v) {
     return Vec3(v.x, 0.0f, v.z);
@@ -65,6 +69,9 @@ void TrafficVehicle::place(int lane_index, int segment_index, const Vec3& p) {
     }
     set_yaw(yaw_of(f));
     placed_ = true;
+    next_lane_ = entered_from_ = -1;
+    committed_ = false;
+    junction_since_ = -1.0f;
     yield_ = YieldState::None;
     lateral_ = lateral_goal_ = 0.0f;
     transform().set_position_and_rotation(pos_, angle_axis(yaw_, kUp));
@@ -124,6 +131,13 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
         if (other_heading && glm::dot(*other_heading, fwd) < -0.2f) return; // oncoming: another lane
         if (vehicle) {
             if (vehicle->is_pending_destroy()) return;
+            // Paths crossing in a junction, each ahead of the other: the earlier-made one drives on, the
+            // other waits, so the two never stand locked in the crossing.
+            if (glm::dot(*other_heading, fwd) < 0.7f && vehicle->instance_id() > instance_id()) {
+                const float back = -glm::dot(o, *other_heading);
+                if (back > 0.0f && glm::length(-o - *other_heading * back) <= kLaneHalfWidth + back * 0.1f)
+                    return;
+            }
             other_speed = vehicle->speed;
         }
         goal = std::min(goal, cruise * clamp01((along - tuning.stop_distance) / slow_range));
@@ -144,7 +158,48 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
                             keep_behind(e.placed ? e.pos : e.vehicle->position(), &e.heading, e.vehicle);
                         });
     Transform* player = t.monitored_transform();
-    if (player) keep_behind(player->position(), nullptr, nullptr);
+    const float before_player = goal;
+    if (player) {
+        const RoadTraffic::Footprint& fp = t.player_footprint();
+        if (!fp.valid) {
+            keep_behind(player->position(), nullptr, nullptr);
+        } else if (const Vec3 o = flat(fp.centre - pos_);
+                   glm::dot(o, o) <= (look_ahead + fp.radius) * (look_ahead + fp.radius)) {
+            // The nearest point of the player's box ahead in its way, from points round the box's edge no
+            // further apart than the corridor is wide: it stands obstacle_stop short of it.
+            const Vec3 side(fwd.z, 0.0f, -fwd.x);
+            const float corridor = kCarHalfWidth + kCorridorMargin;
+            float nearest = std::numeric_limits<float>::infinity();
+            auto sample = [&](float x, float z) {
+                const Vec3 q = fp.centre + fp.right * x + fp.forward * z - pos_;
+                const float along = glm::dot(q, fwd);
+                if (along > 0.0f && std::fabs(glm::dot(q, side)) <= corridor)
+                    nearest = std::min(nearest, along);
+            };
+            const int nx = 1 + static_cast<int>(2.0f * fp.half_width / corridor);
+            const int nz = 1 + static_cast<int>(2.0f * fp.half_length / corridor);
+            for (int i = 0; i <= nx; ++i) {
+                const float x = -fp.half_width + 2.0f * fp.half_width * static_cast<float>(i) / nx;
+                sample(x, -fp.half_length);
+                sample(x, fp.half_length);
+            }
+            for (int i = 1; i < nz; ++i) {
+                const float z = -fp.half_length + 2.0f * fp.half_length * static_cast<float>(i) / nz;
+                sample(-fp.half_width, z);
+                sample(fp.half_width, z);
+            }
+            if (nearest <= look_ahead + tuning.half_length) {
+                // Behind the player's vehicle it keeps the player's room: enough for it to back off a little.
+                const float gap = glm::dot(fp.forward, fwd) > 0.7f
+                                      ? std::max(tuning.obstacle_stop, t.player_gap)
+                                      : tuning.obstacle_stop;
+                const float room = nearest - tuning.half_length - gap;
+                goal = std::min(goal, cruise * clamp01(room / slow_range));
+                goal = std::min(goal, safe_speed(room, 0.0f));
+            }
+        }
+    }
+    waiting_for_player_ = goal < before_player && goal < kWaitingSpeed;
 
     // Far from the monitored transform, where the player sees nothing of it, a vehicle looks for bodies in
     // its way every other step and keeps to what it saw in between.
@@ -154,6 +209,7 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
             ray_skipped_ = !ray_skipped_;
             if (ray_skipped_) {
                 stopped_for_obstacle = held_stop_;
+                waiting_for_player_ = waiting_for_player_ || held_player_;
                 return std::min(goal, held_cap_);
             }
         } else {
@@ -162,6 +218,7 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
     }
     held_cap_ = std::numeric_limits<float>::infinity();
     held_stop_ = false;
+    held_player_ = false;
 
     // Bodies in the way (the player's vehicle, the walker, anything that moves) stop it; buildings and
     // the road itself are static and never do.
@@ -204,6 +261,7 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
         goal = std::min(goal, held_cap_);
         if (is_player || !hit->collider->game_object().get_component_in_parent<TrafficVehicle>())
             stopped_for_obstacle = held_stop_ = true;
+        if (is_player && held_cap_ < kWaitingSpeed) waiting_for_player_ = held_player_ = true;
         break;
     }
     return goal;
@@ -232,6 +290,7 @@ void TrafficVehicle::fixed_update() {
     if (glm::length(to_next) > 0.5f) fwd = glm::normalize(to_next);
     float goal = target_speed(*t, fwd);
     const bool pulling_over = make_way(*t, fwd, dt, goal);
+    goal = junction_gate(*t, goal);
     float next_speed = goal < speed ? move_towards(speed, goal, tuning.braking * dt)
                                     : move_towards(speed, goal, tuning.acceleration * dt);
     // Making way, it slows to a stop gently (unless what is ahead makes it brake harder).
@@ -251,17 +310,20 @@ void TrafficVehicle::fixed_update() {
         pos_ = aim;
         left -= d;
         if (++segment < static_cast<int>(lanes[lane].points.size())) continue;
-        const auto& next = lanes[lane].next;
-        std::vector<int> options;
-        for (int n : next)
-            if (valid_lane(n)) options.push_back(n);
-        if (options.empty()) {
+        const int from = lane;
+        const int next = choose_next(*t);
+        if (next < 0) {
             // A dead end: leave the road; the traffic refills its count elsewhere.
             scene().destroy(game_object());
             return;
         }
-        lane = options[runtime().random().range_int(0, static_cast<int>(options.size()) - 1)];
+        lane = next;
         segment = 0;
+        next_lane_ = -1;
+        entered_from_ = from;
+        committed_ = false;
+        junction_since_ = -1.0f;
+        t->note_in_junction(*this);
     }
 
     Vec3 ahead = flat(lanes[lane].points[segment] - pos_);
@@ -322,9 +384,13 @@ bool TrafficVehicle::make_way(RoadTraffic& t, const Vec3& fwd, float dt, float& 
     const auto& lanes = t.graph.lanes;
     const Lane& here = lanes[lane];
     bool pulling_over = false;
-    if (yield_ == YieldState::PullOver) {
-        // Crossing a junction (on its way to the next lane's first point) it cannot pull over: it drives on.
-        const bool crossing = segment == 0 && glm::length(flat(here.points.front() - pos_)) > 0.5f;
+    // Inside a closed area (a burning site) it never stands to make way: it drives on and out.
+    const bool in_closed = !t.closed_.empty() && t.in_closed_area(pos_);
+    if (yield_ == YieldState::PullOver && !in_closed) {
+        // Crossing a junction (on its way to the next lane's first point) it cannot pull over: it drives on,
+        // until its front is on the next lane, so it never stands across the crossing behind one at the kerb.
+        const bool crossing =
+            segment == 0 && glm::length(flat(here.points.front() - pos_)) > tuning.half_length + 0.5f;
         if (!crossing) {
             lateral_goal_ = static_cast<float>(t.kerb_side < 0 ? -1 : 1) * t.yield_offset;
             pulling_over = true;
@@ -335,7 +401,8 @@ bool TrafficVehicle::make_way(RoadTraffic& t, const Vec3& fwd, float dt, float& 
         goal = std::min(goal, cruise * t.oncoming_speed);
     }
     // About to enter a junction the emergency vehicle is crossing or heading for: wait at the lane's end.
-    if (!pulling_over && segment == static_cast<int>(here.points.size()) - 1 && !here.next.empty()) {
+    if (!pulling_over && !in_closed && segment == static_cast<int>(here.points.size()) - 1 &&
+        !here.next.empty()) {
         const float to_end = glm::length(flat(here.points.back() - pos_));
         if (to_end <= t.junction_wait_distance) {
             Vec3 j = here.points.back();
@@ -359,6 +426,77 @@ bool TrafficVehicle::make_way(RoadTraffic& t, const Vec3& fwd, float dt, float& 
         }
     }
     return pulling_over;
+}
+
+int TrafficVehicle::choose_next(const RoadTraffic& t) {
+    const auto& lanes = t.graph.lanes;
+    auto valid_lane = [&](int l) {
+        return l >= 0 && l < static_cast<int>(lanes.size()) && lanes[l].points.size() >= 2;
+    };
+    if (!valid_lane(lane)) return -1;
+    const auto& next = lanes[lane].next;
+    if (next_lane_ >= 0 && std::find(next.begin(), next.end(), next_lane_) != next.end() &&
+        valid_lane(next_lane_))
+        return next_lane_;
+    std::vector<int> options;
+    // Never back the way it came (the other lane of its own road) while another way is open.
+    const auto& here = lanes[lane].points;
+    const Vec3 in_dir = flat(here.back() - here[here.size() - 2]);
+    auto turns_back = [&](int n) {
+        const Vec3 out = flat(lanes[n].points[1] - lanes[n].points[0]);
+        return glm::dot(in_dir, out) < -0.9f * glm::length(in_dir) * glm::length(out);
+    };
+    for (int n : next)
+        if (valid_lane(n) && !t.lane_is_closed(n) && !turns_back(n)) options.push_back(n);
+    if (options.empty())
+        for (int n : next)
+            if (valid_lane(n) && !t.lane_is_closed(n)) options.push_back(n);
+    if (options.empty()) // closed every way: it drives on all the same rather than stand at the crossing
+        for (int n : next)
+            if (valid_lane(n)) options.push_back(n);
+    if (options.empty()) return -1;
+    next_lane_ = options[runtime().random().range_int(0, static_cast<int>(options.size()) - 1)];
+    return next_lane_;
+}
+
+float TrafficVehicle::junction_gate(RoadTraffic& t, float goal) {
+    const Lane& here = t.graph.lanes[lane];
+    if (segment != static_cast<int>(here.points.size()) - 1 || here.next.empty()) {
+        committed_ = false;
+        junction_since_ = -1.0f;
+        return goal;
+    }
+    if (committed_) return goal; // cleared to cross: it never stops for the crossing once cleared
+    const float to_end = glm::length(flat(here.points.back() - pos_));
+    const float brake = std::max(0.1f, tuning.braking) * kBrakeMargin;
+    if (to_end > std::max(3.0f, speed * speed / (2.0f * brake) + 2.0f)) return goal;
+    const int next = choose_next(t);
+    if (next < 0) return goal;
+    const float now = static_cast<float>(runtime().time().fixed_time);
+    const float since = junction_since_ >= 0.0f ? junction_since_ : now;
+    // The player's vehicle in the crossing, or at its mouth, goes first.
+    const RoadTraffic::Footprint& fp = t.player_footprint();
+    const Vec3 centre = flat(here.points.back() + t.graph.lanes[next].points.front()) * 0.5f;
+    bool blocked = fp.valid && glm::length(fp.centre - centre) < t.junction_radius;
+    t.for_each_junction_use(t.end_junction(lane), [&](const RoadTraffic::JunctionUse& u) {
+        if (blocked || u.vehicle == this || u.from == lane || !t.ways_cross(lane, next, u.from, u.to)) return;
+        if (u.inside || u.since < since || (u.since == since && u.from < lane)) blocked = true;
+    });
+    if (!blocked) {
+        committed_ = true;
+        junction_since_ = -1.0f;
+        t.note_committed(*this);
+        return goal;
+    }
+    if (junction_since_ < 0.0f) junction_since_ = now;
+    return std::min(goal, std::sqrt(2.0f * brake * std::max(0.0f, to_end - 0.5f)));
+}
+
+bool TrafficVehicle::in_junction() const {
+    RoadTraffic* t = traffic.get();
+    if (!t || segment != 0 || lane < 0 || lane >= static_cast<int>(t->graph.lanes.size())) return false;
+    const auto& pts = t->graph.lanes[lane].points;
+    return !pts.empty() && glm::length(flat(pts.front() - pos_)) > 0.5f;
 }
 
 void TrafficVehicle::apply_pose() {
@@ -405,9 +543,29 @@ void RoadTraffic::refresh_grid() const {
     grid_frame_ = time.frame_count;
     grid_step_ = time.fixed_time;
     player_is_body_ = false;
-    if (Transform* m = monitored_.get())
+    footprint_.valid = false;
+    if (Transform* m = monitored_.get()) {
         if (Rigidbody* r = m->game_object().get_component_in_parent<Rigidbody>())
             player_is_body_ = r->is_live();
+        if (const Collider* c = m->game_object().get_component<Collider>(); c && !c->is_trigger()) {
+            const Vec3 scale = m->lossy_scale();
+            const Vec3 he = c->half_extents() * glm::abs(scale);
+            Vec3 f = flat(m->forward());
+            const float len = glm::length(f);
+            if (len > 1e-4f && he.x > 0.0f && he.z > 0.0f) {
+                f /= len;
+                Footprint& fp = footprint_;
+                fp.valid = true;
+                fp.forward = f;
+                fp.right = Vec3(f.z, 0.0f, -f.x);
+                const Vec3 centre = m->position() + m->rotation() * (c->center() * scale);
+                fp.centre = flat(centre);
+                fp.half_width = he.x;
+                fp.half_length = he.z;
+                fp.radius = std::sqrt(he.x * he.x + he.z * he.z);
+            }
+        }
+    }
     // Placed vehicles keep their entries up to date as they drive, and the looks widen by the slack: the
     // grid only needs a rebuild when one came, went or drifted past the slack.
     if (!grid_stale_ && !grid_unplaced_) return;
@@ -464,6 +622,153 @@ const RoadTraffic::Emergency& RoadTraffic::emergency() const {
     }
     emergency_now_ = e;
     return emergency_now_;
+}
+
+void RoadTraffic::refresh_junctions() const {
+    if (junction_lane_count_ == graph.lanes.size()) return;
+    junction_lane_count_ = graph.lanes.size();
+    // Node 2l is the end of lane l, 2l + 1 its start; a lane's end and the starts it leads to are one
+    // junction.
+    std::vector<int> parent(graph.lanes.size() * 2);
+    for (std::size_t i = 0; i < parent.size(); ++i)
+        parent[i] = static_cast<int>(i);
+    auto root = [&](int i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (std::size_t l = 0; l < graph.lanes.size(); ++l)
+        for (int n : graph.lanes[l].next)
+            if (n >= 0 && n < static_cast<int>(graph.lanes.size()))
+                parent[root(static_cast<int>(2 * l))] = root(2 * n + 1);
+    // Lane ends and starts close together meet at one crossing too, linked or not.
+    auto node_point = [&](std::size_t i) -> const Vec3* {
+        const auto& pts = graph.lanes[i / 2].points;
+        if (pts.empty()) return nullptr;
+        return i % 2 == 0 ? &pts.back() : &pts.front();
+    };
+    for (std::size_t i = 0; i < parent.size(); ++i) {
+        const Vec3* a = node_point(i);
+        if (!a) continue;
+        for (std::size_t k = i + 1; k < parent.size(); ++k) {
+            const Vec3* b = node_point(k);
+            if (b && k != (i ^ 1) && glm::length(flat(*a - *b)) < kJunctionMerge)
+                parent[root(static_cast<int>(i))] = root(static_cast<int>(k));
+        }
+    }
+    std::vector<int> id(parent.size(), -1);
+    int count = 0;
+    junction_of_.assign(parent.size(), -1);
+    for (std::size_t i = 0; i < parent.size(); ++i) {
+        const int r = root(static_cast<int>(i));
+        if (id[r] < 0) id[r] = count++;
+        junction_of_[i] = id[r];
+    }
+    junction_uses_.assign(static_cast<std::size_t>(count), {});
+    junctions_used_.clear();
+    uses_frame_ = ~std::uint64_t(0);
+}
+
+int RoadTraffic::end_junction(int lane) const {
+    refresh_junctions();
+    return lane >= 0 && 2 * static_cast<std::size_t>(lane) < junction_of_.size() ? junction_of_[2 * lane]
+                                                                                 : -1;
+}
+
+int RoadTraffic::start_junction(int lane) const {
+    refresh_junctions();
+    return lane >= 0 && 2 * static_cast<std::size_t>(lane) + 1 < junction_of_.size()
+               ? junction_of_[2 * lane + 1]
+               : -1;
+}
+
+bool RoadTraffic::ways_cross(int a, int b, int c, int d) const {
+    if (a == c) return false; // one behind the other
+    if (b == d) return true;  // into the same lane
+    const int n = static_cast<int>(graph.lanes.size());
+    auto ok = [&](int l) { return l >= 0 && l < n && !graph.lanes[l].points.empty(); };
+    if (!ok(a) || !ok(b) || !ok(c) || !ok(d)) return true;
+    // The straight runs across the crossing, from a lane's end to the next lane's start, on the ground.
+    const Vec3 p1 = graph.lanes[a].points.back(), p2 = graph.lanes[b].points.front();
+    const Vec3 q1 = graph.lanes[c].points.back(), q2 = graph.lanes[d].points.front();
+    auto side = [](const Vec3& o, const Vec3& u, const Vec3& v) {
+        return (u.x - o.x) * (v.z - o.z) - (u.z - o.z) * (v.x - o.x);
+    };
+    const float d1 = side(q1, q2, p1), d2 = side(q1, q2, p2), d3 = side(p1, p2, q1), d4 = side(p1, p2, q2);
+    return ((d1 > 0.0f) != (d2 > 0.0f)) && ((d3 > 0.0f) != (d4 > 0.0f));
+}
+
+void RoadTraffic::refresh_junction_uses() const {
+    refresh_junctions();
+    const Time& time = runtime().time();
+    if (uses_frame_ == time.frame_count && uses_step_ == time.fixed_time) return;
+    uses_frame_ = time.frame_count;
+    uses_step_ = time.fixed_time;
+    for (int j : junctions_used_)
+        junction_uses_[static_cast<std::size_t>(j)].clear();
+    junctions_used_.clear();
+    for (const auto& ref : vehicles_) {
+        TrafficVehicle* v = ref.get();
+        if (!v || v->is_pending_destroy()) continue;
+        if (v->in_junction())
+            add_junction_use(start_junction(v->lane), {v, v->entered_from_, v->lane, 0.0f, true});
+        else if (v->committed_)
+            add_junction_use(end_junction(v->lane), {v, v->lane, v->next_lane_, 0.0f, true});
+        else if (v->junction_since_ >= 0.0f)
+            add_junction_use(end_junction(v->lane), {v, v->lane, v->next_lane_, v->junction_since_, false});
+    }
+}
+
+void RoadTraffic::add_junction_use(int junction, const JunctionUse& use) const {
+    if (junction < 0 || junction >= static_cast<int>(junction_uses_.size())) return;
+    auto& list = junction_uses_[static_cast<std::size_t>(junction)];
+    if (list.empty()) junctions_used_.push_back(junction);
+    list.push_back(use);
+}
+
+void RoadTraffic::note_in_junction(const TrafficVehicle& v) {
+    refresh_junction_uses();
+    add_junction_use(start_junction(v.lane), {&v, v.entered_from_, v.lane, 0.0f, true});
+}
+
+void RoadTraffic::note_committed(const TrafficVehicle& v) {
+    refresh_junction_uses();
+    add_junction_use(end_junction(v.lane), {&v, v.lane, v.next_lane_, 0.0f, true});
+}
+
+void RoadTraffic::set_closed_areas(const std::vector<ClosedArea>& areas) {
+    if (areas == closed_) return;
+    closed_ = areas;
+    ++closed_version_;
+    closed_lane_count_ = ~std::size_t(0);
+}
+
+bool RoadTraffic::in_closed_area(const Vec3& p) const {
+    for (const ClosedArea& a : closed_)
+        if (glm::length(flat(p - a.centre)) <= a.radius) return true;
+    return false;
+}
+
+void RoadTraffic::refresh_closed_lanes() const {
+    if (closed_lane_count_ == graph.lanes.size()) return;
+    closed_lane_count_ = graph.lanes.size();
+    lane_closed_.assign(graph.lanes.size(), 0);
+    if (closed_.empty()) return;
+    for (std::size_t l = 0; l < graph.lanes.size(); ++l) {
+        const auto& pts = graph.lanes[l].points;
+        bool closed = false;
+        for (std::size_t i = 0; i < pts.size() && !closed; ++i)
+            for (const ClosedArea& a : closed_) {
+                const Vec3 c = flat(a.centre);
+                const float d = i + 1 < pts.size() ? segment_distance(c, flat(pts[i]), flat(pts[i + 1]))
+                                                   : glm::length(flat(pts[i]) - c);
+                if (d <= a.radius) {
+                    closed = true;
+                    break;
+                }
+            }
+        lane_closed_[l] = closed ? 1 : 0;
+    }
 }
 
 bool RoadTraffic::spot_is_free(const Vec3& p) const {
@@ -550,7 +855,8 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
                      spawn_max_distance,
                      graph.lanes.size(),
                      runtime().time().frame_count,
-                     runtime().time().fixed_time};
+                     runtime().time().fixed_time,
+                     closed_version_};
     if (!candidates_valid_ || !(key == candidates_for_)) {
         candidates_valid_ = false;
         std::vector<int> lanes;
@@ -558,6 +864,7 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
         candidates_.clear();
         float total = 0.0f;
         for (int l : lanes) {
+            if (lane_is_closed(l)) continue; // nothing new drives into a closed area
             const auto& pts = graph.lanes[l].points;
             for (int i = 0; i + 1 < static_cast<int>(pts.size()); ++i) {
                 float len = distance(pts[i], pts[i + 1]);

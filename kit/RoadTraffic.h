@@ -2,6 +2,14 @@
 // distance and stop for obstacles, and a spawn request that places a random vehicle near the monitored
 // transform. Vehicles that fall far behind the monitored transform are recycled.
 //
+// Vehicles keep clear of the whole box of the monitored transform's vehicle (its collider), not only of its
+// centre, and stand player_gap behind it. Crossing a junction takes turns: at its lane's end a vehicle
+// enters only when no vehicle crossing the junction (or cleared to) takes a way that crosses or merges with
+// its own, and no vehicle waiting for such a way has waited longer; one right behind another from the same
+// lane follows it in. At a lane's end a vehicle never turns back along its own road while another way is
+// open. Two vehicles whose paths cross, each ahead of the other, never stand locked: the earlier-made one
+// drives on.
+//
 // Spawning picks, with the runtime's random source, up to spawn_tries spots on the allowed lanes of the
 // active map whose distance to the monitored transform lies between spawn_min_distance and
 // spawn_max_distance and that keep min_gap to every traffic vehicle and to the monitored transform. Without
@@ -63,6 +71,13 @@ struct LaneGraph {
 
 class RoadTraffic;
 
+// A stretch of the city the traffic keeps out of (a burning job site): a circle on the ground.
+struct ClosedArea {
+    engine::Vec3 centre{0.0f};
+    float radius = 0.0f;
+    bool operator==(const ClosedArea&) const = default;
+};
+
 // How a traffic vehicle drives: the same for every vehicle of a kind, set before it drives.
 struct TrafficTuning {
     float acceleration = 3.0f;     // m/s^2
@@ -94,7 +109,12 @@ class TrafficVehicle final : public engine::Behaviour {
     float speed = 0.0f;                // m/s
     float cruise = 12.0f;              // m/s
     bool stopped_for_obstacle = false; // something other than traffic blocks its path (the player, a body)
-    engine::Ref<RoadTraffic> traffic;  // the traffic it drives in; without one it stands still
+    // It stands (or all but) for the monitored transform's vehicle in its way: a driver there who wants to
+    // get on must back off first, as it never reverses.
+    bool waiting_for_player() const { return waiting_for_player_; }
+    // On its way across a junction, or cleared to cross the one at its lane's end: it will not stop for it.
+    bool crossing_junction() const { return committed_ || in_junction(); }
+    engine::Ref<RoadTraffic> traffic; // the traffic it drives in; without one it stands still
 
     // Where the vehicle is and faces along the ground, as it drives (also before its first step).
     engine::Vec3 position() const;
@@ -125,7 +145,16 @@ class TrafficVehicle final : public engine::Behaviour {
     // The emergency vehicle's say over this step: a lower goal speed, and where to stand across the lane.
     // Returns whether it pulls over (and so slows to a stop at the traffic's yield_braking).
     bool make_way(RoadTraffic& t, const engine::Vec3& fwd, float dt, float& goal);
+    // Crossing a junction takes turns (see junction_gate).
+    float junction_gate(RoadTraffic& t, float goal);
+    int choose_next(const RoadTraffic& t); // the lane it takes at its lane's end, drawn once per lane
+    bool in_junction() const;              // on its way across a junction to its lane's first point
+    int next_lane_ = -1;
+    int entered_from_ = -1;        // the lane it came from into the junction it crosses
+    bool committed_ = false;       // cleared to cross the junction at its lane's end
+    float junction_since_ = -1.0f; // waiting at its lane's end to cross since then (game seconds)
     bool placed_ = false;
+    bool waiting_for_player_ = false;
     YieldState yield_ = YieldState::None;
     float yield_timer_ = 0.0f;
     float yield_delay_ = -1.0f;
@@ -147,6 +176,7 @@ class TrafficVehicle final : public engine::Behaviour {
     // The last look for bodies in its way, kept over the steps a far vehicle does not look.
     bool ray_skipped_ = false;
     bool held_stop_ = false;
+    bool held_player_ = false;
     float held_cap_ = std::numeric_limits<float>::infinity();
 };
 
@@ -166,6 +196,9 @@ class RoadTraffic : public engine::Behaviour {
     // Farther than this from the monitored transform a vehicle looks for bodies in its way every other
     // physics step (0: every step everywhere).
     float far_ray_distance = 150.0f;
+    // Metres a vehicle stands short of the rear of the monitored transform's vehicle (its collider), so the
+    // player can back off a little in a queue.
+    float player_gap = 4.5f;
 
     // Making way for the emergency vehicle (see the top of this file). Distances are along the ground.
     float yield_ahead = 40.0f;          // how far ahead of it traffic makes way
@@ -190,6 +223,19 @@ class RoadTraffic : public engine::Behaviour {
     }
     engine::Transform* emergency_vehicle() const { return emergency_.get(); }
     bool siren_on() const { return siren_on_; }
+
+    // Closed areas: a lane with a point or a stretch within one of them is closed. No vehicle is placed on a
+    // closed lane or turns into one while another way is open; vehicles already on one drive on and out of
+    // the area, and none stops inside an area to make way. The game sets them (each frame will do: the same
+    // list again costs a comparison).
+    void set_closed_areas(const std::vector<ClosedArea>& areas);
+    const std::vector<ClosedArea>& closed_areas() const { return closed_; }
+    bool lane_is_closed(int lane) const {
+        refresh_closed_lanes();
+        return lane >= 0 && lane < static_cast<int>(lane_closed_.size()) && lane_closed_[lane] != 0;
+    }
+    // Whether a point on the ground lies inside a closed area.
+    bool in_closed_area(const engine::Vec3& p) const;
 
     void set_monitored_transform(engine::Transform* t) { monitored_ = t; }
     engine::Transform* monitored_transform() const { return monitored_.get(); }
@@ -240,6 +286,45 @@ class RoadTraffic : public engine::Behaviour {
     mutable engine::Vec3 emergency_last_pos_{0.0f};
     mutable double emergency_last_time_ = -1.0;
 
+    // Junctions: the lane ends and starts that meet, numbered; and who uses each in this step: vehicles
+    // crossing it or cleared to, and vehicles waiting at a lane's end to cross it.
+  public:
+    struct JunctionUse {
+        const TrafficVehicle* vehicle;
+        int from, to; // its way across: from the end of lane `from` to the start of lane `to`
+        float since;  // waiting since (game seconds)
+        bool inside;  // crossing, or cleared to cross
+    };
+    int end_junction(int lane) const;
+    int start_junction(int lane) const;
+    // Whether the ways across a junction from lane a into b and from c into d cross (or merge).
+    bool ways_cross(int a, int b, int c, int d) const;
+    template <class F> void for_each_junction_use(int junction, F&& f) const {
+        refresh_junction_uses();
+        if (junction < 0 || junction >= static_cast<int>(junction_uses_.size())) return;
+        for (const JunctionUse& u : junction_uses_[static_cast<std::size_t>(junction)])
+            f(u);
+    }
+
+  private:
+    void refresh_junctions() const;
+    void refresh_junction_uses() const;
+    void add_junction_use(int junction, const JunctionUse& use) const;
+    void note_in_junction(const TrafficVehicle& v);
+    void note_committed(const TrafficVehicle& v);
+    mutable std::vector<int> junction_of_; // per lane end (2l) and start (2l + 1)
+    mutable std::size_t junction_lane_count_ = ~std::size_t(0);
+    mutable std::vector<std::vector<JunctionUse>> junction_uses_;
+    mutable std::vector<int> junctions_used_;
+    mutable std::uint64_t uses_frame_ = ~std::uint64_t(0);
+    mutable double uses_step_ = -1.0;
+
+    std::vector<ClosedArea> closed_;
+    mutable std::vector<char> lane_closed_;     // per lane of graph, for closed_
+    mutable std::size_t closed_lane_count_ = 0; // graph.lanes.size() when lane_closed_ was made
+    std::uint64_t closed_version_ = 0;          // counts changes of closed_, for the spawn spots' cache
+    void refresh_closed_lanes() const;
+
     engine::Ref<engine::Transform> monitored_;
     int active_map_ = 0;
     int peak_count_ = 0;
@@ -261,6 +346,7 @@ class RoadTraffic : public engine::Behaviour {
         std::size_t lane_count = 0;
         std::uint64_t frame = 0;
         double step = 0.0;
+        std::uint64_t closed = 0;
         bool operator==(const CandidateKey&) const = default;
     };
     CandidateKey candidates_for_;
@@ -298,6 +384,18 @@ class RoadTraffic : public engine::Behaviour {
     mutable bool grid_stale_ = true;
     mutable bool grid_unplaced_ = false;  // an entry follows its vehicle's transform: rebuilt every step
     mutable bool player_is_body_ = false; // the monitored transform rides on a live body (this step)
+    // The monitored transform's collider box on the ground (this step), when it has one: traffic keeps
+    // clear of the whole of a long vehicle, not only of its centre.
+    struct Footprint {
+        bool valid = false;
+        engine::Vec3 centre{0.0f}, forward{0.0f, 0.0f, 1.0f}, right{1.0f, 0.0f, 0.0f};
+        float half_width = 0.0f, half_length = 0.0f, radius = 0.0f;
+    };
+    mutable Footprint footprint_;
+    const Footprint& player_footprint() const {
+        refresh_grid();
+        return footprint_;
+    }
     bool player_is_body() const {
         refresh_grid();
         return player_is_body_;

@@ -81,6 +81,20 @@ float DemoPilot::follow_route(float cruise_kmh) {
 void DemoPilot::watch_progress(float dt) {
     Transform* t = car();
     if (!t) return;
+    // Knocked onto its side or roof (a van turning into it at a crossing): a player presses R at once.
+    on_side_time_ = t->up().y < 0.5f ? on_side_time_ + dt : 0.0f;
+    if (on_side_time_ > kOnSideReset) {
+        on_side_time_ = 0.0f;
+        game::GameManager* g = gm();
+        if (game::VehicleManager* vm = g ? g->Vehicle_instance.get() : nullptr) {
+            vm->ResetCar();
+            say("vehicle on its side: reset");
+            driver_.clear();
+            if (phase_ == Phase::ToSite && site_ >= 0)
+                plan_route_to(scenes::city_layout().sites.at(site_).approach);
+            return;
+        }
+    }
     if (watched_phase_ != phase_ || glm::length(t->position() - progress_at_) > kProgressMetres) {
         watched_phase_ = phase_;
         progress_at_ = t->position();

@@ -61,10 +61,12 @@ class DemoPilot : public engine::Behaviour {
     Phase watched_phase_ = Phase::Garage; // each driving phase starts its watch afresh
     engine::Vec3 last_reset_at_{0.0f};
     int resets_here_ = 0;
+    float on_side_time_ = 0.0f;
 
   public:
     static constexpr float kNoProgressReset = 60.0f; // seconds of driving that got nowhere
     static constexpr float kProgressMetres = 15.0f;  // what counts as getting somewhere
+    static constexpr float kOnSideReset = 2.0f;      // seconds on its side before the vehicle is reset
     static constexpr float kSirenKeepLeft = 1.1f;    // metres left of the lane's centre with the siren on
 };
 

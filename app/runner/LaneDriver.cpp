@@ -104,6 +104,85 @@ float lane_length(const kit::Lane& l) {
 
 } // namespace
 
+float body_gap_ahead(const PhysicsWorld& world, const Transform& car, const Vec3& forward, float reach,
+                     const Collider** nearest_body) {
+    // The chassis box: its front and its underside, from the vehicle's origin (which may ride high above the
+    // road, as the fire engine's does), so the rays run at a car's bumper height whatever the vehicle.
+    const Collider* own = car.game_object().get_component<Collider>();
+    float front = 2.4f, bottom = -0.5f, half_width = 0.9f;
+    if (own) {
+        const Vec3 he = own->half_extents() * car.lossy_scale();
+        const Vec3 c = own->center() * car.lossy_scale();
+        front = c.z + he.z;
+        bottom = c.y - he.y;
+        half_width = std::max(0.2f, he.x - 0.15f);
+    }
+    const Vec3 right = glm::normalize(glm::cross(Vec3(0, 1, 0), forward));
+    const Vec3 base = car.position() + forward * (front + 0.1f) + Vec3(0, bottom + 0.6f, 0);
+    float nearest = reach;
+    if (nearest_body) *nearest_body = nullptr;
+    for (const float side : {0.0f, -half_width, half_width}) {
+        Vec3 origin = base + right * side;
+        float travelled = 0.0f;
+        for (int i = 0; i < 3 && travelled < nearest; ++i) {
+            auto hit = world.raycast(origin, forward, nearest - travelled, false, own);
+            if (!hit || !hit->collider) break;
+            if (hit->collider->transform().is_child_of(car)) { // a part of the vehicle itself
+                const float skip = hit->distance + 0.05f;
+                origin += forward * skip;
+                travelled += skip;
+                continue;
+            }
+            if (hit->collider->attached_rigidbody() && travelled + hit->distance < nearest) {
+                nearest = travelled + hit->distance;
+                if (nearest_body) *nearest_body = hit->collider;
+            }
+            break;
+        }
+    }
+    return nearest;
+}
+
+bool LaneDriver::crossing_traffic_ahead(const Scene& scene, const Transform& car, const Vec3& p,
+                                        const Vec3& forward) {
+    const auto* traffic = scene.find_object_of_type<kit::RoadTraffic>();
+    if (!traffic) return false;
+    float front = 2.4f;
+    if (const Collider* own = car.game_object().get_component<Collider>())
+        front = own->center().z * car.lossy_scale().z + own->half_extents().z * car.lossy_scale().z;
+    const Vec3 right = glm::normalize(glm::cross(Vec3(0, 1, 0), forward));
+    bool found = false;
+    traffic->for_each_near(p, front + kCrossingLook + 6.0f, [&](const kit::TrafficVehicle& v) {
+        if (found || v.speed < 1.0f || !v.crossing_junction()) return; // the others wait their turn
+        const Vec3 d = v.position() - p;
+        const Vec3 flat_d(d.x, 0, d.z);
+        const float along = glm::dot(flat_d, forward), aside = glm::dot(flat_d, right);
+        if (along < front - 1.0f || along > front + kCrossingLook) return;
+        const Vec3 h = v.heading();
+        if (std::fabs(glm::dot(h, forward)) > 0.8f) return; // the same way or the other: not across
+        const float closing = -glm::dot(h, right) * (aside > 0.0f ? 1.0f : -1.0f) * v.speed;
+        // Already across its line, or coming to it within a few seconds.
+        if (std::fabs(aside) < kCrossingHalfWidth || (closing > 0.5f && std::fabs(aside) / closing < 3.0f))
+            found = true;
+    });
+    return found;
+}
+
+bool LaneDriver::opposite_lane_clear(const Scene& scene, const Vec3& p, const Vec3& forward) {
+    const auto* traffic = scene.find_object_of_type<kit::RoadTraffic>();
+    if (!traffic) return true;
+    const Vec3 left = -glm::normalize(glm::cross(Vec3(0, 1, 0), forward));
+    bool clear = true;
+    traffic->for_each_near(p, kOncomingLook, [&](const kit::TrafficVehicle& v) {
+        const Vec3 d = v.position() - p;
+        const float along = glm::dot(Vec3(d.x, 0, d.z), forward), aside = glm::dot(Vec3(d.x, 0, d.z), left);
+        if (glm::dot(v.heading(), forward) < -0.5f && along > -6.0f && along < kOncomingLook &&
+            aside > 1.0f && aside < 10.0f)
+            clear = false;
+    });
+    return clear;
+}
+
 LaneDriver::LaneSpot LaneDriver::nearest_spot(const kit::LaneGraph& g, const Vec3& p, const Vec3* heading) {
     return nearest_lane_spot(g, p, heading);
 }
@@ -115,6 +194,8 @@ void LaneDriver::clear() {
     stuck_time_ = 0.0f;
     reverse_time_ = 0.0f;
     pass_time_ = 0.0f;
+    let_go_time_ = 0.0f;
+    waiter_set_ = false;
     stuck_repeats_ = 0;
 }
 
@@ -214,8 +295,13 @@ void LaneDriver::plan_cruise(const Transform& car, Random& rng) {
 bool LaneDriver::unstick(const Transform& car, kit::VehicleController& vc, float dt, Random& rng) {
     if (reverse_time_ > 0.0f) {
         reverse_time_ -= dt;
-        vc.set_input(-0.8f, -vc.steer(), 0.0f);
-        if (reverse_time_ <= 0.0f) {
+        vc.set_input(-0.8f, reverse_steer_, 0.0f);
+        // Backing off from a vehicle that stood for this one: far enough once it no longer does.
+        if (waiter_set_) {
+            const kit::TrafficVehicle* w = waiter_.get();
+            if (!w || !w->waiting_for_player()) reverse_time_ = std::min(reverse_time_, 0.0f);
+        }
+        if (reverse_time_ <= 0.0f && let_go_time_ <= 0.0f) {
             // Backed out: plan again from where the vehicle now stands.
             if (has_goal_)
                 plan_to(car, goal_);
@@ -224,7 +310,33 @@ bool LaneDriver::unstick(const Transform& car, kit::VehicleController& vc, float
         }
         return true;
     }
+    // Backed away from a vehicle that stood in the way: it may have been waiting for this one, so stand a
+    // moment and let it drive off before going on.
+    if (let_go_time_ > 0.0f) {
+        let_go_time_ -= dt;
+        hold(vc);
+        if (let_go_time_ <= 0.0f) {
+            if (has_goal_)
+                plan_to(car, goal_);
+            else
+                plan_cruise(car, rng);
+        }
+        return true;
+    }
     return false;
+}
+
+float corner_distance(const std::vector<Vec3>& route, std::size_t next, const Vec3& p, const Vec3& forward) {
+    auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
+    if (route.empty() || next >= route.size()) return std::numeric_limits<float>::max();
+    float ahead = glm::length(flat(route[next] - p));
+    for (std::size_t i = next; i + 1 < route.size() && ahead < 60.0f; ++i) {
+        const Vec3 seg = flat(route[i + 1] - route[i]);
+        if (glm::length(seg) > 0.1f && std::fabs(delta_angle(yaw_of(forward), yaw_of(seg))) > 40.0f)
+            return ahead;
+        ahead += glm::length(seg);
+    }
+    return std::numeric_limits<float>::max();
 }
 
 std::optional<float> body_ahead(const Scene& scene, const Transform& car, const Vec3& path, float range) {
@@ -315,7 +427,14 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
 
     // Passing something that stood in the lane: aim a lane's width to the left of the route for a while.
     Vec3 aim_at = look;
-    if (keep_left != 0.0f) aim_at -= glm::normalize(glm::cross(Vec3(0, 1, 0), f)) * keep_left;
+    // Kept to the left up to a turn: through it, it stays on its lane, clear of the traffic turning in from
+    // the crossing road.
+    if (keep_left != 0.0f) {
+        const float to_turn = corner_distance(route_, next_, p, f);
+        const float share =
+            clamp((to_turn - kKeepLeftTurnEnd) / (kKeepLeftTurnStart - kKeepLeftTurnEnd), 0.0f, 1.0f);
+        aim_at -= glm::normalize(glm::cross(Vec3(0, 1, 0), f)) * keep_left * share;
+    }
     if (pass_time_ > 0.0f) {
         pass_time_ -= dt;
         const Vec3 right = glm::normalize(glm::cross(Vec3(0, 1, 0), f));
@@ -330,18 +449,32 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
     target = corner_speed(route_, next_, p, f, angle, target);
     target = std::min(target, 5.0f + remaining * 1.3f);
 
-    // Something in the way: traffic, a wall.
+    // A body in the way (traffic, a walker) makes it slow down and wait; buildings are left to the route.
     bool body_close = false;
+    bool blocks_a_waiter =
+        false; // the vehicle in the way stands for this one: a deadlock unless it backs off
+    kit::TrafficVehicle* waiter = nullptr;
     if (auto* world = scene.find_system<PhysicsWorld>()) {
-        const Collider* own = t->game_object().get_component<Collider>();
-        if (auto hit = world->raycast(p + Vec3(0, 0.8f, 0) + f * 2.5f, f, 16.0f, false, own)) {
-            // Buildings are left to the route; bodies (traffic) in the way make it wait.
-            if (hit->collider->attached_rigidbody()) {
-                target = std::min(target, hit->distance < 7.0f ? 0.0f : (hit->distance - 6.0f) * 2.5f);
-                body_close = hit->distance < 7.0f;
+        const Collider* blocker = nullptr;
+        if (const float gap = body_gap_ahead(*world, *t, f, kBodyLook, &blocker); gap < kBodyLook) {
+            target = std::min(target, gap < kBodyStop ? 0.0f : (gap - kBodyStop + 1.0f) * 2.5f);
+            body_close = gap < kBodyStop;
+            const auto* tv =
+                blocker ? blocker->game_object().get_component_in_parent<kit::TrafficVehicle>() : nullptr;
+            blocks_a_waiter = body_close && tv && tv->waiting_for_player();
+            if (blocks_a_waiter) waiter = const_cast<kit::TrafficVehicle*>(tv);
+            // A car pulled over to the kerb for it, that it is about to brush: it creeps on, steering left
+            // past it, rather than stand behind a car that waits for it to pass.
+            if (body_close && !blocks_a_waiter && keep_left > 0.0f && tv && tv->kerb_offset() > 0.5f) {
+                target = std::max(target, kCreepKmh);
+                body_close = false;
             }
         }
     }
+
+    // Traffic crossing its way just ahead (through the crossing it comes to): it gives way, as a driver
+    // would, rather than pull out in front of it.
+    if (crossing_traffic_ahead(scene, *t, p, f)) target = 0.0f;
 
     float v = vc->speed_kmh();
     auto [throttle, brake] = pedals_for(v, target);
@@ -353,20 +486,35 @@ float LaneDriver::follow(Transform& car, kit::VehicleController& vc_ref, Scene& 
         stuck_time_ += dt;
     else
         stuck_time_ = 0.0f;
-    if (stuck_time_ > (body_close ? kWaitBehindBody : 3.0f)) {
+    const float wait = blocks_a_waiter ? kBackOffForWaiter : body_close ? kWaitBehindBody : 3.0f;
+    if (stuck_time_ > wait) {
         stuck_time_ = 0.0f;
-        // Stuck again at the same spot: whatever it is, go round it, left first, then the other side.
         const bool again_here = stuck_repeats_ > 0 && glm::length(flat(p - last_stuck_)) < 8.0f;
-        if (body_close || again_here) {
-            pass_time_ = 8.0f;
-            pass_side_ = again_here && stuck_repeats_ % 2 == 1 ? -1.0f : 1.0f;
+        if (body_close && !blocks_a_waiter && !opposite_lane_clear(scene, p, f)) {
+            // A queue ahead and traffic coming the other way: it waits its turn.
+            return remaining;
         }
         // Stuck again where it was stuck before: the last back-out was too short to get clear, back further.
-        const bool same_place = stuck_repeats_ > 0 && glm::length(flat(p - last_stuck_)) < 8.0f;
-        stuck_repeats_ = same_place ? stuck_repeats_ + 1 : 1;
+        stuck_repeats_ = again_here ? stuck_repeats_ + 1 : 1;
         last_stuck_ = p;
         reverse_time_ = std::min(1.6f * float(stuck_repeats_), 5.0f);
-        vc->set_input(-0.8f, -steer, 0.0f);
+        reverse_steer_ = -steer;
+        if (blocks_a_waiter) {
+            // Nose to nose with a vehicle that stands for this one: back straight off and let it go.
+            reverse_steer_ = 0.0f;
+            let_go_time_ = kLetGo;
+            waiter_ = waiter;
+            waiter_set_ = true;
+            reverse_time_ = kBackOffMax;
+        } else if (body_close || again_here) {
+            waiter_set_ = false;
+            // Stuck behind a vehicle that stays put, or against the same thing again: go round it, left first
+            // (the other lane is clear), then the other side.
+            pass_time_ = 8.0f;
+            pass_side_ = again_here && stuck_repeats_ % 2 == 0 ? -1.0f : 1.0f;
+        }
+        if (!blocks_a_waiter && !(body_close || again_here)) waiter_set_ = false;
+        vc->set_input(-0.8f, reverse_steer_, 0.0f);
     }
     return remaining;
 }

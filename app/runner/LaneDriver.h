@@ -5,17 +5,21 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 #include <cstddef>
 #include <optional>
 #include <vector>
 
 namespace engine {
+class Collider;
+class PhysicsWorld;
 class Random;
 class Scene;
 class Transform;
 } // namespace engine
 namespace kit {
+class TrafficVehicle;
 class VehicleController;
 struct LaneGraph;
 } // namespace kit
@@ -39,6 +43,11 @@ RouteAim aim_along(const std::vector<engine::Vec3>& route, std::size_t& next, co
 float corner_speed(const std::vector<engine::Vec3>& route, std::size_t next, const engine::Vec3& p,
                    const engine::Vec3& forward, float steer_angle, float target_kmh);
 
+// The way (metres) along the route to its next sharp turn (more than 40 degrees off `forward`), or the
+// largest float when none lies within 60 m.
+float corner_distance(const std::vector<engine::Vec3>& route, std::size_t next, const engine::Vec3& p,
+                      const engine::Vec3& forward);
+
 // The pedals a bot presses to hold a target speed (km/h): full throttle from standing, easing near the
 // target, braking harder the further above it.
 struct Pedals {
@@ -46,6 +55,14 @@ struct Pedals {
     float brake = 0.0f;
 };
 Pedals pedals_for(float kmh, float target_kmh);
+
+// The gap (metres) from the vehicle's front to the nearest body ahead (traffic, a walker) within `reach`
+// along `forward`, or `reach` when there is none: rays across the vehicle's width at a car's bumper height.
+// Static colliders (buildings, the road) and the vehicle's own parts never count.
+// The nearest body's collider goes to nearest_body when given.
+float body_gap_ahead(const engine::PhysicsWorld& world, const engine::Transform& car,
+                     const engine::Vec3& forward, float reach,
+                     const engine::Collider** nearest_body = nullptr);
 
 // How far ahead the nearest body (traffic, anything that can move) stands in the vehicle's path, measured
 // from 2.5 m in front of its centre along `path` (its heading, or turned towards where it steers when it
@@ -99,6 +116,14 @@ class LaneDriver {
     engine::Vec3 goal_{0.0f};
     bool has_goal_ = false;
     std::size_t next_ = 0;
+    // With keep_left, kept fully this far short of a turn, and none from kKeepLeftTurnEnd on.
+    static constexpr float kKeepLeftTurnStart = 14.0f;
+    static constexpr float kKeepLeftTurnEnd = 6.0f;
+    // How fast it edges past a car pulled over for it.
+    static constexpr float kCreepKmh = 6.0f;
+    // Bodies ahead: looked for this far from the front, stood for closer than kBodyStop.
+    static constexpr float kBodyLook = 16.0f;
+    static constexpr float kBodyStop = 4.5f;
     // How long the driver waits behind a body that does not move before it backs off and goes round it.
     static constexpr float kWaitBehindBody = 6.0f;
     float stuck_time_ = 0.0f;
@@ -106,6 +131,25 @@ class LaneDriver {
     // After backing away from a body that would not move: seconds left of driving past it on the left.
     float pass_time_ = 0.0f;
     float pass_side_ = 1.0f; // 1 passes on the left, -1 on the right
+    // After backing away from a vehicle in the way: seconds left of standing to let it drive off.
+    static constexpr float kLetGo = 3.0f;
+    float let_go_time_ = 0.0f;
+    // A vehicle in the way that stands for this one is backed away from after this long.
+    static constexpr float kBackOffForWaiter = 1.5f;
+    float reverse_steer_ = 0.0f;
+    // The vehicle backed off from, and how long at most.
+    static constexpr float kBackOffMax = 5.0f;
+    engine::Ref<kit::TrafficVehicle> waiter_;
+    bool waiter_set_ = false;
+    // No traffic coming the other way on the lane to the left within kOncomingLook metres ahead.
+    static constexpr float kOncomingLook = 45.0f;
+    // A traffic vehicle on its way across the vehicle's path within kCrossingLook metres of its front.
+    static constexpr float kCrossingLook = 12.0f;
+    static constexpr float kCrossingHalfWidth = 2.5f;
+    static bool crossing_traffic_ahead(const engine::Scene& scene, const engine::Transform& car,
+                                       const engine::Vec3& p, const engine::Vec3& forward);
+    static bool opposite_lane_clear(const engine::Scene& scene, const engine::Vec3& p,
+                                    const engine::Vec3& forward);
     engine::Vec3 last_stuck_{0.0f};
     int stuck_repeats_ = 0;
 };

@@ -106,8 +106,11 @@ engine::Sequence GameManager::SpawnTrafficVehicles(int id) {
 
 void GameManager::update() {
     // Traffic makes way for the player's vehicle while its siren is on: it hears of both every frame.
-    if (kit::RoadTraffic* traffic = traffic_system.get())
+    // And it keeps out of the lanes past a burning job site while the job runs.
+    if (kit::RoadTraffic* traffic = traffic_system.get()) {
         traffic->set_emergency_vehicle(Current_Player.get(), Start_Seiran);
+        traffic->set_closed_areas(scene().signal<BurningSites>().emit().areas);
+    }
     const engine::Input& in = runtime().input();
     const bool back = runtime().bindings().down(in, engine::Action::Back);
     if (back && !is_active(ExitPanel)) {

@@ -10,6 +10,7 @@
 #include "game/core/Handles.h"
 #include "game/core/Prefs.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/GameplaySignals.h"
 #include "game/missions/JobResult.h"
 #include "game/missions/TaskGate.h"
 #include "kit/VehicleController.h"
@@ -67,6 +68,11 @@ engine::GameObject* CALLSYSTEM::site(int index, const char* what) const {
 
 void CALLSYSTEM::awake() {
     if (!Instance_CallingSystem) Instance_CallingSystem = engine::Ref<CALLSYSTEM>(this);
+    // The accepted job's site, while it burns, is closed to traffic.
+    scene().signal<BurningSites>().connect(*this, [this](BurningSites& q) {
+        if (accepted && engine::in_range(FireMission, RandomMission))
+            q.add_site(FireMission[static_cast<std::size_t>(RandomMission)].get());
+    });
 }
 
 void CALLSYSTEM::start() {

@@ -63,6 +63,8 @@ void MisisonCallSystem::awake() {
     scene().signal<SecondCallAccepted>().connect(*this, [](SecondCallAccepted& q) {
         if (MisisonCallSystem* d = Instance.get()) q.accepted = d->accepted;
     });
+    // Its running job's site, while it burns, is closed to traffic.
+    scene().signal<BurningSites>().connect(*this, [this](BurningSites& q) { q.add_site(running_site()); });
 }
 
 void MisisonCallSystem::start() {

@@ -7,6 +7,7 @@
 #include "app/runner/MissionPilot.h"
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/AppServices.h"
 #include "engine/ui/Ui.h"
@@ -253,6 +254,28 @@ TEST_F(StoryRun, CancelOnAnIntroPanelGivesTheControlsBack) {
     run("wait 0.5");
     EXPECT_GT(car().game_object().get_component<kit::VehicleController>()->speed_kmh(), 3.0f);
     EXPECT_FALSE(mm().MissionActive[2]);
+}
+
+// A van left standing in the lane of the checkpoint run: the bot waits behind it a moment, then drives round
+// it and wins.
+TEST_F(StoryRun, TheBotDrivesRoundAVanStandingOnTheRoute) {
+    const auto& route = scenes::story_layout().mission(3).route;
+    Vec3 along;
+    const Vec3 at = scenes::point_along(route, 25.0f, &along); // on the first straight
+    engine::GameObject& van = rt.scene().create("ParkedVan");
+    van.transform().set_position(at + Vec3(0.0f, 1.4f, 0.0f));
+    van.transform().set_euler_angles(Vec3(0.0f, engine::yaw_of(along), 0.0f));
+    van.add_component<engine::Rigidbody>().set_kinematic(true);
+    van.add_component<engine::BoxCollider>(Vec3(2.0f, 2.8f, 4.8f));
+    auto& p = pilot(3);
+    bool waited = false;
+    const double end = rt.time().time + 200.0;
+    while (!p.finished() && rt.time().time < end && runner->advance())
+        if (p.phase() == app::MissionPilot::Phase::Run && glm::length(car().position() - at) < 14.0f &&
+            car().game_object().get_component<kit::VehicleController>()->speed_kmh() < 1.0f)
+            waited = true;
+    EXPECT_TRUE(p.succeeded()) << timeline;
+    EXPECT_TRUE(waited) << "the bot should stop behind the van first\n" << timeline;
 }
 
 // Traffic that queued behind the vehicle while the intro was read stands on the start pose, where GO puts the

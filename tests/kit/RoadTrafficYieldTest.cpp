@@ -207,15 +207,17 @@ TEST(TrafficYield, ACarCrossingAJunctionDrivesOnUntilItCanPullOver) {
     TrafficVehicle& v = w.car(1, 0, Vec3(0, 0, -4), 6.0f);
     w.emergency(Vec3(-1.1f, 0, -16), kForward, true);
     w.traffic->yield_delay_min = w.traffic->yield_delay_max = 0.0f;
+    // It may pull over once its front is on lane 1 (which starts at z = 8).
+    const float front_on_lane = 8.0f - v.tuning.half_length - 0.5f;
     float z_pulling = 1e9f;
     for (int i = 0; i < 50 * 4; ++i) {
         w.drive_engine(Vec3(0, 0, 3.0f));
         if (v.kerb_offset() > 0.0f) z_pulling = std::min(z_pulling, v.position().z);
-        if (v.position().z < 8.0f) {
+        if (v.position().z < front_on_lane) {
             EXPECT_GT(v.speed, 5.0f); // in the crossing it keeps going
         }
     }
-    EXPECT_GE(z_pulling, 8.0f - 0.5f); // it pulled over only once on its lane
+    EXPECT_GE(z_pulling, front_on_lane - 0.2f); // it pulled over only once on its lane
     EXPECT_LT(v.speed, 0.01f);
     EXPECT_GE(v.kerb_offset(), 1.5f);
 }

@@ -305,7 +305,13 @@ TEST_F(CityLooks, NothingLowOnTheStreetsHasACollider) {
         EXPECT_GT(c->bounds_max().y, 1.0f) << n;
     }
     EXPECT_GT(solid, 100);
-    // And the fire engine crosses a crossing, its zebra and its markings without a bump.
+    // And the fire engine crosses a crossing, its zebra and its markings without a bump (on an empty road:
+    // the traffic, which stops for it, would stand in its way).
+    if (auto* traffic = rt.find_object_of_type<kit::RoadTraffic>()) {
+        traffic->target_count = 0;
+        for (const auto& v : traffic->vehicles())
+            if (v) rt.scene().destroy(v->game_object());
+    }
     Transform& truck = *game::GameManager::Instance->Current_Player;
     auto* vc = truck.game_object().get_component<kit::VehicleController>();
     truck.game_object().get_component<Rigidbody>()->set_drag(0.0f);

@@ -6,21 +6,29 @@
 #include "app/runner/CommandLine.h"
 #include "app/runner/HeadlessRunner.h"
 #include "app/runner/KitHooks.h"
+#include "app/runner/LaneDriver.h"
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/AppServices.h"
 #include "engine/ui/Ui.h"
+#include "game/gameplay/GameManager.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/Refuel_Script.h"
+#include "kit/RoadTraffic.h"
+#include "kit/VehicleController.h"
+#include "scenes/CityLayout.h"
 #include "scenes/Scenes.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -129,10 +137,13 @@ struct GoldenImageTest : ::testing::Test {
 };
 
 const std::string kPick = "scene 1\nframes 3\npress Car1\n";
-// With seed 1 the first call's site is FireMission_3.
-const std::string kAtTheFire = kPick +
-                               "drive 1 0 0\nwait 9\npress AcceptCall\nframes 2\ngoto FireMission_3 16\n"
-                               "drive 0 0 1\nwait 0.5\n";
+// A call rings; it is for the tanker lot, FireMission_3 (whichever site the dispatcher drew), and the fire
+// engine stands before its burning tanker and bus.
+const std::string kRinging = kPick + "drive 1 0 0\nwait 9\n";
+void call_for_the_tankers(engine::Runtime&) {
+    if (game::CALLSYSTEM* c = game::CALLSYSTEM::Instance_CallingSystem.get()) c->RandomMission = 3;
+}
+const std::string kAtTheFire = "press AcceptCall\nframes 2\ngoto FireMission_3 16\ndrive 0 0 1\nwait 0.5\n";
 
 } // namespace
 
@@ -203,11 +214,12 @@ TEST_F(GoldenImageTest, DrivingInTraffic) {
 }
 
 TEST_F(GoldenImageTest, ASiteBurningWithTheJetOn) {
-    const engine::Picture jet = render("fire", kAtTheFire + "spray on\nwait 1.5\n");
+    const engine::Picture jet =
+        render("fire", kRinging, call_for_the_tankers, kAtTheFire + "spray on\nwait 1.5\n");
     compare("fire", jet);
     // The same moment without the jet must differ by more than the tolerance, so losing the particles
     // fails the comparison above.
-    const engine::Picture dry = render("dry", kAtTheFire + "wait 1.5\n");
+    const engine::Picture dry = render("dry", kRinging, call_for_the_tankers, kAtTheFire + "wait 1.5\n");
     EXPECT_GT(differing_share(jet, dry), kTolerance * 3);
 }
 
@@ -231,6 +243,53 @@ TEST_F(GoldenImageTest, TheFireEngineSirenInAShadedStreet) {
     const engine::Picture dark =
         render("siren_off", kPick + "wait 4\ngoto FireMission_3 30\ndrive 0 0 1\nwait 1.5\n");
     EXPECT_GT(differing_share(lit, dark), kTolerance * 3);
+}
+
+// The fire engine with its siren on coming up a street behind three cars: they have pulled over to the kerb
+// and stand there while it passes on their left.
+TEST_F(GoldenImageTest, CarsStandAtTheKerbWhileTheFireEnginePasses) {
+    int at_the_kerb = 0;
+    auto street = [&](engine::Runtime& rt) {
+        auto* gm = game::GameManager::Instance.get();
+        auto* traffic = rt.scene().find_object_of_type<kit::RoadTraffic>();
+        ASSERT_TRUE(gm && gm->Current_Player && traffic);
+        // Northbound on the road x = -120 (its lane at x = -117, the kerb on the right), a little left of
+        // the lane's centre; the rest of the traffic leaves this stretch.
+        engine::Transform& truck = *gm->Current_Player;
+        truck.set_position(engine::Vec3(-118.1f, 2.0f, -186.0f));
+        truck.set_euler_angles(engine::Vec3(0.0f));
+        if (auto* rb = truck.game_object().get_component<engine::Rigidbody>())
+            rb->set_velocity(engine::Vec3(0.0f));
+        for (const auto& v : traffic->vehicles())
+            if (v && std::fabs(v->position().x + 120.0f) < 12.0f) rt.scene().destroy(v->game_object());
+        rt.frame(1.0f / 60.0f);
+        const kit::LaneGraph& lanes = scenes::city_layout().lanes;
+        const engine::Vec3 north = engine::kForward;
+        std::vector<engine::Ref<kit::TrafficVehicle>> cars;
+        for (const float z : {-168.0f, -159.0f, -150.0f}) {
+            const auto spot = app::LaneDriver::nearest_spot(lanes, engine::Vec3(-117.0f, 0.0f, z), &north);
+            ASSERT_GE(spot.lane, 0);
+            ASSERT_TRUE(traffic->spawn_random_vehicle());
+            kit::TrafficVehicle& car = *traffic->vehicles().back();
+            car.place(spot.lane, spot.segment + 1, engine::Vec3(-117.0f, 0.0f, z));
+            car.cruise = 6.0f;
+            car.speed = 0.0f; // a queue setting off
+            cars.push_back(&car);
+        }
+        traffic->target_count = traffic->ai_vehicle_count();
+        gm->Start_Seiran = true;
+        // It drives up the street; the cars make way.
+        auto* vc = truck.game_object().get_component<kit::VehicleController>();
+        ASSERT_NE(vc, nullptr);
+        for (int f = 0; f < 60 * 4; ++f) {
+            vc->set_input(0.5f, 0.0f, 0.0f);
+            rt.frame(1.0f / 60.0f);
+        }
+        for (const auto& c : cars)
+            if (c && c->kerb_offset() >= 1.5f && c->speed == 0.0f) ++at_the_kerb;
+    };
+    compare("kerb", render("kerb", kPick + "wait 2\n", street, "frames 1\n", 640, 360));
+    EXPECT_EQ(at_the_kerb, 3);
 }
 
 TEST_F(GoldenImageTest, TheOpenCityMapWithTheRouteToAPickedSite) {
