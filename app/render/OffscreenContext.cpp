@@ -9,7 +9,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -18,10 +17,6 @@
 
 namespace app::render {
 namespace {
-
-// Displays are shared process-wide by EGL; terminate only when the last context on them is gone. Contexts
-// come and go in more than one thread (the programs' warm-up has one of its own).
-std::atomic<int> g_egl_users = 0;
 
 bool has_token(const char* list, const char* name) {
     if (!list) return false;
@@ -69,7 +64,6 @@ struct OffscreenContext::Impl {
             if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
             // The display stays initialised for the process's life: EGL shares it among all contexts, and
             // unloading the driver would only make the next context load it again.
-            --g_egl_users;
             eglReleaseThread();
         }
         if (sdl_context) {
@@ -97,11 +91,12 @@ struct OffscreenContext::Impl {
             why = "eglInitialize failed";
             return false;
         }
-        ++g_egl_users;
         display = dpy;
+        // A display that gives no usable context stays initialised too, as in the destructor: EGL shares it
+        // among all contexts (in any thread), and terminating it would unload the driver while allocations
+        // it keeps for the process are still about.
         auto fail = [&](std::string reason) {
             why = std::move(reason);
-            if (--g_egl_users == 0) eglTerminate(dpy);
             display = EGL_NO_DISPLAY;
             return false;
         };
@@ -207,7 +202,7 @@ OffscreenContext::OffscreenContext(std::unique_ptr<Impl> impl) : impl_(std::move
 OffscreenContext::~OffscreenContext() = default;
 
 std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height, std::string& error,
-                                                           bool egl_only) {
+                                                           bool surfaceless_only) {
     width = std::max(1, width);
     height = std::max(1, height);
     std::string reasons;
@@ -234,10 +229,10 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height
                     false, why);
             else
                 why = "EGL_MESA_platform_surfaceless missing";
+        } else if (surfaceless_only) {
+            why = "not tried";
         } else if (a.kind == 1) {
             ok = impl->try_egl(eglGetDisplay(EGL_DEFAULT_DISPLAY), true, why);
-        } else if (egl_only) {
-            why = "not tried off the main thread";
         } else {
             ok = impl->try_sdl(why);
         }

@@ -11,11 +11,12 @@ namespace app::render {
 
 class OffscreenContext {
   public:
-    // Tries EGL without a surface, then an EGL pbuffer, then (unless egl_only: SDL's video belongs to the
-    // main thread) SDL's offscreen video driver. Null, with the reasons in `error`, when none gives a 3.3
-    // core context. The context is current on return and its framebuffer bound.
+    // Tries EGL without a surface, then (unless surfaceless_only, as a helper thread asks: it needs no
+    // display, and SDL's video belongs to the main thread) an EGL pbuffer, then SDL's offscreen video
+    // driver. Null, with the reasons in `error`, when none gives a 3.3 core context. The context is current
+    // on return and its framebuffer bound.
     static std::unique_ptr<OffscreenContext> create(int width, int height, std::string& error,
-                                                    bool egl_only = false);
+                                                    bool surfaceless_only = false);
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;

@@ -4,10 +4,6 @@
 
 #include <epoxy/gl.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -64,17 +60,7 @@ std::unique_ptr<ProgramWarmup> ProgramWarmup::start(int level, int width, int he
 ProgramWarmup::ProgramWarmup() {
     thread_ = std::thread([this] {
         std::string error;
-#if defined(__SANITIZE_ADDRESS__)
-        // Where the driver cannot give this thread a context it unloads itself again, keeping what its
-        // one-time set-up allocated; the leak checker then sees those blocks without the driver's name.
-        std::unique_ptr<OffscreenContext> context;
-        {
-            __lsan::ScopedDisabler driver_set_up;
-            context = OffscreenContext::create(16, 16, error, true);
-        }
-#else
         auto context = OffscreenContext::create(16, 16, error, true);
-#endif
         const char* name = context ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
         // Only the software rasteriser compiles slowly enough to be worth it, and only its cache is known
         // to serve a context of another kind (the window's).

@@ -36,6 +36,9 @@ class Component : public Object {
 
   protected:
     Component() = default;
+    // The UI model's parts (rects, texts, images, controls, layers, modal panels) set this: the scene keeps
+    // the objects that carry one in a list of their own, so the UI never walks the rest of the scene.
+    bool ui_part_ = false;
 
   private:
     friend class GameObject;

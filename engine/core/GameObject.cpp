@@ -25,6 +25,7 @@ bool GameObject::active_in_hierarchy() const {
 void GameObject::set_active(bool on) {
     if (active_self_ == on) return;
     active_self_ = on;
+    Scene::note_ui_change();
     refresh_live_subtree();
 }
 
@@ -42,6 +43,13 @@ void GameObject::refresh_live_subtree() {
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->go_ = this;
     components_.push_back(c);
+    if (c->ui_part_) {
+        if (!ui_listed_) {
+            ui_listed_ = true;
+            scene_->ui_objects_.push_back(this);
+        }
+        Scene::note_ui_change();
+    }
     if (scene_->building())
         scene_->pending_awake_.push_back(std::move(c));
     else

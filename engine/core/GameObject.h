@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,8 @@ class GameObject final : public Object {
 
     Transform& transform() const { return *transform_; }
     Scene& scene() const { return *scene_; }
+    // Where the object stands among its scene's objects: later ones (made or moved in later) are higher.
+    std::uint64_t scene_order() const { return scene_order_; }
 
     bool active_self() const { return active_self_; }
     bool active_in_hierarchy() const;
@@ -124,6 +127,8 @@ class GameObject final : public Object {
     int layer_ = 0;
     bool active_self_ = true;
     bool component_pending_ = false; // one of its components waits to be destroyed at the end of the frame
+    bool ui_listed_ = false;         // in its scene's list of objects with a UI part
+    std::uint64_t scene_order_ = 0;
     Scene* scene_;
     Transform* transform_ = nullptr;
     std::vector<std::shared_ptr<Component>> components_;

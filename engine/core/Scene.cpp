@@ -9,15 +9,19 @@
 namespace engine {
 
 Scene::Scene(Runtime& rt, int build_index, std::string name)
-    : rt_(&rt), build_index_(build_index), name_(std::move(name)) {}
+    : rt_(&rt), build_index_(build_index), name_(std::move(name)) {
+    note_ui_change();
+}
 
 Scene::~Scene() {
     destroy_all();
+    note_ui_change();
 }
 
 GameObject& Scene::create(std::string name, Transform* parent) {
     auto obj = std::make_shared<GameObject>(*this, std::move(name));
     GameObject& ref = *obj;
+    ref.scene_order_ = next_scene_order();
     objects_.push_back(std::move(obj));
     if (parent) ref.transform().set_parent(parent, false);
     return ref;
@@ -35,6 +39,7 @@ void Scene::mark_destroy(GameObject& obj) {
     if (obj.pending_destroy_) return;
     obj.pending_destroy_ = true;
     ++destroy_request_counter();
+    note_ui_change();
     for (auto& c : obj.components_)
         c->pending_destroy_ = true;
     for (Transform* k : obj.transform().children())
@@ -56,7 +61,10 @@ void Scene::destroy(Component& c) {
         c.go_->scene().destroy(c);
         return;
     }
-    if (!c.pending_destroy_) ++destroy_request_counter();
+    if (!c.pending_destroy_) {
+        ++destroy_request_counter();
+        note_ui_change();
+    }
     c.pending_destroy_ = true;
     c.go_->component_pending_ = true;
     has_pending_destroy_ = true;
@@ -104,11 +112,13 @@ void Scene::destroy_pending() {
             if (c->destroyed_) graveyard.push_back(c);
         std::erase_if(comps, [](auto& c) { return c->destroyed_; });
     }
+    std::erase_if(ui_objects_, [](GameObject* g) { return g->destroyed_; });
     std::erase_if(objects_, [&](auto& o) {
         if (!o->destroyed_) return false;
         graveyard.push_back(o);
         return true;
     });
+    note_ui_change();
     pending_awake_.erase(
         std::remove_if(pending_awake_.begin(), pending_awake_.end(), [](auto& c) { return c->destroyed_; }),
         pending_awake_.end());
@@ -145,7 +155,13 @@ void Scene::adopt(std::shared_ptr<GameObject> obj) {
         objects_.push_back(*it);
         from->objects_.erase(it);
         g->scene_ = this;
+        g->scene_order_ = next_scene_order();
+        if (g->ui_listed_) {
+            std::erase(from->ui_objects_, g);
+            ui_objects_.push_back(g);
+        }
     }
+    note_ui_change();
 }
 
 GameObject* Scene::find(std::string_view name) const {

@@ -69,6 +69,9 @@ class Scene {
     }
     std::vector<GameObject*> roots() const;
     const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+    // The objects that carry a part of the UI model (a rect, text, image, control, layer or modal panel), in
+    // no particular order, dying and inactive ones too: the UI looks only at these.
+    const std::vector<GameObject*>& ui_objects() const { return ui_objects_; }
 
     template <class T> T& system() {
         auto it = systems_.find(typeid(T));
@@ -99,6 +102,12 @@ class Scene {
     // things kept beside it only needs a recount when this moved.
     static std::uint64_t destroy_requests() { return destroy_request_counter(); }
 
+    // Moves whenever, in any scene, what the UI's draw order is made of may have changed: objects made
+    // (or moved between scenes), destroyed, switched on or off, re-parented, or given a UI part. The UI
+    // keeps its sorted elements while this stands still.
+    static std::uint64_t ui_changes() { return ui_change_counter(); }
+    static void note_ui_change() { ++ui_change_counter(); }
+
   private:
     friend class Runtime;
     friend class GameObject;
@@ -113,12 +122,21 @@ class Scene {
         static std::uint64_t n = 0;
         return n;
     }
+    static std::uint64_t& ui_change_counter() {
+        static std::uint64_t n = 0;
+        return n;
+    }
+    static std::uint64_t next_scene_order() {
+        static std::uint64_t n = 0;
+        return ++n;
+    }
 
     Runtime* rt_;
     int build_index_;
     std::string name_;
     bool building_ = false;
     std::vector<std::shared_ptr<GameObject>> objects_;
+    std::vector<GameObject*> ui_objects_;
     std::vector<std::shared_ptr<Component>> pending_awake_;
     bool has_pending_destroy_ = false;
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;

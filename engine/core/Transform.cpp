@@ -1,6 +1,8 @@
 // Local-to-world arithmetic and hierarchy edits. World values are computed on demand from the parent chain.
 #include "engine/core/Transform.h"
 
+#include "engine/core/Scene.h"
+
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
@@ -100,6 +102,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     detach_from_parent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    Scene::note_ui_change();
     if (watched_ && parent_) parent_->watch();
     if (keep_world) {
         set_position(wp);

@@ -15,7 +15,7 @@ namespace {
 
 GameObject* topmost_modal() {
     GameObject* top = nullptr;
-    for (GameObject* g : draw_order())
+    for (GameObject* g : elements())
         if (Modal* m = g->get_component<Modal>(); m && m->enabled()) top = g;
     return top;
 }

@@ -27,6 +27,7 @@ class Selectable;
 
 class Modal final : public Component {
   public:
+    Modal() { ui_part_ = true; }
     // What Back does on this panel; unset: the panel has nothing to close and Back goes on to the scene.
     std::function<void()> on_back;
     // Actions that do what Back does here (Pause closes the pause menu).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -51,14 +52,6 @@ bool has_raycast_image(const GameObject& obj) {
 // A control reacts to a tap or a press only while live and interactable, also through its groups.
 bool usable(const Selectable& s) {
     return s.is_live() && s.interactable && group_state(s.game_object()).interactable;
-}
-
-void append_tree(const Scene& scene, std::vector<GameObject*>& out) {
-    for (GameObject* root : scene.roots())
-        root->visit_depth_first(false, [&](const GameObject& g) {
-            if (!g.is_pending_destroy()) out.push_back(const_cast<GameObject*>(&g));
-            return true;
-        });
 }
 
 } // namespace
@@ -152,21 +145,120 @@ UiLayer::Band band_of(const GameObject& obj) {
     return layer_of(obj).first;
 }
 
+namespace {
+
+// The live UI elements in draw order, kept from one look to the next. Only the objects that carry a UI part
+// count (the scenes list those), so traffic and props cost the UI nothing; the list is sorted again only
+// when the scenes' objects changed (Scene::ui_changes) or a layer the elements draw in was given another
+// band or order.
+class ElementIndex {
+  public:
+    const std::vector<GameObject*>& get() {
+        Runtime* rt = Runtime::current_ptr();
+        if (!rt) {
+            order_.clear();
+            rt_ = nullptr;
+            return order_;
+        }
+        if (rt != rt_ || &rt->scene() != scene_ || &rt->persistent_scene() != persistent_ ||
+            Scene::ui_changes() != changes_ || layers_moved())
+            rebuild(*rt);
+        return order_;
+    }
+
+  private:
+    struct Seen {
+        const UiLayer* layer;
+        UiLayer::Band band;
+        int order;
+    };
+    struct Entry {
+        std::pair<UiLayer::Band, int> layer;
+        int scene;                       // the active scene's elements before the persistent scene's
+        std::vector<std::uint64_t> path; // the root's place among the scene's objects, then child indices
+        GameObject* object;
+    };
+
+    bool layers_moved() const {
+        for (const Seen& s : layers_)
+            if (s.layer->band != s.band || s.layer->order != s.order) return true;
+        return false;
+    }
+
+    void rebuild(Runtime& rt) {
+        rt_ = &rt;
+        scene_ = &rt.scene();
+        persistent_ = &rt.persistent_scene();
+        changes_ = Scene::ui_changes();
+        layers_.clear();
+        entries_.clear();
+        for (const Scene* s : {scene_, persistent_})
+            for (GameObject* g : s->ui_objects())
+                add(*g);
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.scene != b.scene) return a.scene < b.scene;
+            return a.path < b.path; // a parent before its children, siblings in order: depth first
+        });
+        order_.clear();
+        for (const Entry& e : entries_)
+            order_.push_back(e.object);
+    }
+
+    void add(GameObject& g) {
+        if (g.is_pending_destroy() || !g.active_in_hierarchy()) return;
+        Entry e{{UiLayer::Band::Panel, 0}, 0, {}, &g};
+        const UiLayer* layer = nullptr;
+        const Transform* t = &g.transform();
+        for (;; t = t->parent()) {
+            if (!layer) layer = t->game_object().get_component<UiLayer>();
+            const Transform* parent = t->parent();
+            if (!parent) break;
+            const auto& kids = parent->children();
+            e.path.push_back(
+                static_cast<std::uint64_t>(std::find(kids.begin(), kids.end(), t) - kids.begin()));
+        }
+        // The walk goes from the roots' objects down: a dying root hides its whole tree.
+        const GameObject& root = t->game_object();
+        if (root.is_pending_destroy()) return;
+        if (&root.scene() == scene_)
+            e.scene = 0;
+        else if (&root.scene() == persistent_)
+            e.scene = 1;
+        else
+            return;
+        e.path.push_back(root.scene_order());
+        std::reverse(e.path.begin(), e.path.end());
+        if (layer) {
+            e.layer = {layer->band, layer->order};
+            if (std::none_of(layers_.begin(), layers_.end(), [&](const Seen& s) { return s.layer == layer; }))
+                layers_.push_back({layer, layer->band, layer->order});
+        }
+        entries_.push_back(std::move(e));
+    }
+
+    Runtime* rt_ = nullptr;
+    const Scene* scene_ = nullptr;
+    const Scene* persistent_ = nullptr;
+    std::uint64_t changes_ = 0;
+    std::vector<Seen> layers_;
+    std::vector<Entry> entries_;
+    std::vector<GameObject*> order_;
+};
+
+ElementIndex& element_index() {
+    static ElementIndex index;
+    return index;
+}
+
+} // namespace
+
+const std::vector<GameObject*>& elements() {
+    return element_index().get();
+}
+
 std::vector<GameObject*> draw_order() {
-    std::vector<GameObject*> out;
-    Runtime* rt = Runtime::current_ptr();
-    if (!rt) return out;
-    append_tree(rt->scene(), out);
-    append_tree(rt->persistent_scene(), out);
-    std::vector<std::pair<std::pair<UiLayer::Band, int>, GameObject*>> banded;
-    banded.reserve(out.size());
-    for (GameObject* g : out)
-        banded.emplace_back(layer_of(*g), g);
-    std::stable_sort(banded.begin(), banded.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = banded[i].second;
-    return out;
+    return elements();
 }
 
 namespace {
@@ -252,7 +344,7 @@ float group_alpha(const GameObject& obj) {
 }
 
 Selectable* hit_test(Vec2 p) {
-    std::vector<GameObject*> order = draw_order();
+    const std::vector<GameObject*>& order = elements();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject& g = **it;
         if (!g.get_component<UiRect>() || !screen_box(g).contains(p)) continue;
@@ -280,7 +372,7 @@ Selectable* tap(Vec2 p) {
 }
 
 Selectable* find_control(const std::string& object_name) {
-    for (GameObject* g : draw_order())
+    for (GameObject* g : elements())
         if (g->name() == object_name)
             if (Selectable* s = live_selectable(*g)) return s;
     return nullptr;
@@ -288,7 +380,7 @@ Selectable* find_control(const std::string& object_name) {
 
 std::vector<GameObject*> live_elements() {
     std::vector<GameObject*> out;
-    for (GameObject* g : draw_order())
+    for (GameObject* g : elements())
         if (g->get_component<UiRect>() || g->get_component<Text>() || g->get_component<Image>())
             out.push_back(g);
     return out;

@@ -42,8 +42,8 @@ struct UiAnchor {
 // A rectangle in screen pixels (origin top-left, y down) relative to the reference resolution below.
 class UiRect final : public Component {
   public:
-    UiRect() = default;
-    UiRect(float x, float y, float w, float h) : x(x), y(y), w(w), h(h) {}
+    UiRect() { ui_part_ = true; }
+    UiRect(float x, float y, float w, float h) : x(x), y(y), w(w), h(h) { ui_part_ = true; }
     float x = 0, y = 0, w = 0, h = 0;
     // The group's anchor; unset, the nearest anchor above applies, and the screen's centre without any.
     std::optional<UiAnchor> anchor;
@@ -68,7 +68,7 @@ class UiLayer final : public Component {
         Veil,   // adverts, fades and loading screens, over everything the game shows
         Flash,  // a white flash of the whole screen, over the veil too
     };
-    explicit UiLayer(Band b = Band::Panel, int o = 0) : band(b), order(o) {}
+    explicit UiLayer(Band b = Band::Panel, int o = 0) : band(b), order(o) { ui_part_ = true; }
     Band band;
     int order =
         0; // inside the band, higher orders draw over lower ones (a ringing call over a mission's intro)
@@ -76,7 +76,7 @@ class UiLayer final : public Component {
 
 class Text final : public Component {
   public:
-    explicit Text(std::string t = {}) : text(std::move(t)) {}
+    explicit Text(std::string t = {}) : text(std::move(t)) { ui_part_ = true; }
     std::string text;
     Color color = Color::white();
     float font_size = 24.0f;
@@ -85,7 +85,7 @@ class Text final : public Component {
 
 class Image final : public Component {
   public:
-    explicit Image(Color c = Color::white()) : color(c) {}
+    explicit Image(Color c = Color::white()) : color(c) { ui_part_ = true; }
     Color color;
     float fill_amount = 1.0f; // 0..1, for gauges and bars (filled left to right)
     // How the fill shows: a bar grows left to right, a radial gauge sweeps clockwise from the top.
@@ -107,6 +107,7 @@ class UiGroup final : public Component {
 // Anything a tap can press. Only live controls (active object, enabled) and interactable ones react.
 class Selectable : public Component {
   public:
+    Selectable() { ui_part_ = true; }
     bool interactable = true;
     // A tap at a point inside the control's rect, or a press by name, ends up here.
     virtual void press() = 0;
@@ -161,10 +162,14 @@ Selectable* tap(Vec2 screen_point);
 Selectable* find_control(const std::string& object_name);
 // Every live UI object (with a UiRect, Text or Image), in draw order.
 std::vector<GameObject*> live_elements();
-// Draw order: band by band (UiLayer), and in a band the active scene's root objects in creation order, each
-// followed by its children depth-first, then the persistent scene the same way. Active, not-dying objects
-// only; later ones draw on top.
+// Draw order of the UI's elements (objects with a rect, text, image, control, layer or Modal): band by band
+// (UiLayer), and in a band the active scene's root objects in creation order, each followed by its children
+// depth-first, then the persistent scene the same way. Active, not-dying objects only; later ones draw on
+// top. Objects without a UI part are not in it.
 std::vector<GameObject*> draw_order();
+// The same list without a copy, kept between calls: it stays valid until an object is made, destroyed,
+// switched, re-parented or given a UI part, so walk a copy (draw_order) where a press may do that.
+const std::vector<GameObject*>& elements();
 // The band an object draws in: the nearest UiLayer on it or above it.
 UiLayer::Band band_of(const GameObject& obj);
 // The band and the order inside it, as draw_order sorts by.

@@ -1,8 +1,9 @@
-// A new player's first ten minutes, played headless by the bots from a fresh store: from the menu's START
-// the demo pilot takes calls for ten minutes of game time, and the mission bot wins the first district's six
-// story missions, which opens the next district. All the while one task at a time: never two calls ringing
-// or two countdowns up at once, no mission intro over a running job, and no vehicle held on the throttle
-// without moving for longer than the stuck hint allows without the hint showing (a player then presses it).
+// A new player's first ten minutes, played headless by the bots from a fresh store: from the menu's START a
+// drive straight on until the vehicle is stuck and the hint's way back, then the demo pilot takes calls for
+// ten minutes of game time; and the mission bot wins the first district's six story missions, which opens
+// the next district. All the while one task at a time: no call ringing over the other dispatcher's call or
+// job, never two countdowns up at once, no mission intro over a running job, and no vehicle held on the
+// throttle without moving for longer than the stuck hint allows without the hint showing.
 #include "app/runner/BotInput.h"
 #include "app/runner/DemoPilot.h"
 #include "app/runner/HeadlessRunner.h"
@@ -38,7 +39,7 @@ using app::bot::shown;
 // What the player sees, checked every frame: the faults of the rules above, with the game time of the first
 // few, and how many calls each dispatcher made (so "never both" is not met by neither ever ringing).
 struct OneTaskWatch {
-    int both_ringing = 0, two_countdowns = 0, intro_over_job = 0, stuck_without_hint = 0;
+    int ring_over_other = 0, two_countdowns = 0, intro_over_job = 0, stuck_without_hint = 0;
     int first_calls = 0, second_calls = 0, hints_pressed = 0;
     long frames_watched = 0; // frames of the city seen, so a watch that saw nothing cannot pass
     // Whether the watch takes the hint's way out as a player would; the mission bot has its own (the
@@ -63,8 +64,9 @@ struct OneTaskWatch {
         second_calls += busy2 && !busy2_;
         busy1_ = busy1;
         busy2_ = busy2;
-        if (shown(first->CallUI_Object) && shown(second->UI_call_Panel))
-            fault(both_ringing, "both dispatchers ring");
+        // A call never rings while the other dispatcher's call rings, its job runs or its result shows.
+        if ((shown(first->CallUI_Object) && busy2) || (shown(second->UI_call_Panel) && busy1))
+            fault(ring_over_other, "a call rings over the other dispatcher's call or job");
         const int countdowns = int(shown(first->time_Panel)) + int(shown(second->time_Panel)) +
                                int(shown(mps->Mission1Time_Panel));
         if (countdowns > 1) fault(two_countdowns, "two countdowns on screen");
@@ -78,8 +80,8 @@ struct OneTaskWatch {
     template <class Fault> void watch_stuck(engine::Runtime& rt, Fault& fault) {
         const float dt = rt.time().delta_time;
         kit::VehicleController* vc = app::bot::controller();
-        engine::GameObject* hint_obj = rt.find_any("StuckHintPanel");
-        const bool hint = hint_obj && hint_obj->active_self();
+        if (!hint_) hint_ = rt.find_any("StuckHintPanel"); // once per level: a search walks every object
+        const bool hint = hint_ && hint_->active_self();
         if (!vc || dt <= 0.0f) return;
         if (vc != vehicle_) { // another vehicle or a new level: a fresh count
             vehicle_ = vc;
@@ -99,6 +101,7 @@ struct OneTaskWatch {
     }
 
     bool busy1_ = false, busy2_ = false;
+    engine::Ref<engine::GameObject> hint_;
     const kit::VehicleController* vehicle_ = nullptr;
     float still_ = 0.0f, hint_for_ = 0.0f;
 };
@@ -130,8 +133,9 @@ struct FirstTenMinutes : ::testing::Test {
     bool frame() {
         if (!runner->advance()) return false;
         watch.frame(rt);
-        for (const char* close : {kit::ads::kInterstitialClose, "AdRewardedSkip", "AdRewardedClose"})
-            app::bot::press(close);
+        if (rt.time().frame_count % 15 == 0) // a player closes it within a quarter of a second
+            for (const char* close : {kit::ads::kInterstitialClose, "AdRewardedSkip", "AdRewardedClose"})
+                app::bot::press(close);
         return true;
     }
     // Frames until `done` or `seconds` of game time (bounded by frames too, so a frozen game fails).
@@ -152,9 +156,10 @@ struct FirstTenMinutes : ::testing::Test {
         ASSERT_TRUE(play([&] { return rt.scene_build_index() == 1; }, 30.0));
         ASSERT_TRUE(runner->advance());
     }
+    void play_missions(int first, int last);
     void expect_one_task_at_a_time() {
-        EXPECT_GT(watch.frames_watched, 10000);
-        EXPECT_EQ(watch.both_ringing, 0) << watch.faults << timeline;
+        EXPECT_GT(watch.frames_watched, 3000);
+        EXPECT_EQ(watch.ring_over_other, 0) << watch.faults << timeline;
         EXPECT_EQ(watch.two_countdowns, 0) << watch.faults << timeline;
         EXPECT_EQ(watch.intro_over_job, 0) << watch.faults << timeline;
         EXPECT_EQ(watch.stuck_without_hint, 0) << watch.faults << timeline;
@@ -163,6 +168,19 @@ struct FirstTenMinutes : ::testing::Test {
 
 TEST_F(FirstTenMinutes, DemoLoopTakesCallsForTenMinutesOneTaskAtATime) {
     start_from_the_menu();
+    // A new player's first drive: the fire engine, then W held straight on until it can go no further; the
+    // hint offers the way back to the road, which the watch takes as a player would.
+    ASSERT_TRUE(app::bot::press("Car1"));
+    ASSERT_TRUE(play(
+        [&] {
+            if (kit::VehicleController* vc = app::bot::controller()) vc->set_input(1.0f, 0.0f, 0.0f);
+            return watch.hints_pressed > 0;
+        },
+        120.0))
+        << watch.faults;
+    // Back to the garage, from where the demo pilot plays on.
+    ASSERT_TRUE(app::bot::press("HomeActive"));
+    ASSERT_TRUE(runner->advance());
     auto& pilot = rt.scene().create("DemoPilot").add_component<app::DemoPilot>();
     pilot.keep_going = true;
     pilot.on_event = note();
@@ -177,13 +195,12 @@ TEST_F(FirstTenMinutes, DemoLoopTakesCallsForTenMinutesOneTaskAtATime) {
     EXPECT_EQ(store->get_int("CurrentLevelNumber"), 0);
 }
 
-// The mission bot plays the first district's six missions one after another, each from the level's start as
-// a player coming back to it would; the sixth win records the district and opens the next one in the level
-// list.
-TEST_F(FirstTenMinutes, StoryRunOfTheSixMissionsOpensTheNextDistrict) {
+// The mission bot plays the first district's six missions one after another in one store, each from the
+// level's start as a player coming back to it would: three in each half of the run. Only the sixth win opens
+// the next district in the level list.
+void FirstTenMinutes::play_missions(int first, int last) {
     watch.press_hint = false;
-    EXPECT_EQ(store->get_int("CurrentLevelUnlocked"), 0);
-    for (int k = 1; k <= 6; ++k) {
+    for (int k = first; k <= last; ++k) {
         SCOPED_TRACE("mission " + std::to_string(k));
         // Each mission on the level as the seeded mission demo finds it (the traffic, the calls), which the
         // bot is known to win; the store goes on from mission to mission.
@@ -198,16 +215,26 @@ TEST_F(FirstTenMinutes, StoryRunOfTheSixMissionsOpensTheNextDistrict) {
         EXPECT_EQ(store->get_int("DistrictMissionsWon0"), (1 << k) - 1);
         EXPECT_EQ(store->get_int("CurrentLevelUnlocked"), k < 6 ? 0 : 1);
     }
-    EXPECT_NE(out.str().find("All six missions of district 0 won: district 1 unlocked"), std::string::npos);
     expect_one_task_at_a_time();
-    // Back at the menu, the level list offers the second district.
+    // Back at the menu, the level list offers the second district only after the sixth.
     rt.load_scene(0);
     ASSERT_TRUE(runner->advance());
     game::MainMenu* menu = rt.scene().find_object_of_type<game::MainMenu>(true);
     ASSERT_NE(menu, nullptr);
     ASSERT_GE(menu->levelSetting.size(), 3u);
-    EXPECT_FALSE(menu->levelSetting[1].locked);
+    EXPECT_EQ(menu->levelSetting[1].locked, last < 6);
     EXPECT_TRUE(menu->levelSetting[2].locked);
+}
+
+TEST_F(FirstTenMinutes, StoryRunOfTheFirstThreeMissionsKeepsTheNextDistrictShut) {
+    EXPECT_EQ(store->get_int("CurrentLevelUnlocked"), 0);
+    play_missions(1, 3);
+}
+
+TEST_F(FirstTenMinutes, StoryRunOfTheLastThreeMissionsOpensTheNextDistrict) {
+    store->set_int("DistrictMissionsWon0", 7); // what the first three wins wrote, as the test above shows
+    play_missions(4, 6);
+    EXPECT_NE(out.str().find("All six missions of district 0 won: district 1 unlocked"), std::string::npos);
 }
 
 } // namespace

@@ -93,4 +93,36 @@ TEST_F(NavigatorFixture, WithNoPanelUpAKeyButtonAnswersFirstAndTakesItsKeys) {
     EXPECT_TRUE(rt.bindings().down(rt.input(), Action::GetInOut));
 }
 
+// Panels and key buttons that come and go in the middle of a drive, among objects that are no UI at all: the
+// next frame's navigation sees exactly the ones that are up.
+TEST_F(NavigatorFixture, PanelsAndKeyButtonsMadeOrGoneMidGameCountFromTheNextFrame) {
+    for (int i = 0; i < 50; ++i)
+        rt.scene().create("car");
+    rt.frame(1.0f / 60.0f);
+    EXPECT_EQ(ui::navigator().panel(), nullptr);
+
+    GameObject& call = panel("Call", 0, 0, 400, 200);
+    button("Accept", 10, 10, &call).add_component<PressOnKey>(Action::AcceptCall);
+    tap(Key::Enter); // made between two frames, answered in the next
+    EXPECT_EQ(heard, std::vector<std::string>{"Accept"});
+
+    GameObject& dialog = panel("Dialog", 500, 0, 400, 300);
+    GameObject& yes = button("Yes", 510, 10, &dialog);
+    ui::mark_modal(dialog);
+    rt.frame(1.0f / 60.0f);
+    EXPECT_EQ(ui::navigator().panel(), &dialog);
+    EXPECT_EQ(ui::navigator().focused(), yes.get_component<Selectable>());
+
+    // A control moved into the dialog mid-game joins its controls, to the right of Yes.
+    GameObject& no = button("No", 650, 10);
+    no.transform().set_parent(&dialog.transform());
+    tap(Key::Right);
+    EXPECT_EQ(ui::navigator().focused(), no.get_component<Selectable>());
+
+    rt.scene().destroy(dialog);
+    tap(Key::Enter); // the dialog is gone: Enter answers the call again
+    EXPECT_EQ(ui::navigator().panel(), nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Accept", "Accept"}));
+}
+
 } // namespace

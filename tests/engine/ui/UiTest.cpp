@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -270,6 +272,112 @@ TEST(UiAnchorNames, EveryNameAndNoOther) {
     EXPECT_EQ(ui::anchor_named("stretch"), UiAnchor::stretch());
     EXPECT_EQ(ui::anchor_named("stretch-top"), (UiAnchor{{0, 0}, {1, 0}}));
     EXPECT_FALSE(ui::anchor_named("middle"));
+}
+
+} // namespace
+
+namespace {
+
+// The draw order worked out from scratch: every scene object depth first from the roots, active scene then
+// persistent scene, only those with a UI part, stably sorted by band. The kept list must always equal it.
+std::vector<std::string> walked_order(Runtime& rt) {
+    std::vector<std::pair<std::pair<UiLayer::Band, int>, std::string>> out;
+    for (Scene* s : {&rt.scene(), &rt.persistent_scene()})
+        for (GameObject* root : s->roots())
+            root->visit_depth_first(false, [&](const GameObject& g) {
+                const bool ui = g.get_component<UiRect>() || g.get_component<Text>() ||
+                                g.get_component<Image>() || g.get_component<Selectable>() ||
+                                g.get_component<UiLayer>();
+                if (ui && !g.is_pending_destroy()) out.emplace_back(ui::layer_of(g), g.name());
+                return true;
+            });
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (const auto& e : out)
+        names.push_back(e.second);
+    return names;
+}
+
+std::vector<std::string> kept_order() {
+    std::vector<std::string> names;
+    for (GameObject* g : ui::draw_order())
+        names.push_back(g->name());
+    return names;
+}
+
+// Objects made, destroyed, switched, re-parented, moved to the persistent scene, given a UI part or a new
+// layer in the middle of a game: the very next look at the UI sees them where a fresh walk would.
+TEST_F(UiFixture, TheKeptDrawOrderFollowsEveryChangeToTheScenes) {
+    GameObject& hud = panel("hud", {0, 0, 300, 300});
+    hud.add_component<UiLayer>(UiLayer::Band::Hud);
+    Button& a = button("a", {0, 0, 100, 100}, &hud);
+    button("b", {100, 0, 100, 100}, &hud);
+    GameObject& dialog = panel("dialog", {0, 0, 1280, 720});
+    UiLayer& dialog_layer = dialog.add_component<UiLayer>(UiLayer::Band::Dialog);
+    GameObject* traffic[3];
+    for (GameObject*& car : traffic)
+        car = &rt.scene().create("car"); // plain scene objects never show up
+    rt.frame(1.0f / 60.0f);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> expected;
+    };
+    GameObject* late = nullptr;
+    const Step steps[] = {
+        {"start", [] {}, {"hud", "a", "b", "dialog"}},
+        {"made mid-game",
+         [&] {
+             late = &button("late", {0, 0, 10, 10}, &hud).game_object();
+         },
+         {"hud", "a", "b", "late", "dialog"}},
+        {"switched off", [&] { a.game_object().set_active(false); }, {"hud", "b", "late", "dialog"}},
+        {"switched on", [&] { a.game_object().set_active(true); }, {"hud", "a", "b", "late", "dialog"}},
+        {"re-parented to the end",
+         [&] { a.transform().set_parent(&hud.transform()); },
+         {"hud", "a", "b", "late", "dialog"}}, // same parent: nothing moves
+        {"re-parented under the dialog",
+         [&] { a.transform().set_parent(&dialog.transform()); },
+         {"hud", "b", "late", "dialog", "a"}},
+        {"back, now the last child",
+         [&] { a.transform().set_parent(&hud.transform()); },
+         {"hud", "b", "late", "a", "dialog"}},
+        {"a plain object gets a text",
+         [&] { traffic[1]->add_component<Text>("12"); },
+         {"hud", "b", "late", "a", "car", "dialog"}},
+        {"a layer changed in place",
+         [&] { dialog_layer.band = UiLayer::Band::Hud; },
+         {"hud", "b", "late", "a", "dialog", "car"}},
+        {"a layer changes order",
+         [&] { dialog_layer.order = -1; },
+         {"dialog", "hud", "b", "late", "a", "car"}},
+        {"destroyed (gone before the frame ends)",
+         [&] { rt.scene().destroy(*late); },
+         {"dialog", "hud", "b", "a", "car"}},
+        {"the destroy done", [&] { rt.frame(1.0f / 60.0f); }, {"dialog", "hud", "b", "a", "car"}},
+        {"a layer destroyed",
+         [&] { rt.scene().destroy(dialog_layer); },
+         {"hud", "b", "a", "dialog", "car"}}, // the dialog is in the Panel band again
+        {"moved to the persistent scene",
+         [&] { rt.dont_destroy_on_load(hud); },
+         {"hud", "b", "a", "dialog", "car"}},
+        {"a root with a text destroyed",
+         [&] { rt.scene().destroy(*traffic[1]); },
+         {"hud", "b", "a", "dialog"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        EXPECT_EQ(kept_order(), s.expected);
+        EXPECT_EQ(kept_order(), walked_order(rt));
+    }
+    // The hit test sees the order as it now stands: the dialog, in the Panel band now, covers the HUD.
+    EXPECT_EQ(ui::hit_test({150, 50}), nullptr);
+    dialog.set_active(false);
+    EXPECT_EQ(ui::hit_test({150, 50}), hud.find_child("b")->get_component<Selectable>());
+    rt.frame(1.0f / 60.0f);
+    EXPECT_EQ(kept_order(), walked_order(rt));
 }
 
 } // namespace
