@@ -67,14 +67,30 @@ struct City {
         rt.run_frames(2 * kFramesPerSecond, kDt);
     }
     int vehicles() const { return traffic ? traffic->ai_vehicle_count() : 0; }
+    // Pairs of traffic vehicles whose centres stand less than a metre apart along the ground: vehicles
+    // driven into one another.
+    int piled_pairs() const {
+        if (!traffic) return 0;
+        int pairs = 0;
+        for (const auto& ref : traffic->vehicles()) {
+            const kit::TrafficVehicle* a = ref.get();
+            if (!a || a->is_pending_destroy()) continue;
+            const Vec3 p = a->position();
+            traffic->for_each_near(p, 1.0f, [&](const kit::TrafficVehicle& b) {
+                const Vec3 d = b.position() - p;
+                if (&b != a && b.instance_id() > a->instance_id() && d.x * d.x + d.z * d.z < 1.0f) ++pairs;
+            });
+        }
+        return pairs;
+    }
 };
 
 // Wall time per game second of the whole city (frames of 1/60 s, fixed steps of 0.02 s). Arguments: traffic
 // vehicles, grid lines, siren (0 off, 1 on). Asked for 1,000, the game's own grid holds some 730 here (the
 // spawner keeps trying every frame), so there the cost per vehicle, (time at N - time at 0) / the vehicles
 // present ("traffic"), is read at 50, 200 and 1,000 asked; the ten-line grid, the smallest that holds 1,000,
-// reads it up to 1,000. "shapes_per_ray" is how many shapes a raycast tested exactly, on average, while
-// timed: what a full district's obstacle rays cost.
+// reads it up to 1,000. "piled_pairs" counts vehicles driven into one another. "shapes_per_ray" is how many
+// shapes a raycast tested exactly, on average, while timed: what a full district's obstacle rays cost.
 void BM_CityGameSecond(benchmark::State& state) {
     City city(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     // With the third argument 1 the fire engine's siren is on: every vehicle checks whether to make way.
@@ -86,6 +102,7 @@ void BM_CityGameSecond(benchmark::State& state) {
         city.rt.run_frames(kFramesPerSecond, kDt);
     const PhysicsWorld::RayCounts after = world ? world->ray_counts() : PhysicsWorld::RayCounts{};
     state.counters["traffic"] = city.vehicles();
+    state.counters["piled_pairs"] = static_cast<double>(city.piled_pairs());
     const auto rays = static_cast<double>(after.rays - before.rays);
     state.counters["shapes_per_ray"] =
         rays > 0 ? static_cast<double>(after.shapes_tested - before.shapes_tested) / rays : 0.0;

@@ -26,6 +26,7 @@ constexpr float kCarHalfWidth = 1.05f;   // half a traffic vehicle's width, for 
 constexpr float kCorridorMargin = 0.35f; // and a little room to the side
 constexpr float kJunctionMerge = 10.0f;  // lane ends and starts closer than this meet at one crossing
 constexpr float kWaitingSpeed = 0.5f;    // m/s: held below this by the player, it waits for the player
+constexpr float kQueueMoving = 1.0f;     // m/s: a vehicle this fast drives on; a slower one stands in a queue
 
 Vec3 flat(const Vec3& v) {
     return Vec3(v.x, 0.0f, v.z);
@@ -157,6 +158,29 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
                             if (e.vehicle == this) return;
                             keep_behind(e.placed ? e.pos : e.vehicle->position(), &e.heading, e.vehicle);
                         });
+    // Round a corner the vehicle ahead lies off to the side, where keep_behind never looks: along the lanes,
+    // the nearest one on the lane it crosses the junction into (or has picked to take next) is the one to
+    // stand behind.
+    {
+        const auto& lanes = t.graph.lanes;
+        const auto& pts = lanes[lane].points;
+        int into = -1;
+        float from = 0.0f; // where it is along that lane (before its start: negative)
+        if (segment == 0) {
+            into = lane;
+            from = -distance(pts.front(), pos_);
+        } else if (segment == static_cast<int>(pts.size()) - 1 && next_lane_ >= 0 &&
+                   next_lane_ < static_cast<int>(lanes.size()) && lanes[next_lane_].points.size() >= 2) {
+            into = next_lane_;
+            from = -(distance(pos_, pts.back()) + distance(pts.back(), lanes[into].points.front()));
+        }
+        float gap = 0.0f, ahead_speed = 0.0f;
+        if (into >= 0 && -from < look_ahead &&
+            t.next_on_lane(into, from, look_ahead, this, gap, ahead_speed)) {
+            goal = std::min(goal, cruise * clamp01((gap - tuning.stop_distance) / slow_range));
+            goal = std::min(goal, safe_speed(gap - tuning.stop_distance, ahead_speed));
+        }
+    }
     Transform* player = t.monitored_transform();
     const float before_player = goal;
     if (player) {
@@ -472,6 +496,13 @@ float TrafficVehicle::junction_gate(RoadTraffic& t, float goal) {
     if (to_end > std::max(3.0f, speed * speed / (2.0f * brake) + 2.0f)) return goal;
     const int next = choose_next(t);
     if (next < 0) return goal;
+    const float stop_at_end = std::min(goal, std::sqrt(2.0f * brake * std::max(0.0f, to_end - 0.5f)));
+    // A queue standing on the next lane with no room for it past the crossing: it waits here, out of the
+    // crossing, and takes no turn at the crossing until there is room (so nobody waits for it meanwhile).
+    if (!t.room_past_crossing(*this, lane, next)) {
+        junction_since_ = -1.0f;
+        return stop_at_end;
+    }
     const float now = static_cast<float>(runtime().time().fixed_time);
     const float since = junction_since_ >= 0.0f ? junction_since_ : now;
     // The player's vehicle in the crossing, or at its mouth, goes first.
@@ -489,7 +520,19 @@ float TrafficVehicle::junction_gate(RoadTraffic& t, float goal) {
         return goal;
     }
     if (junction_since_ < 0.0f) junction_since_ = now;
-    return std::min(goal, std::sqrt(2.0f * brake * std::max(0.0f, to_end - 0.5f)));
+    return stop_at_end;
+}
+
+float TrafficVehicle::along_lane(const LaneGraph& g) const {
+    const auto& pts = g.lanes[lane].points;
+    if (segment <= 0) return -distance(pts.front(), pos_);
+    const int s = std::min(segment, static_cast<int>(pts.size()) - 1);
+    float along = 0.0f;
+    for (int i = 1; i < s; ++i)
+        along += distance(pts[i - 1], pts[i]);
+    const Vec3 ab = pts[s] - pts[s - 1];
+    const float len = glm::length(ab);
+    return along + (len > 1e-4f ? std::clamp(glm::dot(pos_ - pts[s - 1], ab) / len, 0.0f, len) : 0.0f);
 }
 
 bool TrafficVehicle::in_junction() const {
@@ -771,6 +814,51 @@ void RoadTraffic::refresh_closed_lanes() const {
     }
 }
 
+bool RoadTraffic::next_on_lane(int l, float from, float range, const TrafficVehicle* self, float& gap,
+                               float& ahead_speed) const {
+    if (l < 0 || l >= static_cast<int>(graph.lanes.size()) || graph.lanes[l].points.size() < 2 ||
+        !(range > 0.0f))
+        return false;
+    const auto& pts = graph.lanes[l].points;
+    // The ground box around the lane up to from + range, and around the junction before its start.
+    const float to = from + range;
+    float x0 = pts[0].x, x1 = x0, z0 = pts[0].z, z1 = z0;
+    float run = 0.0f;
+    for (std::size_t i = 1; i < pts.size() && run < to; ++i) {
+        const float len = distance(pts[i - 1], pts[i]);
+        const Vec3 q = len > 1e-4f && run + len > to ? lerp(pts[i - 1], pts[i], (to - run) / len) : pts[i];
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        z0 = std::min(z0, q.z);
+        z1 = std::max(z1, q.z);
+        run += len;
+    }
+    const float pad = std::max(0.0f, -from) + kLaneHalfWidth;
+    bool found = false;
+    gap = std::numeric_limits<float>::infinity();
+    for_each_entry_in(x0 - pad, z0 - pad, x1 + pad, z1 + pad, [&](const GridEntry& e) {
+        const TrafficVehicle* v = e.vehicle;
+        if (v == self || v->lane != l || !v->placed_ || v->is_pending_destroy()) return;
+        const float a = v->along_lane(graph) - from;
+        if (a <= 0.0f || a > range || a >= gap) return;
+        gap = a;
+        ahead_speed = v->speed;
+        found = true;
+    });
+    return found;
+}
+
+bool RoadTraffic::room_past_crossing(const TrafficVehicle& v, int from_lane, int into) const {
+    const auto& here = graph.lanes[from_lane].points;
+    const auto& there = graph.lanes[into].points;
+    const float cross = distance(here.back(), there.front());
+    // Room for the whole vehicle on the next lane, standing behind the last one there.
+    const float need = v.tuning.stop_distance + v.tuning.half_length;
+    float gap = 0.0f, ahead_speed = 0.0f;
+    if (!next_on_lane(into, -cross - 2.0f, need + cross + 2.0f, &v, gap, ahead_speed)) return true;
+    return ahead_speed >= kQueueMoving || gap - cross - 2.0f >= need;
+}
+
 bool RoadTraffic::spot_is_free(const Vec3& p) const {
     bool free = true;
     for_each_entry_near(p, min_gap, [&](const GridEntry& e) {
@@ -938,8 +1026,8 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
         float limit = graph.lanes[c->lane].speed_limit_kmh / 3.6f;
         tv->cruise =
             std::max(0.5f, limit * rng.range_float(1.0f - speed_variation, 1.0f + speed_variation / 3.0f));
-        tv->speed = tv->cruise;
         tv->place(c->lane, c->seg + 1, spot);
+        tv->speed = start_speed(*tv);
         vehicles_.push_back(tv);
         grid_stale_ = true;
         peak_count_ = std::max(peak_count_, ai_vehicle_count());
@@ -947,6 +1035,31 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
     }
     ++failed_spawns_;
     return false;
+}
+
+float RoadTraffic::start_speed(const TrafficVehicle& v) const {
+    // Never faster than it can stop behind a vehicle ahead on its lane, or on any lane it may take next.
+    const float brake = std::max(0.1f, v.tuning.braking) * kBrakeMargin;
+    const float look = v.tuning.stop_distance + v.cruise * v.cruise / (2.0f * brake) + 2.0f;
+    float speed = v.cruise;
+    auto stand_behind = [&](float gap, float ahead_speed) {
+        const float room = std::max(0.0f, gap - v.tuning.stop_distance);
+        speed = std::min(speed, std::sqrt(ahead_speed * ahead_speed + 2.0f * brake * room));
+    };
+    const Lane& here = graph.lanes[v.lane];
+    const float at = v.along_lane(graph);
+    float gap = 0.0f, ahead_speed = 0.0f;
+    if (next_on_lane(v.lane, at, look, &v, gap, ahead_speed)) stand_behind(gap, ahead_speed);
+    float to_end = -at;
+    for (std::size_t i = 1; i < here.points.size(); ++i)
+        to_end += distance(here.points[i - 1], here.points[i]);
+    if (to_end < look)
+        for (int n : here.next) {
+            if (n < 0 || n >= static_cast<int>(graph.lanes.size()) || graph.lanes[n].points.empty()) continue;
+            const float from = -(to_end + distance(here.points.back(), graph.lanes[n].points.front()));
+            if (next_on_lane(n, from, look, &v, gap, ahead_speed)) stand_behind(gap, 0.0f);
+        }
+    return speed;
 }
 
 void RoadTraffic::compact() {

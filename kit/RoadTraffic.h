@@ -10,6 +10,12 @@
 // open. Two vehicles whose paths cross, each ahead of the other, never stand locked: the earlier-made one
 // drives on.
 //
+// Round a corner a vehicle stands behind the last one on the lane it turns into as it does behind one
+// ahead in its own lane: it looks along the lanes, not only straight ahead. At its lane's end it waits, out
+// of the crossing, while a queue stands on its next lane too near the lane's start for the whole of it to
+// fit behind the queue's last vehicle. A spawned vehicle drives off no faster than it can stop behind one
+// that stands ahead of it.
+//
 // Spawning picks, with the runtime's random source, up to spawn_tries spots on the allowed lanes of the
 // active map whose distance to the monitored transform lies between spawn_min_distance and
 // spawn_max_distance and that keep min_gap to every traffic vehicle and to the monitored transform. Without
@@ -147,6 +153,9 @@ class TrafficVehicle final : public engine::Behaviour {
     bool make_way(RoadTraffic& t, const engine::Vec3& fwd, float dt, float& goal);
     // Crossing a junction takes turns (see junction_gate).
     float junction_gate(RoadTraffic& t, float goal);
+    // How far along its lane it is, in metres from the lane's start (negative while it crosses the junction
+    // before it). Its lane must be one of the graph's.
+    float along_lane(const LaneGraph& g) const;
     int choose_next(const RoadTraffic& t); // the lane it takes at its lane's end, drawn once per lane
     bool in_junction() const;              // on its way across a junction to its lane's first point
     int next_lane_ = -1;
@@ -307,6 +316,16 @@ class RoadTraffic : public engine::Behaviour {
     }
 
   private:
+    // The nearest vehicle on `lane` past `from` metres along it (negative: in the junction before its
+    // start, crossing into it) and at most `range` past it, other than `self`: how far past `from` it is
+    // and its speed. False when there is none.
+    bool next_on_lane(int lane, float from, float range, const TrafficVehicle* self, float& gap,
+                      float& ahead_speed) const;
+    // Whether a vehicle at the end of lane `from` would find room for the whole of itself on lane `into`
+    // past the crossing: nothing stands there within its stop distance and length of the lane's start.
+    bool room_past_crossing(const TrafficVehicle& v, int from, int into) const;
+    // The speed a vehicle just placed drives off at: its cruise, or slower where it must stop behind another.
+    float start_speed(const TrafficVehicle& v) const;
     void refresh_junctions() const;
     void refresh_junction_uses() const;
     void add_junction_use(int junction, const JunctionUse& use) const;
