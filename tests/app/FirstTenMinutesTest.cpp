@@ -106,11 +106,12 @@ struct OneTaskWatch {
     float still_ = 0.0f, hint_for_ = 0.0f;
 };
 
-struct FirstTenMinutes : ::testing::Test {
+// Each scenario runs on several seeds: the traffic, the calls and their sites differ from seed to seed.
+struct FirstTenMinutes : ::testing::TestWithParam<std::uint64_t> {
     std::shared_ptr<engine::AppServices> previous_services =
         engine::set_app_services(std::make_shared<engine::AppServices>(true));
-    static constexpr std::uint64_t kSeed = 2;
-    engine::Runtime rt{kSeed};
+    const std::uint64_t seed = GetParam();
+    engine::Runtime rt{seed};
     std::shared_ptr<engine::MemoryStore> store = std::make_shared<engine::MemoryStore>(); // a fresh store
     std::ostringstream out, err;
     std::unique_ptr<app::HeadlessRunner> runner;
@@ -166,7 +167,7 @@ struct FirstTenMinutes : ::testing::Test {
     }
 };
 
-TEST_F(FirstTenMinutes, DemoLoopTakesCallsForTenMinutesOneTaskAtATime) {
+TEST_P(FirstTenMinutes, DemoLoopTakesCallsForTenMinutesOneTaskAtATime) {
     start_from_the_menu();
     // A new player's first drive: the fire engine, then W held straight on until it can go no further; the
     // hint offers the way back to the road, which the watch takes as a player would.
@@ -202,9 +203,8 @@ void FirstTenMinutes::play_missions(int first, int last) {
     watch.press_hint = false;
     for (int k = first; k <= last; ++k) {
         SCOPED_TRACE("mission " + std::to_string(k));
-        // Each mission on the level as the seeded mission demo finds it (the traffic, the calls), which the
-        // bot is known to win; the store goes on from mission to mission.
-        rt.random().seed(kSeed);
+        // The level afresh for each mission, the store and the random source going on from mission to
+        // mission.
         rt.load_scene(1);
         ASSERT_TRUE(runner->advance());
         auto& pilot = rt.scene().create("MissionPilot").add_component<app::MissionPilot>();
@@ -226,15 +226,17 @@ void FirstTenMinutes::play_missions(int first, int last) {
     EXPECT_TRUE(menu->levelSetting[2].locked);
 }
 
-TEST_F(FirstTenMinutes, StoryRunOfTheFirstThreeMissionsKeepsTheNextDistrictShut) {
+TEST_P(FirstTenMinutes, StoryRunOfTheFirstThreeMissionsKeepsTheNextDistrictShut) {
     EXPECT_EQ(store->get_int("CurrentLevelUnlocked"), 0);
     play_missions(1, 3);
 }
 
-TEST_F(FirstTenMinutes, StoryRunOfTheLastThreeMissionsOpensTheNextDistrict) {
+TEST_P(FirstTenMinutes, StoryRunOfTheLastThreeMissionsOpensTheNextDistrict) {
     store->set_int("DistrictMissionsWon0", 7); // what the first three wins wrote, as the test above shows
     play_missions(4, 6);
     EXPECT_NE(out.str().find("All six missions of district 0 won: district 1 unlocked"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FirstTenMinutes, ::testing::Values(1, 2, 3, 4, 5, 6));
 
 } // namespace
