@@ -31,9 +31,8 @@ constexpr int kLargeGridLines = 10; // the smallest grid of roads that holds 1,0
 // The city level on a grid of `grid_lines` roads, with the fire engine out of the garage and the traffic
 // asked to hold `traffic` vehicles. A larger grid than the game's spawns all over itself, so it fills up.
 // The runtime's seed decides where the traffic spawns and so how the district's junctions lock up once it is
-// full. Asked for 1,000, seed 1 locks the game's own district solid at 517 within the first minute (no
-// vehicle moves again); seed 2 keeps a few moving and fills as the game's own runs do: some 730 after four
-// minutes, and slowly more.
+// full. Asked for 1,000, the game's own district with seed 2 holds some 450 after four minutes, every queue
+// bumper to bumper and no vehicle inside another, and its junctions are locked solid by then ("moving" 0).
 constexpr std::uint64_t kSeed = 2;
 
 struct City {
@@ -67,6 +66,16 @@ struct City {
         rt.run_frames(2 * kFramesPerSecond, kDt);
     }
     int vehicles() const { return traffic ? traffic->ai_vehicle_count() : 0; }
+    // Traffic vehicles driving faster than walking pace: the rest stand in queues (or locked junctions).
+    int moving() const {
+        int n = 0;
+        if (traffic)
+            for (const auto& ref : traffic->vehicles())
+                if (const kit::TrafficVehicle* v = ref.get();
+                    v && !v->is_pending_destroy() && v->speed > 1.0f)
+                    ++n;
+        return n;
+    }
     // Pairs of traffic vehicles whose centres stand less than a metre apart along the ground: vehicles
     // driven into one another.
     int piled_pairs() const {
@@ -86,11 +95,12 @@ struct City {
 };
 
 // Wall time per game second of the whole city (frames of 1/60 s, fixed steps of 0.02 s). Arguments: traffic
-// vehicles, grid lines, siren (0 off, 1 on). Asked for 1,000, the game's own grid holds some 730 here (the
+// vehicles, grid lines, siren (0 off, 1 on). Asked for 1,000, the game's own grid holds some 450 here (the
 // spawner keeps trying every frame), so there the cost per vehicle, (time at N - time at 0) / the vehicles
 // present ("traffic"), is read at 50, 200 and 1,000 asked; the ten-line grid, the smallest that holds 1,000,
-// reads it up to 1,000. "piled_pairs" counts vehicles driven into one another. "shapes_per_ray" is how many
-// shapes a raycast tested exactly, on average, while timed: what a full district's obstacle rays cost.
+// reads it up to 1,000. "piled_pairs" counts vehicles driven into one another and "moving" those faster than
+// 1 m/s. "shapes_per_ray" is how many shapes a raycast tested exactly, on average, while timed: what a full
+// district's obstacle rays cost.
 void BM_CityGameSecond(benchmark::State& state) {
     City city(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     // With the third argument 1 the fire engine's siren is on: every vehicle checks whether to make way.
@@ -103,6 +113,7 @@ void BM_CityGameSecond(benchmark::State& state) {
     const PhysicsWorld::RayCounts after = world ? world->ray_counts() : PhysicsWorld::RayCounts{};
     state.counters["traffic"] = city.vehicles();
     state.counters["piled_pairs"] = static_cast<double>(city.piled_pairs());
+    state.counters["moving"] = static_cast<double>(city.moving());
     const auto rays = static_cast<double>(after.rays - before.rays);
     state.counters["shapes_per_ray"] =
         rays > 0 ? static_cast<double>(after.shapes_tested - before.shapes_tested) / rays : 0.0;

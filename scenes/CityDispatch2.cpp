@@ -9,6 +9,7 @@
 #include "engine/ui/Ui.h"
 #include "game/camera/RunButton.h"
 #include "game/effects/LookBehaviours.h"
+#include "game/menu/PlayerSettings.h"
 #include "game/missions/CALLSYSTEM.h"
 #include "game/missions/MisisonCallSystem.h"
 #include "scenes/CityParts.h"
@@ -121,9 +122,13 @@ void build_second_dispatcher(CityBuild& b) {
     // middle (from x 330), the diamond total and top buttons above (to y 74), the siren button below.
     b.targets->calls2 = &d;
     BuiltUi ui = b.panels("calls2");
-    // Its buttons answer the call keys too (the first dispatcher's call, drawn later, goes first).
-    ui["AcceptCall2"].add_component<game::RunButton>(Action::AcceptCall);
-    ui["declineCall2"].add_component<game::RunButton>(Action::DeclineCall);
+    // Its buttons answer the call keys too, and show them as the first dispatcher's do.
+    for (auto [name, action] :
+         {std::pair{"AcceptCall2", Action::AcceptCall}, std::pair{"declineCall2", Action::DeclineCall}}) {
+        ui[name].add_component<game::RunButton>(action);
+        if (Transform* label = ui[name].transform().find(std::string(name) + "_Label"))
+            label->game_object().add_component<game::KeyHint>().action = action;
+    }
     d.UI_call_Panel = &ui["UI_call_Panel"];
     d.time_Panel = &ui["time_Panel2"];
     d.MissionComplete_panel = &ui["MissionComplete_panel2"];

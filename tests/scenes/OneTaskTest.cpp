@@ -95,6 +95,14 @@ TEST_F(OneTaskCity, TheSecondDispatcherWaitsWhileTheFirstsCallRingsAndItsJobRuns
     EXPECT_FALSE(fast_until([&] { return shown(second().UI_call_Panel); }, 4.5));
     EXPECT_TRUE(fast_until([&] { return shown(second().UI_call_Panel); }, 2.0));
     EXPECT_FALSE(shown(first().CallUI_Object));
+    // Its buttons show the call keys they answer, as the first dispatcher's do.
+    rt.frame(kDt);
+    for (auto [label, text] : {std::pair{"AcceptCall2_Label", "Accept [Enter]"},
+                               std::pair{"declineCall2_Label", "Decline [Backspace]"}}) {
+        GameObject* l = rt.find_any(label);
+        ASSERT_NE(l, nullptr) << label;
+        EXPECT_EQ(l->get_component<Text>()->text, text);
+    }
 }
 
 TEST_F(OneTaskCity, AnUnansweredCallIsDeclinedAfterTwentySecondsAndTheOtherMayRingThen) {
