@@ -213,7 +213,7 @@ void DemoPilot::update() {
             driver_.clear();
             break;
         }
-        float left = follow_route(45.0f);
+        float left = follow_route(55.0f);
         watch_progress(dt);
         auto* vc = controller();
         if (left < 2.5f && vc && vc->speed_kmh() < 3.0f) {
