@@ -1,6 +1,7 @@
 // Road traffic and closed areas (a burning job site): nothing is placed on a lane through one, nothing turns
 // into one while another way is open, and a vehicle already inside drives out instead of standing there to
 // make way for the fire engine.
+#include "HandPlacedTraffic.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -19,13 +20,7 @@ using kit::TrafficVehicle;
 
 namespace {
 
-constexpr float kStep = 0.02f;
-
-GameObject& make_car(Scene& s) {
-    GameObject& g = s.create("TrafficCar");
-    g.add_component<BoxCollider>(Vec3(2.0f, 1.5f, 4.4f)).set_center(Vec3(0.0f, 0.75f, 0.0f));
-    return g;
-}
+using traffic_test::kStep;
 
 // Lane 0 north to a crossing at the origin, where it goes on north (lane 1) or turns east (lane 2).
 LaneGraph fork() {
@@ -39,25 +34,8 @@ LaneGraph fork() {
     return g;
 }
 
-struct ClosedWorld {
-    explicit ClosedWorld(std::uint64_t seed = 3) : rt(seed) {
-        scene.system<PhysicsWorld>();
-        traffic = &scene.create("Traffic").add_component<RoadTraffic>();
-        traffic->vehicle_prefabs = {make_car};
-        traffic->target_count = 0;
-        traffic->graph = fork();
-    }
-    Runtime rt;
-    Scene& scene = rt.scene();
-    RoadTraffic* traffic = nullptr;
-
-    TrafficVehicle& car(int lane, int segment, const Vec3& at, float cruise) {
-        EXPECT_TRUE(traffic->spawn_random_vehicle());
-        TrafficVehicle& v = *traffic->vehicles().back();
-        v.place(lane, segment, at);
-        v.cruise = v.speed = cruise;
-        return v;
-    }
+struct ClosedWorld : traffic_test::HandPlacedTraffic {
+    explicit ClosedWorld(std::uint64_t seed = 3) : HandPlacedTraffic(fork(), seed) {}
 };
 
 TEST(TrafficClosedArea, ALaneThroughAClosedAreaIsClosedAndOpensAgainWhenTheAreaGoes) {

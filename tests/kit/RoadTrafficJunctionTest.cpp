@@ -1,6 +1,7 @@
 // Road traffic taking turns at a junction: vehicles whose ways across it cross never cross it together, the
 // one that waited longer goes first, a vehicle right behind another from the same lane follows it in, and
 // nobody stands locked in the crossing.
+#include "HandPlacedTraffic.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -20,13 +21,7 @@ using kit::TrafficVehicle;
 
 namespace {
 
-constexpr float kStep = 0.02f;
-
-GameObject& make_car(Scene& s) {
-    GameObject& g = s.create("TrafficCar");
-    g.add_component<BoxCollider>(Vec3(2.0f, 1.5f, 4.4f)).set_center(Vec3(0.0f, 0.75f, 0.0f));
-    return g;
-}
+using traffic_test::kStep;
 
 // A crossing at the origin: lane 0 north into 1, lane 2 east into 3, lane 4 south into 5 (past lane 0's way
 // on the other side of the road, so the two never cross).
@@ -46,24 +41,11 @@ LaneGraph crossing() {
     return g;
 }
 
-struct JunctionWorld {
-    JunctionWorld() : rt(5) {
-        scene.system<PhysicsWorld>();
-        traffic = &scene.create("Traffic").add_component<RoadTraffic>();
-        traffic->vehicle_prefabs = {make_car};
-        traffic->target_count = 0;
-        traffic->graph = crossing();
-    }
-    Runtime rt;
-    Scene& scene = rt.scene();
-    RoadTraffic* traffic = nullptr;
+struct JunctionWorld : traffic_test::HandPlacedTraffic {
+    JunctionWorld() : HandPlacedTraffic(crossing(), 5) {}
 
     TrafficVehicle& car(int lane, const Vec3& at, float cruise) {
-        EXPECT_TRUE(traffic->spawn_random_vehicle());
-        TrafficVehicle& v = *traffic->vehicles().back();
-        v.place(lane, 1, at);
-        v.cruise = v.speed = cruise;
-        return v;
+        return HandPlacedTraffic::car(lane, 1, at, cruise);
     }
 };
 

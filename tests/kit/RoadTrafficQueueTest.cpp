@@ -1,6 +1,7 @@
 // Road traffic and standing queues: a vehicle turning through a junction into a lane where others stand stops
 // behind the queue's tail with a gap (waiting at its own lane's end while the queue leaves it no room past
 // the crossing), and a vehicle spawned behind a standing one never runs into it.
+#include "HandPlacedTraffic.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -22,14 +23,8 @@ using kit::TrafficVehicle;
 
 namespace {
 
-constexpr float kStep = 0.02f;
-constexpr float kCarLength = 4.4f;
-
-GameObject& make_car(Scene& s) {
-    GameObject& g = s.create("TrafficCar");
-    g.add_component<BoxCollider>(Vec3(2.0f, 1.5f, kCarLength)).set_center(Vec3(0.0f, 0.75f, 0.0f));
-    return g;
-}
+using traffic_test::kCarLength;
+using traffic_test::kStep;
 
 // A corner as the city's crossings make them: lane 0 runs north along x = 3 and stops short of the crossing
 // at z = -7; its only way on is lane 1, which starts at (7, -3) and runs east.
@@ -46,26 +41,8 @@ LaneGraph corner() {
     return g;
 }
 
-struct QueueWorld {
-    explicit QueueWorld(std::uint64_t seed = 3) : rt(seed) {
-        scene.system<PhysicsWorld>();
-        traffic = &scene.create("Traffic").add_component<RoadTraffic>();
-        traffic->vehicle_prefabs = {make_car};
-        traffic->target_count = 0;
-        traffic->graph = corner();
-    }
-    Runtime rt;
-    Scene& scene = rt.scene();
-    RoadTraffic* traffic = nullptr;
-
-    // A vehicle at `at` on `lane`, driving towards lane point `segment` at `cruise` (0: it stands).
-    TrafficVehicle& car(int lane, int segment, const Vec3& at, float cruise) {
-        EXPECT_TRUE(traffic->spawn_random_vehicle());
-        TrafficVehicle& v = *traffic->vehicles().back();
-        v.place(lane, segment, at);
-        v.cruise = v.speed = cruise;
-        return v;
-    }
+struct QueueWorld : traffic_test::HandPlacedTraffic {
+    explicit QueueWorld(std::uint64_t seed = 3) : HandPlacedTraffic(corner(), seed) {}
 };
 
 float ground_distance(const TrafficVehicle& a, const TrafficVehicle& b) {
