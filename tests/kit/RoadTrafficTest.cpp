@@ -1,6 +1,7 @@
 // Road traffic: filling a map the way the gameplay scene does, free spawn spots, lane driving, keeping
 // distance, stopping for obstacles and recycling far vehicles.
 #include "kit/RoadTraffic.h"
+#include "HandPlacedTraffic.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
@@ -24,14 +25,8 @@ using kit::TrafficVehicle;
 
 namespace {
 
-constexpr float kStep = 0.02f; // one frame = one physics step
-
-GameObject& make_car(Scene& s) {
-    GameObject& g = s.create("TrafficCar");
-    auto& box = g.add_component<BoxCollider>(Vec3(2.0f, 1.5f, 4.4f));
-    box.set_center(Vec3(0.0f, 0.75f, 0.0f));
-    return g;
-}
+using traffic_test::kStep;
+using traffic_test::make_car;
 
 // A grid of two-lane roads `count` x `count`, `spacing` metres apart; every lane turns back at its end.
 LaneGraph grid(int count, float spacing) {

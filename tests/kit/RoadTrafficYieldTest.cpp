@@ -1,6 +1,7 @@
 // Road traffic making way for an emergency vehicle with its siren on, on small lane graphs: a vehicle ahead
 // in the same lane pulls over to the kerb after its reaction delay, stops, and drives on once passed; an
 // oncoming one slows; one at a junction waits; the siren off changes nothing; the delays follow the seed.
+#include "HandPlacedTraffic.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -22,13 +23,8 @@ using kit::YieldState;
 
 namespace {
 
-constexpr float kStep = 0.02f; // one frame = one physics step
-
-GameObject& make_car(Scene& s) {
-    GameObject& g = s.create("TrafficCar");
-    g.add_component<BoxCollider>(Vec3(2.0f, 1.5f, 4.4f)).set_center(Vec3(0.0f, 0.75f, 0.0f));
-    return g;
-}
+using traffic_test::kStep;
+using traffic_test::make_car;
 
 // One straight road north along x = 0..-4: lane 0 northbound at x = 0 (its kerb at +x, on its right), lane 1
 // southbound at x = -4 (its kerb at -x).
