@@ -48,8 +48,8 @@ const QualityLevel& quality_level(int level) {
     // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on).
     // There the pixels' shading is most of the cost: drawing 60 % of the width and height and stretching the
     // picture back costs about half of drawing every pixel, and the sun's shadow adds a third to a half
-    // again, so the default goes without it. Nearly all of that is its look-up in every shadowed pixel (four
-    // filtered taps at the highest level): its map is kept between frames and only what moves is drawn into
+    // again, so the default goes without it. Nearly all of that is its look-up in every shadowed pixel (one
+    // filtered fetch): its map is kept between frames and only what moves is drawn into
     // it again, and shapes beyond the shadowed square skip the look-up. Mesa rasterises the draws only once
     // they are all submitted (at the stretch) while the game's thread waits, so the walk and the vertex work
     // count in full: at the default level a frame is roughly a quarter submission, half the world's pixels
@@ -85,6 +85,14 @@ struct Sprite {
 static_assert(sizeof(Sprite) == 48);
 
 enum SpriteKind { kFlame, kSmoke, kDroplet, kSpark, kGlow, kSpriteKinds };
+
+// The lit programs come without the sun's shadow and with it: its look-up is one fetch that the sampler
+// filters over four texels, soft edges for the price of one tap (four taps cost the highest level a
+// sixth of its frame on the software rasteriser, and its 2048 map keeps the single tap's edges fine).
+constexpr int kShadowVariants = 2;
+int shadow_variant(const QualityLevel& q) {
+    return q.shadow_size > 0 ? 1 : 0;
+}
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -337,11 +345,11 @@ struct Renderer::Impl {
     std::uint64_t frame_no = 0;
 
     GpuMesh meshes[kMeshSlots];
-    // [look][no shadow, one filtered tap, four taps][textured][lamps: 0, 1, 2, 4]
-    GLuint lit[kLooks][3][2][4] = {};
+    // [look][no shadow, the sun's shadow][textured][lamps: 0, 1, 2, 4]
+    GLuint lit[kLooks][kShadowVariants][2][4] = {};
     std::string failed; // a program that would not build, said once
     // Steps of the warm-up order drawn in this context, per shadow variant; where each program is in it.
-    std::vector<char> readied[3];
+    std::vector<char> readied[kShadowVariants];
     int lit_step[kLooks][2][4] = {};
     int sprite_step[kSpriteKinds] = {};
     int sky_step = 0, upscale_step = 0;
@@ -440,7 +448,7 @@ struct Renderer::Impl {
         float shadow_texel = 0.0f; // metres
         TexelRect shadow_window;   // grid cells the map covers this frame
         bool shadow_rebuild = false;
-        int variant = 0; // shadow taps of the lit programs: none, one, four
+        int variant = 0; // the lit programs' shadow variant (shadow_variant)
         bool scaled = false;
     };
     // One frame, in the order draw runs them: the view; gather the looks (keeping the nearest lamps); the
@@ -496,7 +504,6 @@ GLuint Renderer::Impl::program_for(Look look, int variant, bool textured, int la
     static const int kLampCounts[4] = {0, 1, 2, 4};
     if (textured) defines += "\n#define TEXTURED";
     if (variant > 0) defines += "\n#define SHADOWS";
-    defines += "\n#define SHADOW_TAPS " + std::to_string(variant == 2 ? 4 : 1);
     defines += "\n#define LAMPS " + std::to_string(kLampCounts[lamps]);
     p = build_program("lit", defines, lit_vertex_source(), lit_fragment_source(), error);
     return p;
@@ -1672,7 +1679,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
 
     glFrontFace(GL_CW); // the eye space mirrors the world's forward axis
     if (v.shadows) shadow_pass(v);
-    v.variant = v.shadows ? (q.shadow_size >= 2048 ? 2 : 1) : 0;
+    v.variant = v.shadows ? shadow_variant(q) : 0;
     v.scaled = v.draw_w != width || v.draw_h != height;
     opaque_pass(v);
     transparent_pass(v.variant);
@@ -1693,7 +1700,7 @@ void Renderer::Impl::warm_up(int width, int height, WarmupProgress& progress, co
     }
     const QualityLevel& q = quality_level(quality);
     // As draw() chooses them for a frame with the sun up.
-    const int variant = q.shadow_size > 0 ? (q.shadow_size >= 2048 ? 2 : 1) : 0;
+    const int variant = shadow_variant(q);
     const float scale = std::clamp(q.render_scale, 0.1f, 1.0f);
     const int draw_w = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int draw_h = std::max(1, static_cast<int>(std::lround(height * scale)));
@@ -1787,7 +1794,7 @@ void Renderer::warm_up(int width, int height, WarmupProgress& progress, const st
 void Renderer::follow(std::shared_ptr<WarmupProgress> progress, int level) {
     const QualityLevel& q = quality_level(level);
     impl_->warmup = std::move(progress);
-    impl_->warmup_variant = q.shadow_size > 0 ? (q.shadow_size >= 2048 ? 2 : 1) : 0;
+    impl_->warmup_variant = shadow_variant(q);
 }
 
 void Renderer::set_quality(int level) {

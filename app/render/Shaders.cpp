@@ -118,7 +118,7 @@ out vec2 v_uv;
 #endif
 #ifdef SHADOWS
 out vec3 v_shadow;
-flat out vec3 f_texel; // texel size; yz: where the covered square starts in the wrapped map
+flat out vec2 f_shift; // where the covered square starts in the wrapped map
 #endif
 #ifdef FACADE
 flat out vec4 f_win;  // x: lit window share, yzw: sky colour for the panes
@@ -182,7 +182,7 @@ void main() {
 #endif
 #ifdef SHADOWS
     v_shadow = (light_vp * w).xyz * 0.5 + 0.5;
-    f_texel = vec3(sun_dir.w, shadow_shift.xy);
+    f_shift = shadow_shift.xy;
 #endif
 #ifdef FACADE
     // The window grid of the face this corner belongs to; it is linear over the face, so it interpolates
@@ -257,7 +257,7 @@ uniform sampler2D u_texture;
 #endif
 #ifdef SHADOWS
 in vec3 v_shadow;
-flat in vec3 f_texel;
+flat in vec2 f_shift;
 uniform sampler2DShadow u_shadow;
 #endif
 #ifdef FACADE
@@ -279,17 +279,8 @@ float sun_shadow() {
     p.z -= 0.0008;
     // Fades out towards the border of the shadowed area instead of a hard line; lit outside it.
     vec2 edge = min(p.xy, 1.0 - p.xy);
-    p.xy += f_texel.yz; // the map is stored wrapped around
-#if SHADOW_TAPS > 1
-    float t = f_texel.x;
-    float s = texture(u_shadow, p + vec3(-0.5 * t, -1.5 * t, 0.0)) +
-              texture(u_shadow, p + vec3(1.5 * t, -0.5 * t, 0.0)) +
-              texture(u_shadow, p + vec3(0.5 * t, 1.5 * t, 0.0)) +
-              texture(u_shadow, p + vec3(-1.5 * t, 0.5 * t, 0.0));
-    s *= 0.25;
-#else
+    p.xy += f_shift; // the map is stored wrapped around
     float s = texture(u_shadow, p); // the sampler filters four texels: soft edges for one fetch
-#endif
     return mix(1.0, s, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
 }
 #endif
