@@ -605,6 +605,27 @@ void main() {
 }
 )";
 
+// Flames drawn at half the picture's resolution laid over it: a rectangle of the picture adds the smaller
+// picture's light, filtered, and leaves the alpha channel as it was.
+const char* kOverlayVertex = R"(
+uniform vec4 u_rect; // corners in the picture, 0..1
+noperspective out vec2 v_uv;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    v_uv = mix(u_rect.xy, u_rect.zw, corner);
+    gl_Position = vec4(v_uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFragment = R"(
+noperspective in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+    o_color = vec4(texture(u_texture, v_uv).rgb, 0.0);
+}
+)";
+
 GLuint compile(GLenum type, const std::vector<const char*>& parts, std::string& log) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
@@ -687,6 +708,12 @@ const char* upscale_vertex_source() {
 }
 const char* upscale_fragment_source() {
     return kUpscaleFragment;
+}
+const char* overlay_vertex_source() {
+    return kOverlayVertex;
+}
+const char* overlay_fragment_source() {
+    return kOverlayFragment;
 }
 const char* sprite_vertex_source() {
     return kSpriteVertex;
