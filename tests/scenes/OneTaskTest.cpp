@@ -1,5 +1,5 @@
 // One task at a time in the city: a call waits while the other dispatcher's call rings or its job runs, the
-// mission rings dim and stay shut during a call job, an unanswered call counts as declined after 20 s, and
+// mission rings go out and stay shut during a call job, an unanswered call counts as declined after 20 s, and
 // a ring opens only for a vehicle that drove into it.
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -83,12 +83,13 @@ struct OneTaskCity : CityPlay {
             seconds);
         truck().get_component<Rigidbody>()->set_velocity(Vec3(0));
     }
-    bool beam_lit(int k) {
+    bool part_shown(int k, const char* part) {
         GameObject* ring = mm().MissionPoints[static_cast<std::size_t>(k - 1)].get();
         for (Transform* c : ring->transform().children())
-            if (c->game_object().name() == "Beam") return c->game_object().active_self();
+            if (c->game_object().name() == part) return c->game_object().active_self();
         return false;
     }
+    bool beam_lit(int k) { return part_shown(k, "Beam"); }
 };
 
 TEST_F(OneTaskCity, TheSecondDispatcherWaitsWhileTheFirstsCallRingsAndItsJobRuns) {
@@ -123,7 +124,7 @@ TEST_F(OneTaskCity, AnUnansweredCallIsDeclinedAfterTwentySecondsAndTheOtherMayRi
     EXPECT_TRUE(fast_until([&] { return shown(second().UI_call_Panel); }, 1.0));
 }
 
-TEST_F(OneTaskCity, RingsDimAndStayShutWhileACallJobRuns) {
+TEST_F(OneTaskCity, RingsGoOutAndStayShutWhileACallJobRuns) {
     EXPECT_TRUE(beam_lit(3));
     ASSERT_TRUE(fast_until([&] { return shown(first().CallUI_Object); }, 30.0));
     rt.frame(kDt);
@@ -131,6 +132,7 @@ TEST_F(OneTaskCity, RingsDimAndStayShutWhileACallJobRuns) {
     press("AcceptCall");
     rt.frame(kDt);
     EXPECT_FALSE(beam_lit(3));
+    EXPECT_FALSE(part_shown(3, "Ring")) << "a shut ring leaves the road, no dark stain of it";
     drive_into_ring(3);
     EXPECT_FALSE(shown(mps().MisisonPanels[2]));
     EXPECT_GE(logs.count("MissionTrigger_3 is closed for now"), 1);
@@ -140,6 +142,7 @@ TEST_F(OneTaskCity, RingsDimAndStayShutWhileACallJobRuns) {
         run_until([&] { return !shown(first().MissionComplete_panel) && !first().MissionCalled; }, 8.0));
     rt.frame(kDt);
     EXPECT_TRUE(beam_lit(3));
+    EXPECT_TRUE(part_shown(3, "Ring"));
     EXPECT_FALSE(shown(mps().MisisonPanels[2]));
     drive_into_ring(3);
     EXPECT_TRUE(shown(mps().MisisonPanels[2]));
