@@ -82,26 +82,32 @@ int moving(const std::vector<TrafficVehicle*>& cars) {
 }
 
 TEST(TrafficGridlock, AFullMapTakesNoMoreAndEveryLaneKeepsRoom) {
-    // Two 300 m lanes: room for 66 vehicles 9 m apart.
-    LaneGraph g;
-    Lane a, b;
-    a.points = {Vec3(0, 0, 0), Vec3(0, 0, 300)};
-    b.points = {Vec3(50, 0, 0), Vec3(50, 0, 300)};
-    g.lanes = {a, b};
-    for (const float fill : {0.2f, 0.5f}) {
-        SCOPED_TRACE(fill);
-        traffic_test::HandPlacedTraffic w(g, 3);
-        w.traffic->max_fill = fill;
+    struct Case {
+        int lanes;
+        float length, fill;
+    };
+    // Two long lanes (each with room for 33 vehicles 9 m apart), and twenty short ones that each take one
+    // however little of them the fill leaves: there the map's share holds the count down.
+    for (const Case c : {Case{2, 300.0f, 0.2f}, Case{2, 300.0f, 0.5f}, Case{20, 10.0f, 0.2f}}) {
+        SCOPED_TRACE(testing::Message() << c.lanes << " lanes of " << c.length << " m, fill " << c.fill);
+        LaneGraph g;
+        for (int l = 0; l < c.lanes; ++l) {
+            Lane lane;
+            lane.points = {Vec3(50.0f * l, 0, 0), Vec3(50.0f * l, 0, c.length)};
+            g.lanes.push_back(lane);
+        }
+        traffic_test::HandPlacedTraffic w(std::move(g), 3);
+        w.traffic->max_fill = c.fill;
         int placed = 0;
         for (int i = 0; i < 400; ++i)
             placed += w.traffic->spawn_random_vehicle() ? 1 : 0;
-        const float room = 600.0f / w.traffic->min_gap;
-        EXPECT_LT(placed, fill * room + 1.0f);
-        EXPECT_GT(placed, fill * room - 3.0f);
-        for (int l = 0; l < 2; ++l) {
+        const float lane_room = c.length / w.traffic->min_gap, room = lane_room * c.lanes;
+        EXPECT_LT(placed, c.fill * room + 1.0f);
+        EXPECT_GT(placed, c.fill * room - 3.0f);
+        for (int l = 0; l < c.lanes; ++l) {
             const auto n = std::count_if(w.traffic->vehicles().begin(), w.traffic->vehicles().end(),
                                          [&](const auto& v) { return v->lane == l; });
-            EXPECT_LE(n, std::lround(fill * room / 2.0f + 0.5f)) << "lane " << l;
+            EXPECT_LE(n, std::max(1L, std::lround(c.fill * lane_room + 0.5f))) << "lane " << l;
         }
     }
 }
