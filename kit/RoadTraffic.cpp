@@ -76,7 +76,8 @@ void TrafficVehicle::place(int lane_index, int segment_index, const Vec3& p) {
     junction_since_ = -1.0f;
     yield_ = YieldState::None;
     lateral_ = lateral_goal_ = 0.0f;
-    going_round_ = player_first_ = held_by_player_ = false;
+    going_round_ = player_first_ = held_by_player_ = backing_ = false;
+    backed_ = 0.0f;
     player_wait_since_ = stood_since_ = -1.0f;
     transform().set_position_and_rotation(pos_, angle_axis(yaw_, kUp));
     moved();
@@ -240,7 +241,8 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
                     box_max = std::max(box_max, across);
                     box_far = std::max(box_far, along);
                 }
-                if (along > 0.0f && std::fabs(across - lateral_) <= corridor) nearest = std::min(nearest, along);
+                if (along > 0.0f && std::fabs(across - lateral_) <= corridor)
+                    nearest = std::min(nearest, along);
             };
             const int nx = 1 + static_cast<int>(2.0f * fp.half_width / corridor);
             const int nz = 1 + static_cast<int>(2.0f * fp.half_length / corridor);
@@ -266,8 +268,7 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
         }
     }
     waiting_for_player_ = goal < before_player && goal < kWaitingSpeed;
-    go_round(t, fwd, box_near, box_min, box_max, box_far);
-    if (going_round_) goal = std::min(goal, t.round_speed);
+    box_ = {box_near, box_min, box_max, box_far};
 
     // Far from the monitored transform, where the player sees nothing of it, a vehicle looks for bodies in
     // its way every other step and keeps to what it saw in between.
@@ -357,6 +358,19 @@ void TrafficVehicle::fixed_update() {
     Vec3 to_next = flat(lanes[lane].points[segment] - pos_);
     if (glm::length(to_next) > 0.5f) fwd = glm::normalize(to_next);
     float goal = target_speed(*t, fwd);
+    // Waiting for a player who stands still: it goes round (slowly), or backs off and stands back while the
+    // player's box lies ahead.
+    go_round(*t, fwd, box_.near, box_.min_across, box_.max_across, box_.far);
+    if (going_round_) goal = std::min(goal, t->round_speed);
+    if (backed_ > 0.0f) {
+        if (box_.near && box_.far > 0.0f) {
+            goal = 0.0f;
+            waiting_for_player_ = true;
+        } else {
+            backed_ = 0.0f;
+            backing_ = false;
+        }
+    }
     const bool pulling_over = make_way(*t, fwd, dt, goal);
     if (going_round_) lateral_goal_ = round_offset_;
     goal = junction_gate(*t, goal);
@@ -380,6 +394,23 @@ void TrafficVehicle::fixed_update() {
         stood_since_ = -1.0f;
     else if (stood_since_ < 0.0f)
         stood_since_ = now;
+
+    // Backing off for the player: slowly back along its lane, as far as back_off or until something stands
+    // behind it.
+    if (backing_) {
+        const float step = t->back_speed * dt;
+        if (backed_ >= t->back_off || !can_back(*t, step)) {
+            backing_ = false;
+        } else {
+            speed = 0.0f;
+            const Vec3 behind = lanes[lane].points[segment - 1];
+            pos_ += glm::normalize(behind - pos_) * step;
+            backed_ += step;
+            apply_pose();
+            moved();
+            return;
+        }
+    }
 
     // Drive along the polyline, carrying leftover distance over lane points and into the next lane.
     float left = speed * dt;
@@ -583,7 +614,7 @@ float TrafficVehicle::junction_gate(RoadTraffic& t, float goal) {
     const Vec3 centre = flat(here.points.back() + t.graph.lanes[next].points.front()) * 0.5f;
     bool blocked = fp.valid && glm::length(fp.centre - centre) < t.junction_radius;
     if (blocked && out_of_patience(t)) {
-        if (t.way_clear_of_player(lane, next)) {
+        if (t.way_clear_of_player(lane, next, going_round_ ? round_offset_ : 0.0f)) {
             blocked = false;
         } else if (const int other = choose_other(t, next, true); other >= 0) {
             next = next_lane_ = other;
@@ -635,23 +666,55 @@ void TrafficVehicle::go_round(const RoadTraffic& t, const Vec3& fwd, bool box_ne
                               float max_across, float far) {
     if (going_round_) {
         // Past the player's box (or it drove off): back into its lane once nothing drives there beside it.
-        if (!box_near && way_round_clear(t, fwd, 0.0f, tuning.stop_distance)) going_round_ = false;
-        return;
+        if (!box_near && way_round_clear(t, fwd, 0.0f, tuning.stop_distance)) {
+            going_round_ = false;
+            return;
+        }
+        // The player's vehicle moved into its way round again: a wider way round, if there is one.
+        if (!box_near || !waiting_for_player_) return;
+    } else if (!box_near || !(waiting_for_player_ || backed_ > 0.0f) || !out_of_patience(t)) {
+        return; // (standing back after backing off, it still waits for the player)
     }
-    if (!box_near || !waiting_for_player_ || !out_of_patience(t)) return;
     // Its body clear of the box's near side by a margin: to the right of its line positive.
     const float clear = kCarHalfWidth + kCorridorMargin + 0.3f;
     float options[2] = {max_across + clear, min_across - clear};
     if (std::fabs(options[1]) < std::fabs(options[0])) std::swap(options[0], options[1]);
+    // Towards the kerb only as far as it pulls over for a siren, but round_offset at a crossing, where the
+    // kerb gives way to the crossing road; the other way up to round_offset.
+    const auto& pts = t.graph.lanes[lane].points;
+    const bool at_crossing = segment == 0 || (segment == static_cast<int>(pts.size()) - 1 &&
+                                              distance(pos_, pts.back()) < t.junction_wait_distance);
     const float kerb = t.kerb_side < 0 ? -1.0f : 1.0f;
     for (const float offset : options) {
-        // Towards the kerb only as far as it pulls over for a siren; the other way up to round_offset.
-        if (std::fabs(offset) > (offset * kerb > 0.0f ? t.yield_offset : t.round_offset)) continue;
+        const bool kerb_side = offset * kerb > 0.0f;
+        if (std::fabs(offset) > (kerb_side && !at_crossing ? t.yield_offset : t.round_offset)) continue;
         if (!way_round_clear(t, fwd, offset, far + tuning.half_length + tuning.stop_distance)) continue;
         going_round_ = true;
         round_offset_ = offset;
+        backing_ = false;
+        backed_ = 0.0f;
         return;
     }
+    // No way round: it backs off, once, if it can.
+    if (!backing_ && backed_ <= 0.0f && far > 0.0f && can_back(t, 0.5f)) backing_ = true;
+}
+
+bool TrafficVehicle::can_back(const RoadTraffic& t, float step) const {
+    const auto& pts = t.graph.lanes[lane].points;
+    if (segment <= 0 || segment >= static_cast<int>(pts.size())) return false; // in a crossing: never
+    if (distance(pos_, pts[segment - 1]) < step + 0.5f) return false;
+    // Nothing behind it closer than a vehicle's length and a margin, once it has backed.
+    const Vec3 back = heading_;
+    const float need = 2.0f * tuning.half_length + 1.5f + step;
+    bool clear = true;
+    t.for_each_entry_near(pos_, need + 4.0f, [&](const RoadTraffic::GridEntry& e) {
+        if (!clear || e.vehicle == this || e.vehicle->is_pending_destroy()) return;
+        const Vec3 q = flat((e.placed ? e.pos : e.vehicle->position()) - pos_);
+        const float behind = -glm::dot(q, back);
+        if (behind > 0.0f && behind < need && glm::length(q + back * behind) < kLaneHalfWidth + 0.5f)
+            clear = false;
+    });
+    return clear;
 }
 
 bool TrafficVehicle::way_round_clear(const RoadTraffic& t, const Vec3& fwd, float offset, float reach) const {
@@ -1024,7 +1087,7 @@ bool RoadTraffic::room_past_crossing(const TrafficVehicle& v, int from_lane, int
     return false;
 }
 
-bool RoadTraffic::way_clear_of_player(int from_lane, int into) const {
+bool RoadTraffic::way_clear_of_player(int from_lane, int into, float offset) const {
     const Footprint& fp = player_footprint();
     if (!fp.valid) return true;
     const auto& there = graph.lanes[into].points;
@@ -1040,8 +1103,11 @@ bool RoadTraffic::way_clear_of_player(int from_lane, int into) const {
     // Across the crossing, then along the next lane as far as a vehicle stands in, a metre at a time.
     const float cross = glm::length(b - a);
     const float onto = 2.0f * kDefaultBody.z;
+    const Vec3 across_dir = cross > 1e-4f ? (b - a) / cross : dir;
+    const Vec3 right_across(across_dir.z, 0.0f, -across_dir.x), right_onto(dir.z, 0.0f, -dir.x);
     for (float s = 0.0f; s <= cross + onto; s += 1.0f) {
-        const Vec3 p = s <= cross ? (cross > 1e-4f ? a + (b - a) * (s / cross) : a) : b + dir * (s - cross);
+        const Vec3 p = s <= cross ? a + across_dir * s + right_across * offset
+                                  : b + dir * (s - cross) + right_onto * offset;
         if (in_box(p)) return false;
     }
     return true;
@@ -1219,7 +1285,8 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
         tv->place(c->lane, c->seg + 1, spot);
         tv->speed = start_speed(*tv);
         vehicles_.push_back(tv);
-        if (static_cast<std::size_t>(c->lane) < lane_count_.size()) ++lane_count_[static_cast<std::size_t>(c->lane)];
+        if (static_cast<std::size_t>(c->lane) < lane_count_.size())
+            ++lane_count_[static_cast<std::size_t>(c->lane)];
         grid_stale_ = true;
         peak_count_ = std::max(peak_count_, ai_vehicle_count());
         return true;

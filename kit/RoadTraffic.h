@@ -34,8 +34,10 @@
 // Traffic never boxes the player in for ever: a vehicle that has waited player_patience seconds for the
 // player's vehicle while that stood still goes round it, to the side that needs the shorter swerve (at most
 // round_offset away from the kerb, yield_offset towards it), once the way round is clear of other traffic;
-// and at a crossing the player stands in, a vehicle whose way across keeps clear of the player's box goes
-// after player_patience seconds instead of waiting for the player to leave.
+// with no way round it backs off along its lane by up to back_off metres, if nothing stands behind it, and
+// stands back until the player has gone; and at a crossing the player stands in, a vehicle whose way across
+// keeps clear of the player's box goes after player_patience seconds instead of waiting for the player to
+// leave.
 //
 // Making way for an emergency vehicle: the game hands the traffic its emergency vehicle and whether the
 // siren is on (set_emergency_vehicle, each frame). While it is on, a vehicle ahead of it on the same road
@@ -191,7 +193,7 @@ class TrafficVehicle final : public engine::Behaviour {
     // Another way on than `taken` from its lane's end, drawn from those with room past the crossing (and,
     // when `clear_of_player`, whose way keeps clear of the player's box); -1 when there is none.
     int choose_other(const RoadTraffic& t, int taken, bool clear_of_player);
-    bool in_junction() const;              // on its way across a junction to its lane's first point
+    bool in_junction() const; // on its way across a junction to its lane's first point
     int next_lane_ = -1;
     int entered_from_ = -1;        // the lane it came from into the junction it crosses
     bool committed_ = false;       // cleared to cross the junction at its lane's end
@@ -205,8 +207,21 @@ class TrafficVehicle final : public engine::Behaviour {
     float player_wait_since_ = -1.0f; // waiting for the player since then (game seconds)
     float stood_since_ = -1.0f;       // standing, held up by other traffic, since then (game seconds)
     bool queue_head_ = false;         // no vehicle of its own lane holds it up
+    // The player's box as the last look saw it (see go_round).
+    struct BoxSeen {
+        bool near = false;
+        float min_across = 0.0f, max_across = 0.0f, far = 0.0f;
+    };
+    BoxSeen box_;
     bool going_round_ = false;
     float round_offset_ = 0.0f; // how far right of its lane's line it goes round
+    // With no way round, it backs off along its lane to give the player room, and stands back while the
+    // player's box lies ahead of it.
+    bool backing_ = false;
+    float backed_ = 0.0f; // metres backed off
+    // Whether it can back `step` metres more along its lane: room to its lane point behind, and nothing
+    // standing behind it.
+    bool can_back(const RoadTraffic& t, float step) const;
     YieldState yield_ = YieldState::None;
     float yield_timer_ = 0.0f;
     float yield_delay_ = -1.0f;
@@ -253,11 +268,13 @@ class RoadTraffic : public engine::Behaviour {
     float player_gap = 4.5f;
 
     // Heavy traffic (see the top of this file).
-    float max_fill = 0.35f;        // a lane (and the map) takes new vehicles below this share of its room
+    float max_fill = 0.35f;         // a lane (and the map) takes new vehicles below this share of its room
     float gridlock_seconds = 20.0f; // standing this long on others that stand: taken off where unseen
     float player_patience = 3.0f;   // waiting this long for a player who stands still: goes round
     float round_offset = 3.4f;      // at most this far off its lane's line, away from the kerb
     float round_speed = 4.0f;       // m/s while it goes round
+    float back_off = 5.0f;          // with no way round: backs off this far (metres), at back_speed
+    float back_speed = 1.2f;
     // Vehicles taken off the road because they stood locked, so far.
     int gridlock_removals() const { return gridlock_removals_; }
     // Whether the player's camera (the main camera) sees a vehicle at p facing along `heading`: some of it
@@ -383,9 +400,9 @@ class RoadTraffic : public engine::Behaviour {
     // `blocker`, when given, is set to the vehicle that leaves no room (or null).
     bool room_past_crossing(const TrafficVehicle& v, int from, int into,
                             const TrafficVehicle** blocker = nullptr) const;
-    // Whether the way from the end of lane `from` across the crossing and onto `into` keeps clear of the
-    // player's box (by a vehicle's half width and a margin).
-    bool way_clear_of_player(int from, int into) const;
+    // Whether the way from the end of lane `from` across the crossing and onto `into`, `offset` metres right
+    // of its line, keeps clear of the player's box (by a vehicle's half width and a margin).
+    bool way_clear_of_player(int from, int into, float offset = 0.0f) const;
     // Room for new vehicles (see max_fill): the vehicles on each lane this step, and what the open lanes of
     // the active map hold together.
     bool lane_has_room(int lane) const;

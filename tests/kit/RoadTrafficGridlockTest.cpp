@@ -1,6 +1,6 @@
 // Heavy traffic that never locks: a full map takes no more vehicles, none appears where the camera looks, a
 // vehicle whose way on is full takes another, a ring of full lanes drains (out of the camera's sight), and
-// traffic waiting for a player who stands still goes round the player's vehicle.
+// traffic waiting for a player who stands still goes round the player's vehicle, or backs off.
 #include "HandPlacedTraffic.h"
 #include "engine/core/Runtime.h"
 #include "engine/looks/Camera.h"
@@ -234,13 +234,14 @@ struct PlayerOnTheRoad : traffic_test::HandPlacedTraffic {
         const Vec3 d = c - player.transform().position();
         const Vec3 f = player.transform().forward(), r(f.z, 0, -f.x);
         // The car's half extents seen along the box's axes (the car runs along the lanes).
-        const float along_f = std::fabs(glm::dot(v.heading(), f)), along_r = std::fabs(glm::dot(v.heading(), r));
+        const float along_f = std::fabs(glm::dot(v.heading(), f)),
+                    along_r = std::fabs(glm::dot(v.heading(), r));
         const float car_f = 2.2f * along_f + 1.0f * along_r, car_r = 2.2f * along_r + 1.0f * along_f;
         return std::fabs(glm::dot(d, f)) < 4.25f + car_f && std::fabs(glm::dot(d, r)) < 1.3f + car_r;
     }
 };
 
-TEST(TrafficAroundThePlayer, AVehicleWaitingForAPlayerWhoStandsStillGoesRound) {
+TEST(TrafficAroundThePlayer, AVehicleWaitingForAPlayerWhoStandsStillGoesRoundOrBacksOff) {
     struct Case {
         const char* name;
         Vec3 at;
@@ -270,7 +271,10 @@ TEST(TrafficAroundThePlayer, AVehicleWaitingForAPlayerWhoStandsStillGoesRound) {
             EXPECT_FALSE(car.going_round()); // and back in its lane
             EXPECT_NEAR(car.kerb_offset(), 0.0f, 1e-3f);
         } else {
-            EXPECT_LT(car.position().z, 60.0f);
+            // No way round: it backed off from where it stopped (2 m short of the box, centre at 54.5 m) and
+            // stands back.
+            EXPECT_LT(car.position().z, 51.0f);
+            EXPECT_GT(car.position().z, 45.0f);
             EXPECT_LT(car.speed, 0.05f);
         }
     }
