@@ -12,20 +12,16 @@
 // Software rendering (LIBGL_ALWAYS_SOFTWARE=1) with two rasteriser threads unless the environment says
 // otherwise.
 #include "app/desktop/DesktopApp.h"
+#include "app/desktop/GameSetup.h"
 #include "app/desktop/UiDrawer.h"
 #include "app/render/OffscreenContext.h"
 #include "app/render/Renderer.h"
 #include "app/render/Warmup.h"
 #include "app/runner/App.h"
 #include "app/runner/CommandLine.h"
-#include "app/runner/Demo.h"
-#include "app/runner/DriveHooks.h"
 #include "app/runner/HeadlessRunner.h"
-#include "app/runner/KitHooks.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Navigator.h"
-#include "scenes/Content.h"
-#include "scenes/Scenes.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -53,21 +49,6 @@ long long now_ns() {
         .count();
 }
 
-// The game as siren-city sets it up, with the window and offscreen drawing given by the caller.
-app::AppSetup game_setup() {
-    app::AppSetup setup;
-    setup.register_scenes_for_run = [](engine::Runtime& rt, const app::CommandLine& cl) {
-        scenes::register_all(rt, scenes::SceneOptions{cl.traffic, cl.promo});
-    };
-    setup.load_content = [] { scenes::content(); };
-    setup.hooks = app::kit_game_hooks();
-    app::add_drive_hooks(setup.hooks);
-    setup.demo = app::run_demo;
-    setup.display_available = app::desktop::display_available;
-    setup.before_drawing_run = [](const app::CommandLine&) { app::render::ProgramWarmup::start_early(); };
-    return setup;
-}
-
 // Offscreen drawing of every frame the runner runs, as the window draws them; the first frame's time since
 // the process started, and each frame's time (game step and drawing) for the minute.
 struct Drawn {
@@ -81,7 +62,8 @@ struct Drawn {
 };
 
 int child(const std::string& mode, long long t0, int width, int height, double minute, const fs::path& data) {
-    app::AppSetup setup = game_setup();
+    // The game as siren-city starts it, with this program's own window and offscreen drawing.
+    app::AppSetup setup = app::desktop::game_setup();
     std::vector<std::string> args = {"siren-city", "--promo", "off", "--data-dir", data.string()};
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     bool reported = false;
