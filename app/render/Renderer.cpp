@@ -469,6 +469,8 @@ struct Renderer::Impl {
     void add_flare(const engine::LensFlare& f, const Mat4& world, bool on);
     void before_first_draw(int step, int variant);
     void ready_ahead(int variant);
+    bool readies(const WarmStep& s) const;
+    int unready(int variant) const;
     void warm_step(const WarmStep& s, int variant);
     void warm_up(int width, int height, WarmupProgress& progress, const std::atomic<bool>& stop);
     void add_shape(const engine::Shape& s, const Mat4& world);
@@ -1003,7 +1005,24 @@ void Renderer::Impl::before_first_draw(int step, int variant) {
     char& done = readied[variant][static_cast<std::size_t>(step)];
     if (done) return;
     done = 1;
+    ++stats.programs_first_used;
     if (warmup && variant == warmup_variant) warmup->wait_or_take(step, std::chrono::milliseconds(2000));
+}
+
+// Whether this renderer readies step `s` ahead of need: the lit programs and the particles' sprites; the
+// textured looks only once a shape with a texture has been seen (the city has none).
+bool Renderer::Impl::readies(const WarmStep& s) const {
+    if (s.kind == WarmStep::Sprite) return true;
+    return s.kind == WarmStep::Lit && (!s.textured || !textures.empty());
+}
+
+int Renderer::Impl::unready(int variant) const {
+    const std::vector<WarmStep>& order = warm_order();
+    const std::vector<char>& done = readied[variant];
+    int n = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (!done[i] && readies(order[i])) ++n;
+    return n;
 }
 
 // One program a frame readied ahead of need, from the second frame on: what the warm-up in another thread has
@@ -1017,9 +1036,9 @@ void Renderer::Impl::ready_ahead(int variant) {
     std::vector<char>& done = readied[variant];
     for (int i = 0; i < static_cast<int>(order.size()) && i < warmed; ++i) {
         const WarmStep& s = order[static_cast<std::size_t>(i)];
-        if (done[static_cast<std::size_t>(i)] || (s.kind != WarmStep::Lit && s.kind != WarmStep::Sprite))
-            continue;
+        if (done[static_cast<std::size_t>(i)] || !readies(s)) continue;
         done[static_cast<std::size_t>(i)] = 1;
+        ++stats.programs_readied;
         warm_step(s, variant);
         gl.blend(Blend::Off);
         gl.depth(true, true);
@@ -1125,7 +1144,7 @@ void Renderer::Impl::ensure_scene_target(int w, int h) {
 
 void Renderer::Impl::upload_instances() {
     upload.clear();
-    upload.push_back(Instance{}); // the instance of no size, for readying programs
+    upload.push_back(Instance{});       // the instance of no size, for readying programs
     for (std::uint32_t i : shadow_list) // from instance 1 on
         upload.push_back(shapes[i].inst);
     for (Batch& b : batches) {
@@ -1163,7 +1182,8 @@ void Renderer::Impl::upload_sprites() {
         sprite_first[k] = at;
         const auto n = static_cast<GLsizeiptr>(sprites[k].size() * sizeof(Sprite));
         if (n > 0)
-            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at) * static_cast<GLintptr>(sizeof(Sprite)), n,
+            glBufferSubData(GL_ARRAY_BUFFER,
+                            static_cast<GLintptr>(at) * static_cast<GLintptr>(sizeof(Sprite)), n,
                             sprites[k].data());
         at += static_cast<GLuint>(sprites[k].size());
     }
@@ -1708,6 +1728,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     stats.lamps = static_cast<int>(lamps.size());
     stats.scaled_width = v.draw_w;
     stats.scaled_height = v.draw_h;
+    stats.programs_unready = unready(v.variant);
     if (frame_no % 120 == 0) prune_caches();
 }
 
