@@ -2,8 +2,9 @@
 // (world and UI, GL work finished), in the window and offscreen, with Mesa's shader cache switched off (a new
 // cache folder and MESA_SHADER_CACHE_DISABLE=true), with a new empty cache folder (a fresh machine) and with
 // the cache a run before filled. Then the first minute of play from the menu with a new cache folder (or the
-// cache off), every frame drawn offscreen: its worst frames and where they fell. Each run is a new process
-// of this program, started with the cache settings of its case.
+// cache off), every frame drawn offscreen: its worst frames, where they fell and whether they readied or
+// first drew a shader program. Each run is a new process of this program, started with the cache settings
+// of its case.
 //
 //   bench_first_frame [--runs N] [--size WxH] [--minute S] [--minute-cache-off]
 //                     [--only window|offscreen|minute]
@@ -109,6 +110,7 @@ int child(const std::string& mode, long long t0, int width, int height, double m
             engine::Runtime& rt = runner.runtime();
             auto last = std::make_shared<long long>(0);
             runner.set_frame_hook([o, &rt, &runner, &reported, t0, last, mode] {
+                const long long drawing = now_ns();
                 o->context->bind();
                 const int w = o->context->width(), h = o->context->height();
                 o->renderer.draw_world(rt, w, h);
@@ -123,9 +125,13 @@ int child(const std::string& mode, long long t0, int width, int height, double m
                     std::fflush(stdout);
                     reported = true;
                 }
-                if (mode == "minute" && *last)
-                    std::printf("frame %.3f %.2f\n", runner.elapsed_seconds(),
-                                static_cast<double>(t - *last) * 1e-6);
+                if (mode == "minute" && *last) {
+                    const app::render::RenderStats& s = o->renderer.stats();
+                    std::printf("frame %.3f %.2f %.2f %d %d\n", runner.elapsed_seconds(),
+                                static_cast<double>(t - *last) * 1e-6,
+                                static_cast<double>(t - drawing) * 1e-6, s.programs_readied,
+                                s.programs_first_used);
+                }
                 *last = t;
             });
             keep = d;
@@ -300,10 +306,18 @@ int main(int argc, char** argv) {
     }
     if (only.empty() || only == "minute") {
         const auto lines = spawn({"minute", minute_cache}, work / "minute-new", work, width, height, minute);
-        std::vector<std::pair<double, double>> frames; // ms, game seconds
+        struct Frame {
+            double ms, seconds;
+            double drawing;          // of the ms, the drawing (the rest is the game's step)
+            int readied, first_used; // programs readied ahead, and drawn unreadied
+            bool operator<(const Frame& o) const { return ms < o.ms; }
+        };
+        std::vector<Frame> frames;
         for (const auto& l : lines) {
-            double t = 0, ms = 0;
-            if (std::sscanf(l.c_str(), "frame %lf %lf", &t, &ms) == 2) frames.push_back({ms, t});
+            Frame f{};
+            if (std::sscanf(l.c_str(), "frame %lf %lf %lf %d %d", &f.seconds, &f.ms, &f.drawing, &f.readied,
+                            &f.first_used) == 5)
+                frames.push_back(f);
         }
         if (frames.empty()) {
             std::printf("first minute: failed\n");
@@ -311,16 +325,27 @@ int main(int argc, char** argv) {
             std::sort(frames.rbegin(), frames.rend());
             std::vector<double> all;
             for (const auto& f : frames)
-                all.push_back(f.first);
+                all.push_back(f.ms);
             std::sort(all.begin(), all.end());
+            const auto slow =
+                std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.ms > 50.0; });
+            const auto slow_programs = std::count_if(frames.begin(), frames.end(), [](const Frame& f) {
+                return f.ms > 50.0 && (f.readied > 0 || f.first_used > 0);
+            });
             std::printf(
-                "first minute %s (demo, offscreen, %zu frames): p50 %.1f ms, worst %.1f ms at %.1f s; "
-                "over 50 ms: %zu; next worst:",
-                name_of(minute_cache), frames.size(), all[all.size() / 2], frames[0].first, frames[0].second,
-                static_cast<std::size_t>(
-                    std::count_if(all.begin(), all.end(), [](double v) { return v > 50.0; })));
-            for (std::size_t i = 1; i < std::min<std::size_t>(frames.size(), 6); ++i)
-                std::printf(" %.0f (%.1f s)", frames[i].first, frames[i].second);
+                "first minute %s (demo, offscreen, %zu frames): p50 %.1f ms; over 50 ms: %zu (%zu of them "
+                "readied or first drew a program); worst:",
+                name_of(minute_cache), frames.size(), all[all.size() / 2], static_cast<std::size_t>(slow),
+                static_cast<std::size_t>(slow_programs));
+            // Each with when it fell, its drawing's share and the programs it readied ahead (r) and drew
+            // unreadied (f).
+            for (std::size_t i = 0; i < std::min<std::size_t>(frames.size(), 6); ++i) {
+                const Frame& f = frames[i];
+                std::printf(" %.0f (%.1f s, drawing %.0f", f.ms, f.seconds, f.drawing);
+                if (f.readied > 0) std::printf(", %dr", f.readied);
+                if (f.first_used > 0) std::printf(", %df", f.first_used);
+                std::printf(")");
+            }
             std::printf("\n");
         }
     }

@@ -170,9 +170,11 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
     // The same game frame drawn again until every program this level draws is ready, so that the frames
     // measured below are the same ones whatever the readying took.
     std::vector<double> ready_ms;
+    int first_used = 0; // programs the first frame drew unreadied
     do {
         const double t0 = now_ms();
         draw();
+        if (ready_ms.empty()) first_used = renderer.stats().programs_first_used;
         ready_ms.push_back(now_ms() - t0);
         record("readying", 0, ready_ms.back(), 0);
     } while (renderer.stats().programs_unready > 0 && ready_ms.size() < 200);
@@ -240,8 +242,9 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
         level, app::render::quality_level(level).name, app::render::quality_level(level).render_scale,
         app::render::quality_level(level).shadow_size, app::render::quality_level(level).particle_share, cars,
         st.instances, st.culled, particles, st.draw_calls);
-    std::printf("  readying:      %zu frames until every program was ready, p50 %.2f ms, worst %.2f ms\n",
-                ready_ms.size(), readying.p50, ready_worst);
+    std::printf("  readying:      %zu frames until every program was ready (the first drew %d), p50 %.2f ms, "
+                "worst %.2f ms\n",
+                ready_ms.size(), first_used, readying.p50, ready_worst);
     std::printf("  drawing:       p50 %.2f ms  p99 %.2f ms  (%zu steady frames", d.p50, d.p99,
                 draw_ms.size());
     if (!unsteady_ms.empty())
