@@ -27,6 +27,15 @@ constexpr float kClearanceOfRadius = 0.7f; // chassis bottom above the ground at
 constexpr float kRollInfluence = 0.1f;     // side forces act low on the body, so hard turns do not tip it
 constexpr float kCoastDecel = 0.4f;        // m/s^2 of rolling resistance with the throttle off
 constexpr float kParkSpeedKmh = 1.5f;      // below this, with no throttle, the brakes hold the vehicle
+// The front wheels turn no further than keeps the turn's pull within this share of the tyres' grip, so a
+// vehicle at speed takes the widest turn its tyres hold rather than sliding wide.
+constexpr float kSteerGripShare = 0.55f;
+constexpr float kCentreRate = 2.5f; // the wheels come back to straight this many times faster than they turn
+// Driving against the way the vehicle rolls (reverse while it still moves forward, or the other way round)
+// brakes down to this speed; only then does the motor take it the other way.
+constexpr float kTurnAroundKmh = 2.0f;
+constexpr float kFrontBrakeShare =
+    0.6f; // of the brakes' total, so a vehicle braking into a turn stays straight
 
 } // namespace
 
@@ -80,6 +89,14 @@ VehicleController::VehicleController(VehicleTuning tuning)
 }
 
 VehicleController::~VehicleController() = default;
+
+float VehicleController::steer_reach(float kmh) const {
+    const float v = kmh / kMsToKmh;
+    const float pull = kSteerGripShare * tuning_.friction_slip * kGravity; // m/s^2 across the turn
+    if (v * v * std::tan(glm::radians(tuning_.max_steer_degrees)) <= pull * tuning_.wheel_base)
+        return tuning_.max_steer_degrees;
+    return glm::degrees(std::atan(pull * tuning_.wheel_base / (v * v)));
+}
 
 float VehicleTuning::ride_height() const {
     return body_size.y * 0.5f + kClearanceOfRadius * wheel_radius;
@@ -202,36 +219,41 @@ void VehicleController::fixed_update() {
     VehicleBody& v = *m.vehicle;
     const float dt = runtime().time().fixed_delta_time;
 
-    // Steering follows the input at steer_speed, and narrows with speed so fast driving stays calm.
+    // Steering: the wheels follow the input at steer_speed (full input in 1 / steer_speed seconds, whatever
+    // the speed), come back to straight faster still, and turn at most as far as the grip holds at this
+    // speed.
     const float speed = speed_kmh();
-    const float reach = tuning_.max_steer_degrees / (1.0f + speed / 80.0f);
-    steer_angle_ =
-        move_towards(steer_angle_, steer_ * reach, tuning_.steer_speed * tuning_.max_steer_degrees * dt);
+    const bool returning = std::fabs(steer_) < std::fabs(steer_position_) || steer_ * steer_position_ < 0.0f;
+    const float rate = tuning_.steer_speed * (returning ? kCentreRate : 1.0f);
+    steer_position_ = move_towards(steer_position_, steer_, rate * dt);
+    steer_angle_ = steer_position_ * steer_reach(speed);
     for (int i = 0; i < 2; ++i)
         v.set_steering(i, glm::radians(steer_angle_));
 
-    // Drive: full force up to the limit, fading over the last 5 km/h.
+    // Drive: the motor's pull fades as the vehicle nears its top speed. Driving against the way it rolls
+    // brakes it first.
     const float fwd = forward_speed_kmh();
+    const bool against = throttle_ * fwd < 0.0f && std::fabs(fwd) > kTurnAroundKmh;
     float drive = 0.0f;
-    if (motor_ && brake_ <= 0.0f && !handbrake_ && throttle_ != 0.0f) {
+    if (motor_ && brake_ <= 0.0f && !handbrake_ && throttle_ != 0.0f && !against) {
         float limit = throttle_ > 0.0f ? tuning_.max_speed_kmh : tuning_.reverse_speed_kmh;
         float along = throttle_ > 0.0f ? fwd : -fwd;
-        float fade = std::clamp((limit - along) / 5.0f, 0.0f, 1.0f);
-        drive = throttle_ * tuning_.engine_force * fade;
+        float x = std::clamp(along / limit, 0.0f, 1.0f);
+        drive = throttle_ * tuning_.engine_force * (1.0f - x * x * x * x);
     }
-    // Brakes are impulses per wheel and step; with no throttle the wheels roll against a light resistance,
-    // and near a standstill they hold the vehicle so it does not creep.
+    // Brakes are impulses per wheel and step, more of them on the front wheels; with no throttle the wheels
+    // roll against a light resistance, and near a standstill they hold the vehicle so it does not creep.
     const float per_wheel_mass = rb->mass() * 0.25f;
-    float brake = brake_ * tuning_.brake_force;
-    if (drive == 0.0f) {
-        float idle = std::fabs(fwd) < kParkSpeedKmh && throttle_ == 0.0f ? tuning_.brake_force
-                                                                         : per_wheel_mass * kCoastDecel * dt;
-        brake = std::max(brake, idle);
-    }
+    float pedal = against ? std::max(brake_, std::fabs(throttle_)) : brake_;
+    float brake = pedal * tuning_.brake_force;
+    float idle = 0.0f;
+    if (drive == 0.0f)
+        idle = std::fabs(fwd) < kParkSpeedKmh && throttle_ == 0.0f ? tuning_.brake_force
+                                                                   : per_wheel_mass * kCoastDecel * dt;
     for (int i = 0; i < 4; ++i) {
         bool rear = i >= 2;
         v.set_engine_force(i, rear ? drive * 0.5f : 0.0f);
-        float b = brake;
+        float b = std::max(brake * 2.0f * (rear ? 1.0f - kFrontBrakeShare : kFrontBrakeShare), idle);
         if (rear && handbrake_) b = std::max(b, tuning_.brake_force * 2.0f);
         v.set_brake(i, b);
     }

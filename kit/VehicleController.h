@@ -25,7 +25,7 @@ struct VehicleTuning {
     float max_speed_kmh = 150.0f;
     float reverse_speed_kmh = 30.0f;
     float max_steer_degrees = 32.0f;
-    float steer_speed = 3.0f; // how fast the wheels follow the input (per second)
+    float steer_speed = 3.0f; // how fast the wheels follow the input (full input per second)
     float friction_slip = 2.2f;
     engine::Vec3 center_of_mass{0.0f, -0.5f, 0.0f}; // from the middle of the chassis box (the origin)
 
@@ -60,6 +60,8 @@ class VehicleController final : public engine::Behaviour {
     // Forward speed in km/h, negative when reversing.
     float forward_speed_kmh() const;
     float steer_angle_degrees() const { return steer_angle_; }
+    // The furthest the front wheels turn at a speed (km/h): full lock while slow, less as the speed grows.
+    float steer_reach(float kmh) const;
     float ride_height() const { return tuning_.ride_height(); }
     // Wheel contact points and spin, for drawing and smoke.
     int wheel_count() const;
@@ -79,6 +81,7 @@ class VehicleController final : public engine::Behaviour {
     float throttle_ = 0.0f, steer_ = 0.0f, brake_ = 0.0f;
     bool handbrake_ = false;
     bool motor_ = true;
+    float steer_position_ = 0.0f; // where the wheels stand, -1..1 of the reach
     float steer_angle_ = 0.0f;
     std::unique_ptr<Impl> impl_;
 };

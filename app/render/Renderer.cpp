@@ -48,15 +48,16 @@ const QualityLevel& quality_level(int level) {
     // software renderer (two threads, 1280 × 720, the city with fifty cars, a burning site and the jet on).
     // There the pixels' shading is most of the cost: drawing 60 % of the width and height and stretching the
     // picture back costs about half of drawing every pixel, and the sun's shadow adds a third to a half
-    // again, so the default goes without it. Nearly all of that is its look-up in every shadowed pixel (four
-    // filtered taps at the highest level): its map is kept between frames and only what moves is drawn into
+    // again, so the default goes without it. Nearly all of that is its look-up in every shadowed pixel (one
+    // filtered fetch): its map is kept between frames and only what moves is drawn into
     // it again, and shapes beyond the shadowed square skip the look-up. Mesa rasterises the draws only once
     // they are all submitted (at the stretch) while the game's thread waits, so the walk and the vertex work
     // count in full: at the default level a frame is roughly a quarter submission, half the world's pixels
     // and a quarter the stretch onto the window.
     static const QualityLevel kLevels[kQualityLevels] = {
-        {"Lowest", 0.45f, 0, 0.15f}, {"Low", 0.5f, 0, 0.2f},        {"Medium", 0.55f, 0, 0.25f},
-        {"High", 0.6f, 0, 0.3f},     {"Higher", 0.85f, 1024, 0.6f}, {"Best", 1.0f, 2048, 1.0f},
+        {"Lowest", 0.45f, 0, 0.15f, false},   {"Low", 0.5f, 0, 0.2f, false},
+        {"Medium", 0.55f, 0, 0.25f, false},   {"High", 0.6f, 0, 0.3f, false},
+        {"Higher", 0.85f, 1024, 0.6f, false}, {"Best", 1.0f, 2048, 1.0f, true},
     };
     return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
 }
@@ -85,6 +86,14 @@ struct Sprite {
 static_assert(sizeof(Sprite) == 48);
 
 enum SpriteKind { kFlame, kSmoke, kDroplet, kSpark, kGlow, kSpriteKinds };
+
+// The lit programs come without the sun's shadow and with it: its look-up is one fetch that the sampler
+// filters over four texels, soft edges for the price of one tap (four taps cost the highest level a
+// sixth of its frame on the software rasteriser, and its 2048 map keeps the single tap's edges fine).
+constexpr int kShadowVariants = 2;
+int shadow_variant(const QualityLevel& q) {
+    return q.shadow_size > 0 ? 1 : 0;
+}
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -337,11 +346,11 @@ struct Renderer::Impl {
     std::uint64_t frame_no = 0;
 
     GpuMesh meshes[kMeshSlots];
-    // [look][no shadow, one filtered tap, four taps][textured][lamps: 0, 1, 2, 4]
-    GLuint lit[kLooks][3][2][4] = {};
+    // [look][no shadow, the sun's shadow][textured][lamps: 0, 1, 2, 4]
+    GLuint lit[kLooks][kShadowVariants][2][4] = {};
     std::string failed; // a program that would not build, said once
     // Steps of the warm-up order drawn in this context, per shadow variant; where each program is in it.
-    std::vector<char> readied[3];
+    std::vector<char> readied[kShadowVariants];
     int lit_step[kLooks][2][4] = {};
     int sprite_step[kSpriteKinds] = {};
     int sky_step = 0, upscale_step = 0;
@@ -355,8 +364,9 @@ struct Renderer::Impl {
     // the warm-up (and the shader cache) never saw.
     bool base_instance = false;
     GLuint warm_tex = 0; // a small texture with the filtering of the shapes' textures
-    GLuint shadow_prog = 0, sky_prog = 0, upscale_prog = 0;
-    GLint shadow_vp_loc = -1; // the caster program's projection: one repeat of the wrapped map
+    GLuint shadow_prog = 0, sky_prog = 0, upscale_prog = 0, overlay_prog = 0;
+    GLint overlay_rect_loc = -1; // the overlay's rectangle in the picture
+    GLint shadow_vp_loc = -1;    // the caster program's projection: one repeat of the wrapped map
     GLuint sprite_prog[kSpriteKinds] = {};
     GLuint frame_ubo = 0;
     GLuint instance_vbo = 0;
@@ -369,6 +379,11 @@ struct Renderer::Impl {
     int shadow_size = 0;
     GLuint scene_fbo = 0, scene_color = 0, scene_depth = 0; // colour is a texture, stretched by a draw
     int scene_w = 0, scene_h = 0;
+    // Flames at half resolution: their light, over a copy of the world's depth.
+    GLuint flame_fbo = 0, flame_color = 0, flame_depth = 0;
+    int flame_w = 0, flame_h = 0;
+    GLenum flame_depth_format = 0;
+    bool flames_full = false; // the world's depth could not be copied: flames at full resolution
 
     // Per-frame lists; cleared, never freed, so a steady frame allocates nothing.
     std::vector<ShapeItem> shapes;
@@ -444,7 +459,7 @@ struct Renderer::Impl {
         float shadow_texel = 0.0f; // metres
         TexelRect shadow_window;   // grid cells the map covers this frame
         bool shadow_rebuild = false;
-        int variant = 0; // shadow taps of the lit programs: none, one, four
+        int variant = 0; // the lit programs' shadow variant (shadow_variant)
         bool scaled = false;
     };
     // One frame, in the order draw runs them: the view; gather the looks (keeping the nearest lamps); the
@@ -462,7 +477,9 @@ struct Renderer::Impl {
     void shadow_pass(const FrameView& v);
     void opaque_pass(const FrameView& v);
     void transparent_pass(int variant);
-    void particle_pass();
+    void particle_pass(const FrameView& v, const QualityLevel& q);
+    bool half_res_flames(const FrameView& v);
+    GLenum world_depth_format(GLuint framebuffer) const;
     void upscale(const FrameView& v);
 
     void walk(engine::GameObject& g, const Mat4& parent);
@@ -503,7 +520,6 @@ GLuint Renderer::Impl::program_for(Look look, int variant, bool textured, int la
     static const int kLampCounts[4] = {0, 1, 2, 4};
     if (textured) defines += "\n#define TEXTURED";
     if (variant > 0) defines += "\n#define SHADOWS";
-    defines += "\n#define SHADOW_TAPS " + std::to_string(variant == 2 ? 4 : 1);
     defines += "\n#define LAMPS " + std::to_string(kLampCounts[lamps]);
     p = build_program("lit", defines, lit_vertex_source(), lit_fragment_source(), error);
     return p;
@@ -541,8 +557,10 @@ bool Renderer::Impl::init(std::string& error) {
     // Sprite programs too wait for their first use.
     if (!sprite_program(kGlow, error)) return false;
     upscale_prog = build_program("upscale", "", upscale_vertex_source(), upscale_fragment_source(), error);
-    if (!shadow_prog || !sky_prog || !upscale_prog) return false;
+    overlay_prog = build_program("overlay", "", overlay_vertex_source(), overlay_fragment_source(), error);
+    if (!shadow_prog || !sky_prog || !upscale_prog || !overlay_prog) return false;
     shadow_vp_loc = glGetUniformLocation(shadow_prog, "u_caster_vp");
+    overlay_rect_loc = glGetUniformLocation(overlay_prog, "u_rect");
     const std::vector<WarmStep>& order = warm_order();
     for (auto& look : lit_step)
         for (auto& textured : look)
@@ -657,6 +675,7 @@ void Renderer::Impl::release() {
         p = 0;
     }
     glDeleteProgram(upscale_prog);
+    glDeleteProgram(overlay_prog);
     for (GpuMesh& m : meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -679,8 +698,14 @@ void Renderer::Impl::release() {
     if (scene_fbo) glDeleteFramebuffers(1, &scene_fbo);
     if (scene_color) glDeleteTextures(1, &scene_color);
     if (scene_depth) glDeleteRenderbuffers(1, &scene_depth);
+    if (flame_fbo) glDeleteFramebuffers(1, &flame_fbo);
+    if (flame_color) glDeleteTextures(1, &flame_color);
+    if (flame_depth) glDeleteRenderbuffers(1, &flame_depth);
     shadow_fbo = shadow_tex = scene_fbo = scene_color = scene_depth = 0;
-    shadow_size = scene_w = scene_h = 0;
+    flame_fbo = flame_color = flame_depth = 0;
+    shadow_size = scene_w = scene_h = flame_w = flame_h = 0;
+    flame_depth_format = 0;
+    flames_full = false;
     forget_shadow();
     ready = false;
 }
@@ -1652,15 +1677,157 @@ void Renderer::Impl::transparent_pass(int variant) {
         }
 }
 
-void Renderer::Impl::particle_pass() {
+void Renderer::Impl::particle_pass(const FrameView& v, const QualityLevel& q) {
     // Particles and glows: tested against the world's depth, never written to it.
     gl.cull(false);
     gl.depth(true, false);
     draw_sprites(kSmoke, Blend::Alpha);
     draw_sprites(kDroplet, Blend::Alpha);
-    draw_sprites(kFlame, Blend::Add);
+    if (!q.half_res_flames || !half_res_flames(v)) draw_sprites(kFlame, Blend::Add);
+    gl.cull(false);
+    gl.depth(true, false);
     draw_sprites(kSpark, Blend::Add);
     draw_sprites(kGlow, Blend::Add);
+}
+
+// The depth format of a framebuffer's depth buffer (0: none, or none a copy can take).
+GLenum Renderer::Impl::world_depth_format(GLuint framebuffer) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    const GLenum depth = framebuffer == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+    const GLenum stencil = framebuffer == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+    GLint type = GL_NONE, bits = 0, stencil_type = GL_NONE, stencil_bits = 0, component = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, depth, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &type);
+    if (type == GL_NONE) return 0;
+    glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, depth, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                          &bits);
+    glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, depth,
+                                          GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &component);
+    glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, stencil, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &stencil_type);
+    if (stencil_type != GL_NONE)
+        glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, stencil,
+                                              GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil_bits);
+    if (bits == 24) return stencil_bits == 8 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
+    if (bits == 32 && component == GL_FLOAT)
+        return stencil_bits == 8 ? GL_DEPTH32F_STENCIL8 : GL_DEPTH_COMPONENT32F;
+    if (bits == 32) return GL_DEPTH_COMPONENT32;
+    if (bits == 16) return GL_DEPTH_COMPONENT16;
+    return 0;
+}
+
+// The flames are faint and overlap by the hundred, so their pixels cost more than all the rest of a fire:
+// at half the resolution they cost a quarter, and being soft they look the same. Their light goes into a
+// smaller picture over a copy of the world's depth (so what stands before them still hides them), only in
+// the rectangle they cover, and is then added onto the picture there, filtered. False when that cannot be
+// done here (the world's depth will not copy): the flames are then drawn at full resolution.
+bool Renderer::Impl::half_res_flames(const FrameView& v) {
+    if (flames_full || sprites[kFlame].empty()) return false;
+    // The rectangle the flames cover, in pixels of the picture: a sprite's corners lie within 0.82 × its
+    // size of its centre (flickering it grows by a quarter, turned its corners reach out by √2).
+    const float w = static_cast<float>(v.draw_w), h = static_cast<float>(v.draw_h);
+    if (cull_px <= 0.0f) return false; // an orthographic view: drawn as they are
+    float x0 = w, y0 = h, x1 = 0.0f, y1 = 0.0f;
+    for (const Sprite& sp : sprites[kFlame]) {
+        const Vec4 c = v.vp * Vec4(sp.pos_size[0], sp.pos_size[1], sp.pos_size[2], 1.0f);
+        const float r = 0.82f * sp.pos_size[3];
+        if (c.w <= r + v.near_clip) { // reaching past the near plane: the whole picture
+            x0 = y0 = 0.0f;
+            x1 = w;
+            y1 = h;
+            break;
+        }
+        const float px = (c.x / c.w * 0.5f + 0.5f) * w, py = (c.y / c.w * 0.5f + 0.5f) * h;
+        const float pr = r * cull_px / (c.w - r);
+        x0 = std::min(x0, px - pr);
+        y0 = std::min(y0, py - pr);
+        x1 = std::max(x1, px + pr);
+        y1 = std::max(y1, py + pr);
+    }
+    // In texels of the half-size picture, a texel of margin (the filter reads one beyond the edge).
+    const int fw = (v.draw_w + 1) / 2, fh = (v.draw_h + 1) / 2;
+    const int tx0 = std::clamp(static_cast<int>(std::floor(x0 * 0.5f)) - 1, 0, fw);
+    const int ty0 = std::clamp(static_cast<int>(std::floor(y0 * 0.5f)) - 1, 0, fh);
+    const int tx1 = std::clamp(static_cast<int>(std::ceil(x1 * 0.5f)) + 1, 0, fw);
+    const int ty1 = std::clamp(static_cast<int>(std::ceil(y1 * 0.5f)) + 1, 0, fh);
+    if (tx1 <= tx0 || ty1 <= ty0) return true; // none on screen
+
+    const GLuint world = static_cast<GLuint>(v.scaled ? scene_fbo : static_cast<GLuint>(v.target));
+    if (!flame_fbo || fw != flame_w || fh != flame_h || !flame_depth_format) {
+        flame_depth_format = world_depth_format(world);
+        if (!flame_depth_format) {
+            flames_full = true;
+            if (!quiet) engine::log("renderer: the picture has no depth to copy; flames at full resolution");
+            glBindFramebuffer(GL_FRAMEBUFFER, world);
+            return false;
+        }
+        if (!flame_fbo) {
+            glGenFramebuffers(1, &flame_fbo);
+            glGenTextures(1, &flame_color);
+            glGenRenderbuffers(1, &flame_depth);
+        }
+        glBindTexture(GL_TEXTURE_2D, flame_color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fw, fh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        gl.forget();
+        glBindRenderbuffer(GL_RENDERBUFFER, flame_depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, flame_depth_format, fw, fh);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, flame_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, flame_color, 0);
+        const bool with_stencil =
+            flame_depth_format == GL_DEPTH24_STENCIL8 || flame_depth_format == GL_DEPTH32F_STENCIL8;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                  with_stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, flame_depth);
+        flame_w = fw;
+        flame_h = fh;
+    }
+    // The world's depth under the rectangle, one pixel in four.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, world);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, flame_fbo);
+    glBlitFramebuffer(tx0 * 2, ty0 * 2, tx1 * 2, ty1 * 2, tx0, ty0, tx1, ty1, GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+    if (glGetError() != GL_NO_ERROR) {
+        flames_full = true;
+        if (!quiet) engine::log("renderer: the picture's depth does not copy; flames at full resolution");
+        glBindFramebuffer(GL_FRAMEBUFFER, world);
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, flame_fbo);
+    glViewport(0, 0, fw, fh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(tx0, ty0, tx1 - tx0, ty1 - ty0);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gl.cull(false);
+    gl.depth(true, false);
+    draw_sprites(kFlame, Blend::Add);
+    glDisable(GL_SCISSOR_TEST);
+
+    // Their light added onto the picture over the rectangle, the alpha channel left as it was.
+    glBindFramebuffer(GL_FRAMEBUFFER, world);
+    glViewport(0, 0, v.draw_w, v.draw_h);
+    gl.depth(false, false);
+    gl.blend(Blend::Premultiplied);
+    gl.program(overlay_prog);
+    const float px0 = std::min(static_cast<float>(tx0 * 2), w),
+                py0 = std::min(static_cast<float>(ty0 * 2), h);
+    const float px1 = std::min(static_cast<float>(tx1 * 2), w),
+                py1 = std::min(static_cast<float>(ty1 * 2), h);
+    glUniform4f(overlay_rect_loc, px0 / w, py0 / h, px1 / w, py1 / h);
+    gl.texture(0, flame_color);
+    gl.vertex_array(empty_vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++stats.draw_calls;
+    gl.texture(0, 0);
+    return true;
 }
 
 void Renderer::Impl::upscale(const FrameView& v) {
@@ -1717,11 +1884,11 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
 
     glFrontFace(GL_CW); // the eye space mirrors the world's forward axis
     if (v.shadows) shadow_pass(v);
-    v.variant = v.shadows ? (q.shadow_size >= 2048 ? 2 : 1) : 0;
+    v.variant = v.shadows ? shadow_variant(q) : 0;
     v.scaled = v.draw_w != width || v.draw_h != height;
     opaque_pass(v);
     transparent_pass(v.variant);
-    particle_pass();
+    particle_pass(v, q);
     upscale(v);
 
     stats.shadow_size = v.shadows ? shadow_size : 0;
@@ -1739,7 +1906,7 @@ void Renderer::Impl::warm_up(int width, int height, WarmupProgress& progress, co
     }
     const QualityLevel& q = quality_level(quality);
     // As draw() chooses them for a frame with the sun up.
-    const int variant = q.shadow_size > 0 ? (q.shadow_size >= 2048 ? 2 : 1) : 0;
+    const int variant = shadow_variant(q);
     const float scale = std::clamp(q.render_scale, 0.1f, 1.0f);
     const int draw_w = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int draw_h = std::max(1, static_cast<int>(std::lround(height * scale)));
@@ -1833,7 +2000,7 @@ void Renderer::warm_up(int width, int height, WarmupProgress& progress, const st
 void Renderer::follow(std::shared_ptr<WarmupProgress> progress, int level) {
     const QualityLevel& q = quality_level(level);
     impl_->warmup = std::move(progress);
-    impl_->warmup_variant = q.shadow_size > 0 ? (q.shadow_size >= 2048 ? 2 : 1) : 0;
+    impl_->warmup_variant = shadow_variant(q);
 }
 
 void Renderer::set_quality(int level) {

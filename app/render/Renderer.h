@@ -23,6 +23,7 @@ struct QualityLevel {
     float render_scale;   // the world is drawn at this share of the window's pixels, then scaled up
     int shadow_size;      // texels of the sun's shadow map side; 0: no shadows
     float particle_share; // share of each system's live particles drawn
+    bool half_res_flames; // flames drawn at half the picture's resolution, then laid over it
 };
 constexpr int kQualityLevels = 6;
 constexpr int kDefaultQuality = 3;

@@ -118,7 +118,7 @@ out vec2 v_uv;
 #endif
 #ifdef SHADOWS
 out vec3 v_shadow;
-flat out vec3 f_texel; // texel size; yz: where the covered square starts in the wrapped map
+flat out vec2 f_shift; // where the covered square starts in the wrapped map
 #endif
 #ifdef FACADE
 flat out vec4 f_win;  // x: lit window share, yzw: sky colour for the panes
@@ -182,7 +182,7 @@ void main() {
 #endif
 #ifdef SHADOWS
     v_shadow = (light_vp * w).xyz * 0.5 + 0.5;
-    f_texel = vec3(sun_dir.w, shadow_shift.xy);
+    f_shift = shadow_shift.xy;
 #endif
 #ifdef FACADE
     // The window grid of the face this corner belongs to; it is linear over the face, so it interpolates
@@ -257,7 +257,7 @@ uniform sampler2D u_texture;
 #endif
 #ifdef SHADOWS
 in vec3 v_shadow;
-flat in vec3 f_texel;
+flat in vec2 f_shift;
 uniform sampler2DShadow u_shadow;
 #endif
 #ifdef FACADE
@@ -279,17 +279,8 @@ float sun_shadow() {
     p.z -= 0.0008;
     // Fades out towards the border of the shadowed area instead of a hard line; lit outside it.
     vec2 edge = min(p.xy, 1.0 - p.xy);
-    p.xy += f_texel.yz; // the map is stored wrapped around
-#if SHADOW_TAPS > 1
-    float t = f_texel.x;
-    float s = texture(u_shadow, p + vec3(-0.5 * t, -1.5 * t, 0.0)) +
-              texture(u_shadow, p + vec3(1.5 * t, -0.5 * t, 0.0)) +
-              texture(u_shadow, p + vec3(0.5 * t, 1.5 * t, 0.0)) +
-              texture(u_shadow, p + vec3(-1.5 * t, 0.5 * t, 0.0));
-    s *= 0.25;
-#else
+    p.xy += f_shift; // the map is stored wrapped around
     float s = texture(u_shadow, p); // the sampler filters four texels: soft edges for one fetch
-#endif
     return mix(1.0, s, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
 }
 #endif
@@ -614,6 +605,27 @@ void main() {
 }
 )";
 
+// Flames drawn at half the picture's resolution laid over it: a rectangle of the picture adds the smaller
+// picture's light, filtered, and leaves the alpha channel as it was.
+const char* kOverlayVertex = R"(
+uniform vec4 u_rect; // corners in the picture, 0..1
+noperspective out vec2 v_uv;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    v_uv = mix(u_rect.xy, u_rect.zw, corner);
+    gl_Position = vec4(v_uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFragment = R"(
+noperspective in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+    o_color = vec4(texture(u_texture, v_uv).rgb, 0.0);
+}
+)";
+
 GLuint compile(GLenum type, const std::vector<const char*>& parts, std::string& log) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
@@ -696,6 +708,12 @@ const char* upscale_vertex_source() {
 }
 const char* upscale_fragment_source() {
     return kUpscaleFragment;
+}
+const char* overlay_vertex_source() {
+    return kOverlayVertex;
+}
+const char* overlay_fragment_source() {
+    return kOverlayFragment;
 }
 const char* sprite_vertex_source() {
     return kSpriteVertex;

@@ -1,6 +1,6 @@
 // The renderer's GLSL 3.30 programs: the lit surfaces (one variant per surface look, with or without the
-// sun's shadow), the shadow caster, the sky, the sprites of particles and glows, and the upscale of a
-// picture drawn at a lower render scale.
+// sun's shadow), the shadow caster, the sky, the sprites of particles and glows, the upscale of a picture
+// drawn at a lower render scale and the overlay of flames drawn at half resolution.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -51,6 +51,8 @@ const char* sky_vertex_source();
 const char* sky_fragment_source();
 const char* upscale_vertex_source();
 const char* upscale_fragment_source();
+const char* overlay_vertex_source();
+const char* overlay_fragment_source();
 const char* sprite_vertex_source();
 const char* sprite_fragment_source();
 

@@ -404,6 +404,37 @@ TEST_F(ReadyingTest, OnceDoneTheSceneFindsEveryProgramItComesToDrawReadied) {
     EXPECT_GT(stats().programs_unready, 5);
 }
 
+TEST_F(RendererTest, FlamesStayHiddenBehindWhatStandsBeforeThemAtTheHighestLevel) {
+    // The highest level draws the flames at half resolution over a copy of the world's depth.
+    shape("Backdrop", Shape::Kind::Box, {0, 2, 4}, {20, 10, 1}, {0.05f, 0.05f, 0.06f, 1},
+          Material::Surface::Unlit);
+    shape("Wall", Shape::Kind::Box, {-1.5f, 1.5f, -1.0f}, {3, 6, 0.2f}, {0.1f, 0.1f, 0.5f, 1},
+          Material::Surface::Unlit); // before the fire's left half
+    look({0, 1.5f, -5}, {0, 1.5f, 0});
+    GameObject& fire = rt.scene().create("Fire");
+    fire.transform().set_position({0, 0.5f, 0});
+    fire.transform().set_euler_angles({-90, 0, 0});
+    auto& flames = fire.add_component<ParticleSystem>();
+    flames.look = ParticleSystem::Look::Flame;
+    flames.emission_rate = 300.0f;
+    flames.lifetime = 1.0f;
+    flames.start_speed = 1.5f;
+    flames.spread_degrees = 15.0f;
+    flames.start_size = 0.6f;
+    flames.start_color = Color(1.0f, 0.55f, 0.1f, 1.0f);
+    flames.end_color = Color(0.6f, 0.1f, 0.05f, 0.0f);
+    rt.run_frames(30, 1.0f / 30.0f);
+    renderer.set_quality(app::render::kQualityLevels - 1);
+    Picture burning = draw();
+    fire.set_active(false);
+    Picture dark = draw();
+    const Vec3 on_wall{-0.25f, 1.0f, -1.1f}, beside{0.1f, 1.2f, 0.0f};
+    const Rgb hidden = at_world(burning, on_wall), wall = at_world(dark, on_wall);
+    EXPECT_NEAR(hidden.r, wall.r, 0.02f);
+    EXPECT_NEAR(hidden.b, wall.b, 0.02f);
+    EXPECT_GT(at_world(burning, beside).luma(), at_world(dark, beside).luma() + 0.15f);
+}
+
 TEST_F(RendererTest, ShapesOutsideTheViewAreCulledAndDrawNothing) {
     sun();
     look({0, 2, 0}, {0, 2, 10});
