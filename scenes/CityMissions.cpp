@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/VehicleManager.h"
+#include "game/missions/CityBehaviours.h"
 #include "game/missions/Mission_Manager.h"
 #include "game/missions/Mission_Panel_system.h"
 #include "game/missions/Player_Behaviour.h"
@@ -457,10 +458,6 @@ void story_panels(Story& st) {
     auto mission_words = [](const StoryMission& m) {
         return Substitutions{{"number", std::to_string(m.number)}, {"title", m.title}, {"intro", m.intro}};
     };
-    for (const StoryMission& m : L.missions) {
-        BuiltUi title = b.panels("mission_title", ht, mission_words(m));
-        mm.MissionText.push_back(&title.roots.front()->add_component<kit::TextAnimation>());
-    }
     BuiltUi bars = b.panels("mission_bars", ht);
     mm.TimeTrailMission1Text = bars["TimeTrailMission1Text"].get_component<Text>();
     mm.HeliChase_SliderImage = bars["HeliChase_SliderImage"].get_component<Image>();
@@ -469,6 +466,7 @@ void story_panels(Story& st) {
     driver.arrest_bar = arrest["ArrestBar_Value"].get_component<Image>();
     // Left, under the second dispatcher's panels and clear of the first dispatcher's in the middle.
     BuiltUi hints = b.panels("mission_hints", ht);
+    hints["misson3_Panel"].add_component<game::RingHint>().hint = &hints["RingHintPanel"];
     GameObject& speed_capture = s.create("UI_SpeedCapture", hud["MissionHUD"]);
     speed_capture.set_active(false);
     mm.UI_SpeedCapture = &speed_capture;
@@ -482,9 +480,19 @@ void story_panels(Story& st) {
     // The mission canvas: intro, complete and fail panels. It holds no picture of its own, so when it stays
     // up empty (after cancel or a complete button) it blocks nothing.
     GameObject& canvas = b.panels("mission_canvas")["MissionPanel_canVas"];
-    for (const StoryMission& m : L.missions)
-        mps.MisisonPanels.push_back(
-            b.panels("mission_intro", &canvas.transform(), mission_words(m)).roots.front());
+    // Each intro panel's heading is its mission's animated title: the title flies in over the heading's
+    // place and the heading takes over as it fades, so the name shows once.
+    for (const StoryMission& m : L.missions) {
+        BuiltUi intro = b.panels("mission_intro", &canvas.transform(), mission_words(m));
+        GameObject& panel = *intro.roots.front();
+        BuiltUi title = b.panels("mission_title", &panel.transform(), mission_words(m));
+        auto& animation = title.roots.front()->add_component<kit::TextAnimation>();
+        mm.MissionText.push_back(&animation);
+        auto& heading = panel.add_component<game::TitleHeading>();
+        heading.title = &animation;
+        heading.heading = &intro["IntroTitle"];
+        mps.MisisonPanels.push_back(&panel);
+    }
     BuiltUi results = b.panels("mission_results", &canvas.transform());
 
     mps.MissionPanel_canVas = &canvas;

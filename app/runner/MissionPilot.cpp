@@ -300,8 +300,15 @@ void MissionPilot::update() {
         hold();
         if (phase_time_ > 1.0f && press("MissionComplete")) {
             say("continue: controls back");
-            to(Phase::Done);
+            to(Phase::SirenOff);
         }
+        break;
+
+    case Phase::SirenOff:
+        // The emergency over, the siren goes off with the controls back (the HUD's button shows again).
+        hold();
+        want_siren(false);
+        if (!gm->Start_Seiran || phase_time_ > 5.0f) to(Phase::Done);
         break;
 
     case Phase::Done:

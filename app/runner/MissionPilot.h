@@ -15,7 +15,7 @@ namespace app {
 
 class MissionPilot : public engine::Behaviour {
   public:
-    enum class Phase { Garage, Approach, Intro, Run, Result, Done, Failed };
+    enum class Phase { Garage, Approach, Intro, Run, Result, SirenOff, Done, Failed };
 
     int mission = 1; // 1..6
     // Drive the mission badly on purpose: stand still after GO (mission 1 and 2 then fail).

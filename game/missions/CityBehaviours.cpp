@@ -12,6 +12,7 @@
 #include "game/missions/TaskGate.h"
 #include "kit/FollowCamera.h"
 #include "kit/Minimap.h"
+#include "kit/TextAnimation.h"
 #include "kit/VehicleController.h"
 #include "kit/WaterCannon.h"
 
@@ -109,6 +110,21 @@ void Speedometer::update() {
 void HintUntil::update() {
     GameObject* other = shown.get();
     if ((other && other->active_in_hierarchy()) || TaskGate::story_busy()) game_object().set_active(false);
+}
+
+void RingHint::update() {
+    GameObject* h = hint.get();
+    if (!h) return;
+    const bool want = TaskGate::rings_open() && !TaskGate::story_busy();
+    if (h->active_self() != want) h->set_active(want);
+}
+
+void TitleHeading::update() {
+    GameObject* h = heading.get();
+    if (!h) return;
+    const kit::TextAnimation* t = title.get();
+    const bool want = !t || !t->is_playing() || t->phase() == kit::TextAnimation::Phase::Fade;
+    if (h->active_self() != want) h->set_active(want);
 }
 
 void SiteMarkers::update() {

@@ -14,6 +14,7 @@ class Text;
 namespace kit {
 class FollowCamera;
 class Minimap;
+class TextAnimation;
 class WaterCannon;
 } // namespace kit
 
@@ -60,6 +61,24 @@ class Speedometer : public engine::Behaviour {
 class HintUntil : public engine::Behaviour {
   public:
     engine::Ref<engine::GameObject> shown;
+    void update() override;
+};
+
+// The hint about the mission rings, shown only while driving into one would open its mission: hidden while a
+// call rings, a call job runs or shows its result, and while a story mission is under way, so it never
+// talks over the job at hand. It sits on a parent that stays on and switches the hint below it.
+class RingHint : public engine::Behaviour {
+  public:
+    engine::Ref<engine::GameObject> hint;
+    void update() override;
+};
+
+// A panel's heading that makes way for an animated title playing over it (a mission's name as its intro
+// opens): hidden while the title flies in and holds, shown again as it fades, so the words show once.
+class TitleHeading : public engine::Behaviour {
+  public:
+    engine::Ref<kit::TextAnimation> title;
+    engine::Ref<engine::GameObject> heading;
     void update() override;
 };
 

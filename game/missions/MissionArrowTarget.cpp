@@ -68,7 +68,7 @@ void MissionArrowTarget::update() {
     if (map && lanes && player && (since_route_ >= route_every || routed_to_.get() != goal)) {
         since_route_ = 0.0f;
         routed_to_ = goal;
-        map->route = kit::shortest_route(*lanes, player->position(), goal->position());
+        map->route = kit::shortest_route(*lanes, player->position(), player->forward(), goal->position());
     }
 }
 

@@ -95,7 +95,7 @@ TEST(MissionDemo, PlaysMissionThreeToSuccessAndExitsZero) {
 
 // A sample of seeds for every story mission, among them ones where the bot once stuck (put down on a car
 // queued at the start pose, knocked off the road at a crossing): it drives there and through with its siren
-// on, wins, and the program exits 0.
+// on, wins, switches the siren off once the mission is won, and the program exits 0.
 struct MissionSeed {
     int mission;
     int seed;
@@ -114,8 +114,9 @@ TEST_P(MissionDemoSeeds, WinsWithTheSirenOn) {
     ASSERT_TRUE(child.started());
     EXPECT_EQ(child.finish(), 0) << child.err;
     std::size_t at = 0;
-    const std::vector<std::string> steps = {"siren on", "start ring of mission " + k + " reached",
-                                            "GO pressed", "mission " + k + " complete", "done: score 1000"};
+    const std::vector<std::string> steps = {"siren on",   "start ring of mission " + k + " reached",
+                                            "GO pressed", "mission " + k + " complete",
+                                            "siren off",  "done: score 1000"};
     for (const std::string& step : steps) {
         const std::size_t found = child.err.find(step, at);
         ASSERT_NE(found, std::string::npos) << "\"" << step << "\" in order\n" << child.err;

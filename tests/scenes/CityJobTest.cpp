@@ -59,6 +59,9 @@ TEST_F(CityFixture, AnsweredCallPaysOneHundredDiamondsAndRelightsTheSite) {
     int job = calls().RandomMission;
     ASSERT_GE(job, 1);
     ASSERT_LE(job, 4);
+    GameObject* ring_hint = rt.find_any("RingHintPanel");
+    ASSERT_NE(ring_hint, nullptr);
+    EXPECT_FALSE(ring_hint->active_in_hierarchy()) << "no mission hint over a ringing call";
     press("AcceptCall");
     GameObject* site = calls().FireMission[job].get();
     ASSERT_TRUE(site->active_in_hierarchy()); // the site lights
@@ -66,6 +69,7 @@ TEST_F(CityFixture, AnsweredCallPaysOneHundredDiamondsAndRelightsTheSite) {
     EXPECT_EQ(calls().TimeTrailMission1Text->text, "Time Left:120");
     rt.frame(kDt);
     EXPECT_EQ(calls().TimeTrailMission1Text->text, "Time Left:120");
+    EXPECT_FALSE(ring_hint->active_in_hierarchy()) << "nor while the job runs";
 
     park_at_site(job);
     auto* cannon = truck().get_component_in_children<kit::WaterCannon>();
@@ -125,6 +129,8 @@ TEST_F(CityFixture, AnsweredCallPaysOneHundredDiamondsAndRelightsTheSite) {
     EXPECT_TRUE(logs.contains("HandleAdClosed event received"));
     ASSERT_TRUE(run_until([&] { return !loading->active_self(); }, 0.5));
     EXPECT_TRUE(gm().miniMap->active_self());
+    rt.frame(kDt);
+    EXPECT_TRUE(ring_hint->active_in_hierarchy()) << "the mission hint is back with the job over";
 }
 
 TEST_F(CityFixture, CountdownRunningOutShowsLateAndCountsTheFailure) {

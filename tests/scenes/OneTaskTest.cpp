@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Navigator.h"
+#include "engine/ui/Ui.h"
 #include "game/gameplay/StuckHint.h"
 #include "game/menu/PlayerSettings.h"
 #include "game/missions/CALLSYSTEM.h"
@@ -17,6 +18,12 @@
 #include "tests/scenes/CityPlay.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -151,6 +158,47 @@ TEST_F(OneTaskCity, ARingThatComesBackOnRoundTheVehicleStaysShutUntilItLeaves) {
     EXPECT_FALSE(shown(mps().MisisonPanels[3]));
     drive_into_ring(4);
     EXPECT_TRUE(shown(mps().MisisonPanels[3]));
+}
+
+// A ring's intro names its mission once: the animated title flies in where the panel's heading sits, the
+// heading takes over as it fades, and never are both up at once. The hint about the rings stands aside.
+TEST_F(OneTaskCity, AMissionsIntroShowsItsTitleOnce) {
+    GameObject* ring_hint = rt.find_any("RingHintPanel");
+    ASSERT_NE(ring_hint, nullptr);
+    EXPECT_TRUE(ring_hint->active_in_hierarchy());
+    const std::string title = scenes::story_layout().mission(4).title;
+    // The places the mission's name shows at (one where the fading title lies over the heading).
+    auto titles_up = [&] {
+        std::set<std::pair<int, int>> at;
+        for (GameObject* g : ui::live_elements())
+            if (const Text* t = g->get_component<Text>();
+                t && t->text == title && t->color.a > 0.0f && g->active_in_hierarchy())
+                if (const UiRect* r = g->get_component<UiRect>())
+                    at.insert({int(std::lround(r->x)), int(std::lround(r->y))});
+        return int(at.size());
+    };
+    drive_into_ring(4);
+    ASSERT_TRUE(shown(mps().MisisonPanels[3]));
+    rt.frame(kDt);
+    EXPECT_EQ(titles_up(), 1);
+    EXPECT_FALSE(ring_hint->active_in_hierarchy()) << "no ring hint over the mission's own panel";
+    int most = 0, frames_up = 0;
+    for (int i = 0; i < 240; ++i) {
+        rt.frame(kDt);
+        const int up = titles_up();
+        most = std::max(most, up);
+        frames_up += up > 0;
+    }
+    EXPECT_EQ(most, 1) << "the title shows once at a time";
+    EXPECT_EQ(frames_up, 240) << "and without a gap";
+    bool heading_up = false; // the panel's own heading holds the name once the title has played
+    for (Transform* c : mps().MisisonPanels[3]->transform().children())
+        heading_up =
+            heading_up || (c->game_object().name() == "IntroTitle" && c->game_object().active_self());
+    EXPECT_TRUE(heading_up);
+    press("Mission_cancel");
+    rt.frame(kDt);
+    EXPECT_TRUE(ring_hint->active_in_hierarchy());
 }
 
 // A city with edges: the barrier on land holds a vehicle on full throttle; after 5 s standing still the hint
