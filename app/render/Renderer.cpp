@@ -384,6 +384,7 @@ struct Renderer::Impl {
     int flame_w = 0, flame_h = 0;
     GLenum flame_depth_format = 0;
     bool flames_full = false; // the world's depth could not be copied: flames at full resolution
+    std::vector<TexelRect> flame_cells, flame_pieces; // what the flames cover, in the smaller picture
 
     // Per-frame lists; cleared, never freed, so a steady frame allocates nothing.
     std::vector<ShapeItem> shapes;
@@ -1723,34 +1724,32 @@ GLenum Renderer::Impl::world_depth_format(GLuint framebuffer) const {
 // done here (the world's depth will not copy): the flames are then drawn at full resolution.
 bool Renderer::Impl::half_res_flames(const FrameView& v) {
     if (flames_full || sprites[kFlame].empty()) return false;
-    // The rectangle the flames cover, in pixels of the picture: a sprite's corners lie within 0.82 × its
-    // size of its centre (flickering it grows by a quarter, turned its corners reach out by √2).
-    const float w = static_cast<float>(v.draw_w), h = static_cast<float>(v.draw_h);
     if (cull_px <= 0.0f) return false; // an orthographic view: drawn as they are
-    float x0 = w, y0 = h, x1 = 0.0f, y1 = 0.0f;
+    // What the flames cover, in texels of the half-size picture: a sprite's corners lie within 0.82 × its
+    // size of its centre (flickering it grows by a quarter, turned its corners reach out by √2), and a texel
+    // of margin each side. The fires of a site lie apart: a few rectangles around them cover far less
+    // than one around them all.
+    const float w = static_cast<float>(v.draw_w), h = static_cast<float>(v.draw_h);
+    const int fw = (v.draw_w + 1) / 2, fh = (v.draw_h + 1) / 2;
+    const TexelRect whole{0, 0, fw, fh};
+    flame_cells.clear();
     for (const Sprite& sp : sprites[kFlame]) {
         const Vec4 c = v.vp * Vec4(sp.pos_size[0], sp.pos_size[1], sp.pos_size[2], 1.0f);
         const float r = 0.82f * sp.pos_size[3];
         if (c.w <= r + v.near_clip) { // reaching past the near plane: the whole picture
-            x0 = y0 = 0.0f;
-            x1 = w;
-            y1 = h;
+            flame_cells.assign(1, whole);
             break;
         }
         const float px = (c.x / c.w * 0.5f + 0.5f) * w, py = (c.y / c.w * 0.5f + 0.5f) * h;
         const float pr = r * cull_px / (c.w - r);
-        x0 = std::min(x0, px - pr);
-        y0 = std::min(y0, py - pr);
-        x1 = std::max(x1, px + pr);
-        y1 = std::max(y1, py + pr);
+        const TexelRect cells{static_cast<std::int64_t>(std::floor((px - pr) * 0.5f)) - 1,
+                              static_cast<std::int64_t>(std::floor((py - pr) * 0.5f)) - 1,
+                              static_cast<std::int64_t>(std::ceil((px + pr) * 0.5f)) + 1,
+                              static_cast<std::int64_t>(std::ceil((py + pr) * 0.5f)) + 1};
+        if (!cells.clipped(whole).empty()) flame_cells.push_back(cells);
     }
-    // In texels of the half-size picture, a texel of margin (the filter reads one beyond the edge).
-    const int fw = (v.draw_w + 1) / 2, fh = (v.draw_h + 1) / 2;
-    const int tx0 = std::clamp(static_cast<int>(std::floor(x0 * 0.5f)) - 1, 0, fw);
-    const int ty0 = std::clamp(static_cast<int>(std::floor(y0 * 0.5f)) - 1, 0, fh);
-    const int tx1 = std::clamp(static_cast<int>(std::ceil(x1 * 0.5f)) + 1, 0, fw);
-    const int ty1 = std::clamp(static_cast<int>(std::ceil(y1 * 0.5f)) + 1, 0, fh);
-    if (tx1 <= tx0 || ty1 <= ty0) return true; // none on screen
+    flame_pieces = cover_with_tiles(flame_cells, whole, 16, 6);
+    if (flame_pieces.empty()) return true; // none on screen
 
     const GLuint world = static_cast<GLuint>(v.scaled ? scene_fbo : static_cast<GLuint>(v.target));
     if (!flame_fbo || fw != flame_w || fh != flame_h || !flame_depth_format) {
@@ -1787,45 +1786,54 @@ bool Renderer::Impl::half_res_flames(const FrameView& v) {
         flame_w = fw;
         flame_h = fh;
     }
-    // The world's depth under the rectangle, one pixel in four.
+    // The world's depth under the flames, one pixel in four.
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, world);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, flame_fbo);
-    glBlitFramebuffer(tx0 * 2, ty0 * 2, tx1 * 2, ty1 * 2, tx0, ty0, tx1, ty1, GL_DEPTH_BUFFER_BIT,
-                      GL_NEAREST);
+    for (const TexelRect& r : flame_pieces) {
+        const auto x0 = static_cast<GLint>(r.x0), y0 = static_cast<GLint>(r.y0);
+        const auto x1 = static_cast<GLint>(r.x1), y1 = static_cast<GLint>(r.y1);
+        glBlitFramebuffer(x0 * 2, y0 * 2, x1 * 2, y1 * 2, x0, y0, x1, y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
     if (glGetError() != GL_NO_ERROR) {
         flames_full = true;
         if (!quiet) engine::log("renderer: the picture's depth does not copy; flames at full resolution");
         glBindFramebuffer(GL_FRAMEBUFFER, world);
         return false;
     }
+    // Cleared a texel beyond each piece, where the filter of the overlay reads.
     glBindFramebuffer(GL_FRAMEBUFFER, flame_fbo);
     glViewport(0, 0, fw, fh);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(tx0, ty0, tx1 - tx0, ty1 - ty0);
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    for (const TexelRect& p : flame_pieces) {
+        const TexelRect r = TexelRect{p.x0 - 1, p.y0 - 1, p.x1 + 1, p.y1 + 1}.clipped(whole);
+        glScissor(static_cast<GLint>(r.x0), static_cast<GLint>(r.y0), static_cast<GLsizei>(r.x1 - r.x0),
+                  static_cast<GLsizei>(r.y1 - r.y0));
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
     gl.cull(false);
     gl.depth(true, false);
     draw_sprites(kFlame, Blend::Add);
-    glDisable(GL_SCISSOR_TEST);
 
-    // Their light added onto the picture over the rectangle, the alpha channel left as it was.
+    // Their light added onto the picture over the pieces, the alpha channel left as it was.
     glBindFramebuffer(GL_FRAMEBUFFER, world);
     glViewport(0, 0, v.draw_w, v.draw_h);
     gl.depth(false, false);
     gl.blend(Blend::Premultiplied);
     gl.program(overlay_prog);
-    const float px0 = std::min(static_cast<float>(tx0 * 2), w),
-                py0 = std::min(static_cast<float>(ty0 * 2), h);
-    const float px1 = std::min(static_cast<float>(tx1 * 2), w),
-                py1 = std::min(static_cast<float>(ty1 * 2), h);
-    glUniform4f(overlay_rect_loc, px0 / w, py0 / h, px1 / w, py1 / h);
     gl.texture(0, flame_color);
     gl.vertex_array(empty_vao);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    ++stats.draw_calls;
+    for (const TexelRect& r : flame_pieces) {
+        glUniform4f(overlay_rect_loc, std::min(static_cast<float>(r.x0 * 2), w) / w,
+                    std::min(static_cast<float>(r.y0 * 2), h) / h,
+                    std::min(static_cast<float>(r.x1 * 2), w) / w,
+                    std::min(static_cast<float>(r.y1 * 2), h) / h);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats.draw_calls;
+    }
     gl.texture(0, 0);
     return true;
 }
