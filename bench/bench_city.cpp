@@ -30,9 +30,8 @@ constexpr int kLargeGridLines = 10; // the smallest grid of roads that holds 1,0
 
 // The city level on a grid of `grid_lines` roads, with the fire engine out of the garage and the traffic
 // asked to hold `traffic` vehicles. A larger grid than the game's spawns all over itself, so it fills up.
-// The runtime's seed decides where the traffic spawns and so how the district's junctions lock up once it is
-// full. Asked for 1,000, the game's own district with seed 2 holds some 450 after four minutes, every queue
-// bumper to bumper and no vehicle inside another, and its junctions are locked solid by then ("moving" 0).
+// The runtime's seed decides where the traffic spawns. Asked for 1,000, the game's own district takes no more
+// than its lanes hold with room for their queues to drain (some 310), and its traffic keeps moving.
 constexpr std::uint64_t kSeed = 2;
 
 struct City {
@@ -58,8 +57,8 @@ struct City {
         }
         rt.frame(kDt);
         if (Selectable* car1 = ui::find_control("Car1")) car1->press();
-        // Fill up, then let it settle. A city too small for the count keeps taking a few more as its traffic
-        // spreads out: four game minutes of it at most, as long as the game's own runs take to hold some 715.
+        // Fill up, then let it settle. A city too small for the count fills to what its lanes take and keeps
+        // asking for more: four game minutes of it at most (it runs on with the count it reached).
         for (int f = 0; f < 240 * kFramesPerSecond && traffic && traffic->ai_vehicle_count() < traffic_count;
              ++f)
             rt.frame(kDt);
@@ -76,17 +75,22 @@ struct City {
                     ++n;
         return n;
     }
-    // Pairs of traffic vehicles whose centres stand less than a metre apart along the ground: vehicles
-    // driven into one another.
+    // Where a vehicle's body stands: off its lane's line while it pulls over or goes round the player.
+    static Vec3 body(const kit::TrafficVehicle& v) {
+        const Vec3 h = v.heading();
+        return v.position() + Vec3(h.z, 0.0f, -h.x) * v.kerb_offset();
+    }
+    // Pairs of traffic vehicles whose bodies' centres stand less than a metre apart along the ground:
+    // vehicles driven into one another.
     int piled_pairs() const {
         if (!traffic) return 0;
         int pairs = 0;
         for (const auto& ref : traffic->vehicles()) {
             const kit::TrafficVehicle* a = ref.get();
             if (!a || a->is_pending_destroy()) continue;
-            const Vec3 p = a->position();
-            traffic->for_each_near(p, 1.0f, [&](const kit::TrafficVehicle& b) {
-                const Vec3 d = b.position() - p;
+            const Vec3 p = body(*a);
+            traffic->for_each_near(p, 5.0f, [&](const kit::TrafficVehicle& b) {
+                const Vec3 d = body(b) - p;
                 if (&b != a && b.instance_id() > a->instance_id() && d.x * d.x + d.z * d.z < 1.0f) ++pairs;
             });
         }
@@ -95,7 +99,7 @@ struct City {
 };
 
 // Wall time per game second of the whole city (frames of 1/60 s, fixed steps of 0.02 s). Arguments: traffic
-// vehicles, grid lines, siren (0 off, 1 on). Asked for 1,000, the game's own grid holds some 450 here (the
+// vehicles, grid lines, siren (0 off, 1 on). Asked for 1,000, the game's own grid holds some 310 here (the
 // spawner keeps trying every frame), so there the cost per vehicle, (time at N - time at 0) / the vehicles
 // present ("traffic"), is read at 50, 200 and 1,000 asked; the ten-line grid, the smallest that holds 1,000,
 // reads it up to 1,000. "piled_pairs" counts vehicles driven into one another and "moving" those faster than
@@ -114,6 +118,8 @@ void BM_CityGameSecond(benchmark::State& state) {
     state.counters["traffic"] = city.vehicles();
     state.counters["piled_pairs"] = static_cast<double>(city.piled_pairs());
     state.counters["moving"] = static_cast<double>(city.moving());
+    // Locked queues whose first vehicle the traffic took off the road out of the camera's sight, so far.
+    state.counters["unlocked"] = city.traffic ? city.traffic->gridlock_removals() : 0;
     const auto rays = static_cast<double>(after.rays - before.rays);
     state.counters["shapes_per_ray"] =
         rays > 0 ? static_cast<double>(after.shapes_tested - before.shapes_tested) / rays : 0.0;

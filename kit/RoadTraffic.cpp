@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/looks/Camera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -75,6 +76,9 @@ void TrafficVehicle::place(int lane_index, int segment_index, const Vec3& p) {
     junction_since_ = -1.0f;
     yield_ = YieldState::None;
     lateral_ = lateral_goal_ = 0.0f;
+    going_round_ = player_first_ = held_by_player_ = backing_ = false;
+    backed_ = 0.0f;
+    player_wait_since_ = stood_since_ = -1.0f;
     transform().set_position_and_rotation(pos_, angle_axis(yaw_, kUp));
     moved();
 }
@@ -121,15 +125,41 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
     const float look_ahead =
         std::max(tuning.follow_distance, tuning.stop_distance + speed * speed / (2.0f * brake) + 2.0f);
 
+    // What holds it up the most among the other vehicles, and how slow that makes it.
+    const TrafficVehicle* lead = nullptr;
+    float lead_goal = std::numeric_limits<float>::infinity();
+    auto held_by = [&](const TrafficVehicle* vehicle, float limit) {
+        if (vehicle && limit < lead_goal) {
+            lead_goal = limit;
+            lead = vehicle;
+        }
+    };
+    // Going round the player it keeps to what lies in its lane and in the strip its body drives along.
+    const Vec3 me = going_round_ ? body_position() : pos_;
+
     // Whatever drives ahead in this lane: slow down from tuning.follow_distance and stand at
-    // tuning.stop_distance. `vehicle` is the traffic vehicle at `other`, if it is one.
-    auto keep_behind = [&](const Vec3& other, const Vec3* other_heading, const TrafficVehicle* vehicle) {
+    // tuning.stop_distance. `vehicle` is the traffic vehicle at `other`, if it is one. One going round the
+    // player counts whichever way it faces: it is out of its own lane.
+    auto keep_behind = [&](const Vec3& other, const Vec3* other_heading, const TrafficVehicle* vehicle,
+                           bool any_heading = false) {
         Vec3 o = flat(other - pos_);
         float along = glm::dot(o, fwd);
         if (along <= 0.0f || along > look_ahead) return;
-        float lateral = glm::length(o - fwd * along);
-        if (lateral > kLaneHalfWidth + along * 0.1f) return;
-        if (other_heading && glm::dot(*other_heading, fwd) < -0.2f) return; // oncoming: another lane
+        const float reach = kLaneHalfWidth + along * 0.1f;
+        const float lateral = glm::length(o - fwd * along);
+        // A body off its lane's line (its own going round, or the other's) is in the way only where the two
+        // bodies would meet side by side: there the lanes' widening look ahead does not count.
+        constexpr float kBodies = 2.0f * kCarHalfWidth + kCorridorMargin;
+        if (any_heading) {
+            if (lateral > kBodies) return;
+        } else if (going_round_) {
+            const float lateral_body = glm::length(flat(other - me) - fwd * along);
+            const bool oncoming = other_heading && glm::dot(*other_heading, fwd) < -0.2f;
+            if (lateral_body > kBodies && (oncoming || lateral > reach)) return;
+        } else {
+            if (lateral > reach) return;
+            if (other_heading && glm::dot(*other_heading, fwd) < -0.2f) return; // oncoming: another lane
+        }
         if (vehicle) {
             if (vehicle->is_pending_destroy()) return;
             // Paths crossing in a junction, each ahead of the other: the earlier-made one drives on, the
@@ -141,22 +171,28 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
             }
             other_speed = vehicle->speed;
         }
-        goal = std::min(goal, cruise * clamp01((along - tuning.stop_distance) / slow_range));
         // Never faster than it can brake to stand at tuning.stop_distance behind (or to match a leader's
         // speed).
         float ahead_speed =
             other_heading ? std::max(0.0f, other_speed * glm::dot(*other_heading, fwd)) : 0.0f;
-        goal = std::min(goal, safe_speed(along - tuning.stop_distance, ahead_speed));
+        const float limit = std::min(cruise * clamp01((along - tuning.stop_distance) / slow_range),
+                                     safe_speed(along - tuning.stop_distance, ahead_speed));
+        goal = std::min(goal, limit);
+        held_by(vehicle, limit);
     };
     // keep_behind only looks look_ahead along fwd and a lane and a bit to the side: the ground box around
     // that stretch holds everything it can see.
-    const float side = kLaneHalfWidth + look_ahead * 0.1f;
-    const Vec3 tip = pos_ + fwd * look_ahead;
-    t.for_each_entry_in(std::min(pos_.x, tip.x) - side, std::min(pos_.z, tip.z) - side,
-                        std::max(pos_.x, tip.x) + side, std::max(pos_.z, tip.z) + side,
+    // A vehicle going round the player stands off its line: the box widens by how far it may be off.
+    const float side = kLaneHalfWidth + look_ahead * 0.1f + std::max(t.round_offset, t.yield_offset);
+    const Vec3 tip = me + fwd * look_ahead;
+    t.for_each_entry_in(std::min(me.x, tip.x) - side, std::min(me.z, tip.z) - side,
+                        std::max(me.x, tip.x) + side, std::max(me.z, tip.z) + side,
                         [&](const RoadTraffic::GridEntry& e) {
                             if (e.vehicle == this) return;
-                            keep_behind(e.placed ? e.pos : e.vehicle->position(), &e.heading, e.vehicle);
+                            if (e.placed && e.vehicle->going_round_)
+                                keep_behind(e.vehicle->body_position(), &e.heading, e.vehicle, true);
+                            else
+                                keep_behind(e.placed ? e.pos : e.vehicle->position(), &e.heading, e.vehicle);
                         });
     // Round a corner the vehicle ahead lies off to the side, where keep_behind never looks: along the lanes,
     // the nearest one on the lane it crosses the junction into (or has picked to take next) is the one to
@@ -175,14 +211,23 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
             from = -(distance(pos_, pts.back()) + distance(pts.back(), lanes[into].points.front()));
         }
         float gap = 0.0f, ahead_speed = 0.0f;
+        const TrafficVehicle* found = nullptr;
         if (into >= 0 && -from < look_ahead &&
-            t.next_on_lane(into, from, look_ahead, this, gap, ahead_speed)) {
-            goal = std::min(goal, cruise * clamp01((gap - tuning.stop_distance) / slow_range));
-            goal = std::min(goal, safe_speed(gap - tuning.stop_distance, ahead_speed));
+            t.next_on_lane(into, from, look_ahead, this, gap, ahead_speed, &found)) {
+            const float limit = std::min(cruise * clamp01((gap - tuning.stop_distance) / slow_range),
+                                         safe_speed(gap - tuning.stop_distance, ahead_speed));
+            goal = std::min(goal, limit);
+            held_by(found, limit);
         }
     }
+    held_by_player_ = lead && lead_goal < kWaitingSpeed && lead->held_by_player_;
+    // The first of a queue: nothing of its own lane holds it up.
+    queue_head_ = !lead || lead->lane != lane;
     Transform* player = t.monitored_transform();
     const float before_player = goal;
+    // The player's box beside or ahead of it: how far across its lane's line it lies, and how far ahead.
+    bool box_near = false;
+    float box_min = std::numeric_limits<float>::infinity(), box_max = -box_min, box_far = -box_min;
     if (player) {
         const RoadTraffic::Footprint& fp = t.player_footprint();
         if (!fp.valid) {
@@ -190,14 +235,21 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
         } else if (const Vec3 o = flat(fp.centre - pos_);
                    glm::dot(o, o) <= (look_ahead + fp.radius) * (look_ahead + fp.radius)) {
             // The nearest point of the player's box ahead in its way, from points round the box's edge no
-            // further apart than the corridor is wide: it stands obstacle_stop short of it.
+            // further apart than the corridor is wide: it stands obstacle_stop short of it. The corridor runs
+            // where its body is, off its lane's line when it goes round (or pulls over).
             const Vec3 side(fwd.z, 0.0f, -fwd.x);
             const float corridor = kCarHalfWidth + kCorridorMargin;
             float nearest = std::numeric_limits<float>::infinity();
             auto sample = [&](float x, float z) {
                 const Vec3 q = fp.centre + fp.right * x + fp.forward * z - pos_;
-                const float along = glm::dot(q, fwd);
-                if (along > 0.0f && std::fabs(glm::dot(q, side)) <= corridor)
+                const float along = glm::dot(q, fwd), across = glm::dot(q, side);
+                if (along > -tuning.half_length - 1.0f && along < look_ahead + tuning.half_length) {
+                    box_near = true;
+                    box_min = std::min(box_min, across);
+                    box_max = std::max(box_max, across);
+                    box_far = std::max(box_far, along);
+                }
+                if (along > 0.0f && std::fabs(across - lateral_) <= corridor)
                     nearest = std::min(nearest, along);
             };
             const int nx = 1 + static_cast<int>(2.0f * fp.half_width / corridor);
@@ -224,6 +276,7 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
         }
     }
     waiting_for_player_ = goal < before_player && goal < kWaitingSpeed;
+    box_ = {box_near, box_min, box_max, box_far};
 
     // Far from the monitored transform, where the player sees nothing of it, a vehicle looks for bodies in
     // its way every other step and keeps to what it saw in between.
@@ -255,7 +308,7 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
     const float reach = tuning.obstacle_stop + speed * speed / (2.0f * brake) + 4.0f;
     look_up_parts();
     const Collider* own = collider_.get();
-    Vec3 origin = pos_ + kUp * kSensorHeight + fwd * (tuning.half_length + 0.1f);
+    Vec3 origin = body_position() + kUp * kSensorHeight + fwd * (tuning.half_length + 0.1f);
     // Buildings and the road never stop it: with no body near the ray (and a player that is a body or
     // none), there is nothing to look for.
     if (!(player && !t.player_is_body())) {
@@ -313,7 +366,21 @@ void TrafficVehicle::fixed_update() {
     Vec3 to_next = flat(lanes[lane].points[segment] - pos_);
     if (glm::length(to_next) > 0.5f) fwd = glm::normalize(to_next);
     float goal = target_speed(*t, fwd);
+    // Waiting for a player who stands still: it goes round (slowly), or backs off and stands back while the
+    // player's box lies ahead.
+    go_round(*t, fwd, box_.near, box_.min_across, box_.max_across, box_.far);
+    if (going_round_) goal = std::min(goal, t->round_speed);
+    if (backed_ > 0.0f) {
+        if (box_.near && box_.far > 0.0f) {
+            goal = 0.0f;
+            waiting_for_player_ = true;
+        } else {
+            backed_ = 0.0f;
+            backing_ = false;
+        }
+    }
     const bool pulling_over = make_way(*t, fwd, dt, goal);
+    if (going_round_) lateral_goal_ = round_offset_;
     goal = junction_gate(*t, goal);
     float next_speed = goal < speed ? move_towards(speed, goal, tuning.braking * dt)
                                     : move_towards(speed, goal, tuning.acceleration * dt);
@@ -321,6 +388,37 @@ void TrafficVehicle::fixed_update() {
     if (pulling_over) next_speed = std::min(next_speed, move_towards(speed, 0.0f, t->yield_braking * dt));
     speed = next_speed;
     if (lateral_ != lateral_goal_) lateral_ = move_towards(lateral_, lateral_goal_, t->pull_over_rate * dt);
+
+    // How long it has waited for the player, and how long it has stood held up by other traffic only.
+    const float now = static_cast<float>(runtime().time().fixed_time);
+    const bool for_player = waiting_for_player_ || player_first_;
+    held_by_player_ = held_by_player_ || for_player;
+    if (!for_player)
+        player_wait_since_ = -1.0f;
+    else if (player_wait_since_ < 0.0f)
+        player_wait_since_ = now;
+    const bool yielding = yield_ == YieldState::Noticed || yield_ == YieldState::PullOver || junction_wait_;
+    if (speed >= kQueueMoving || cruise < kQueueMoving || held_by_player_ || yielding)
+        stood_since_ = -1.0f;
+    else if (stood_since_ < 0.0f)
+        stood_since_ = now;
+
+    // Backing off for the player: slowly back along its lane, as far as back_off or until something stands
+    // behind it.
+    if (backing_) {
+        const float step = t->back_speed * dt;
+        if (backed_ >= t->back_off || !can_back(*t, step)) {
+            backing_ = false;
+        } else {
+            speed = 0.0f;
+            const Vec3 behind = lanes[lane].points[segment - 1];
+            pos_ += glm::normalize(behind - pos_) * step;
+            backed_ += step;
+            apply_pose();
+            moved();
+            return;
+        }
+    }
 
     // Drive along the polyline, carrying leftover distance over lane points and into the next lane.
     float left = speed * dt;
@@ -485,6 +583,7 @@ int TrafficVehicle::choose_next(const RoadTraffic& t) {
 
 float TrafficVehicle::junction_gate(RoadTraffic& t, float goal) {
     const Lane& here = t.graph.lanes[lane];
+    player_first_ = false;
     if (segment != static_cast<int>(here.points.size()) - 1 || here.next.empty()) {
         committed_ = false;
         junction_since_ = -1.0f;
@@ -493,22 +592,44 @@ float TrafficVehicle::junction_gate(RoadTraffic& t, float goal) {
     if (committed_) return goal; // cleared to cross: it never stops for the crossing once cleared
     const float to_end = glm::length(flat(here.points.back() - pos_));
     const float brake = std::max(0.1f, tuning.braking) * kBrakeMargin;
+    // Slowing for a queue on its way on, near its lane's end: another way on with room will do.
+    if (to_end <= t.junction_wait_distance && speed < 3.0f)
+        if (const int taken = choose_next(t); taken >= 0 && !t.room_past_crossing(*this, lane, taken))
+            if (const int other = choose_other(t, taken, false); other >= 0) next_lane_ = other;
     if (to_end > std::max(3.0f, speed * speed / (2.0f * brake) + 2.0f)) return goal;
-    const int next = choose_next(t);
-    if (next < 0) return goal;
     const float stop_at_end = std::min(goal, std::sqrt(2.0f * brake * std::max(0.0f, to_end - 0.5f)));
-    // A queue standing on the next lane with no room for it past the crossing: it waits here, out of the
-    // crossing, and takes no turn at the crossing until there is room (so nobody waits for it meanwhile).
-    if (!t.room_past_crossing(*this, lane, next)) {
-        junction_since_ = -1.0f;
-        return stop_at_end;
+    int next = choose_next(t);
+    if (next < 0) return goal;
+    // A queue standing on the next lane with no room for it past the crossing: it takes another way on that
+    // has room; with none it waits here, out of the crossing, and takes no turn at the crossing until there
+    // is room (so nobody waits for it meanwhile).
+    const TrafficVehicle* full = nullptr;
+    if (!t.room_past_crossing(*this, lane, next, &full)) {
+        const int other = choose_other(t, next, false);
+        if (other < 0) {
+            held_by_player_ = held_by_player_ || (full && full->held_by_player_);
+            junction_since_ = -1.0f;
+            return stop_at_end;
+        }
+        next = next_lane_ = other;
     }
     const float now = static_cast<float>(runtime().time().fixed_time);
     const float since = junction_since_ >= 0.0f ? junction_since_ : now;
-    // The player's vehicle in the crossing, or at its mouth, goes first.
+    // The player's vehicle in the crossing, or at its mouth, goes first. A player who stands there for
+    // long lets by those whose way keeps clear of the vehicle, and the others take such a way if there is
+    // one.
     const RoadTraffic::Footprint& fp = t.player_footprint();
     const Vec3 centre = flat(here.points.back() + t.graph.lanes[next].points.front()) * 0.5f;
     bool blocked = fp.valid && glm::length(fp.centre - centre) < t.junction_radius;
+    if (blocked && out_of_patience(t)) {
+        if (t.way_clear_of_player(lane, next, going_round_ ? round_offset_ : 0.0f)) {
+            blocked = false;
+        } else if (const int other = choose_other(t, next, true); other >= 0) {
+            next = next_lane_ = other;
+            blocked = false;
+        }
+    }
+    player_first_ = blocked;
     t.for_each_junction_use(t.end_junction(lane), [&](const RoadTraffic::JunctionUse& u) {
         if (blocked || u.vehicle == this || u.from == lane || !t.ways_cross(lane, next, u.from, u.to)) return;
         if (u.inside || u.since < since || (u.since == since && u.from < lane)) blocked = true;
@@ -521,6 +642,105 @@ float TrafficVehicle::junction_gate(RoadTraffic& t, float goal) {
     }
     if (junction_since_ < 0.0f) junction_since_ = now;
     return stop_at_end;
+}
+
+int TrafficVehicle::choose_other(const RoadTraffic& t, int taken, bool clear_of_player) {
+    const auto& lanes = t.graph.lanes;
+    const auto& here = lanes[lane].points;
+    const Vec3 in_dir = flat(here.back() - here[here.size() - 2]);
+    int options[8];
+    int count = 0;
+    for (int n : lanes[lane].next) {
+        if (n == taken || n < 0 || n >= static_cast<int>(lanes.size()) || lanes[n].points.size() < 2 ||
+            t.lane_is_closed(n) || count == 8)
+            continue;
+        const Vec3 out = flat(lanes[n].points[1] - lanes[n].points[0]);
+        if (glm::dot(in_dir, out) < -0.9f * glm::length(in_dir) * glm::length(out)) continue; // back
+        if (!t.room_past_crossing(*this, lane, n)) continue;
+        if (clear_of_player && !t.way_clear_of_player(lane, n)) continue;
+        options[count++] = n;
+    }
+    if (count == 0) return -1;
+    return options[runtime().random().range_int(0, count - 1)];
+}
+
+bool TrafficVehicle::out_of_patience(const RoadTraffic& t) const {
+    if (player_wait_since_ < 0.0f) return false;
+    const float now = static_cast<float>(runtime().time().fixed_time);
+    return now - player_wait_since_ >= t.player_patience && t.player_still_for() >= t.player_patience;
+}
+
+void TrafficVehicle::go_round(const RoadTraffic& t, const Vec3& fwd, bool box_near, float min_across,
+                              float max_across, float far) {
+    if (going_round_) {
+        // Past the player's box (or it drove off): back into its lane once nothing drives there beside it.
+        if (!box_near && way_round_clear(t, fwd, 0.0f, tuning.stop_distance)) {
+            going_round_ = false;
+            return;
+        }
+        // The player's vehicle moved into its way round again: a wider way round, if there is one.
+        if (!box_near || !waiting_for_player_) return;
+    } else if (!box_near || !(waiting_for_player_ || backed_ > 0.0f) || !out_of_patience(t)) {
+        return; // (standing back after backing off, it still waits for the player)
+    }
+    // Its body clear of the box's near side by a margin: to the right of its line positive.
+    const float clear = kCarHalfWidth + kCorridorMargin + 0.3f;
+    float options[2] = {max_across + clear, min_across - clear};
+    if (std::fabs(options[1]) < std::fabs(options[0])) std::swap(options[0], options[1]);
+    // Towards the kerb only as far as it pulls over for a siren, but round_offset at a crossing, where the
+    // kerb gives way to the crossing road; the other way up to round_offset.
+    const auto& pts = t.graph.lanes[lane].points;
+    const bool at_crossing = segment == 0 || (segment == static_cast<int>(pts.size()) - 1 &&
+                                              distance(pos_, pts.back()) < t.junction_wait_distance);
+    const float kerb = t.kerb_side < 0 ? -1.0f : 1.0f;
+    for (const float offset : options) {
+        const bool kerb_side = offset * kerb > 0.0f;
+        if (std::fabs(offset) > (kerb_side && !at_crossing ? t.yield_offset : t.round_offset)) continue;
+        if (!way_round_clear(t, fwd, offset, far + tuning.half_length + tuning.stop_distance)) continue;
+        going_round_ = true;
+        round_offset_ = offset;
+        backing_ = false;
+        backed_ = 0.0f;
+        return;
+    }
+    // No way round: it backs off, once, if it can.
+    if (!backing_ && backed_ <= 0.0f && far > 0.0f && can_back(t, 0.5f)) backing_ = true;
+}
+
+bool TrafficVehicle::can_back(const RoadTraffic& t, float step) const {
+    const auto& pts = t.graph.lanes[lane].points;
+    if (segment <= 0 || segment >= static_cast<int>(pts.size())) return false; // in a crossing: never
+    if (distance(pos_, pts[segment - 1]) < step + 0.5f) return false;
+    // Nothing behind it closer than a vehicle's length and a margin, once it has backed.
+    const Vec3 back = heading_;
+    const float need = 2.0f * tuning.half_length + 1.5f + step;
+    bool clear = true;
+    t.for_each_entry_near(pos_, need + 4.0f, [&](const RoadTraffic::GridEntry& e) {
+        if (!clear || e.vehicle == this || e.vehicle->is_pending_destroy()) return;
+        const Vec3 q = flat((e.placed ? e.pos : e.vehicle->position()) - pos_);
+        const float behind = -glm::dot(q, back);
+        if (behind > 0.0f && behind < need && glm::length(q + back * behind) < kLaneHalfWidth + 0.5f)
+            clear = false;
+    });
+    return clear;
+}
+
+bool TrafficVehicle::way_round_clear(const RoadTraffic& t, const Vec3& fwd, float offset, float reach) const {
+    const Vec3 side(fwd.z, 0.0f, -fwd.x);
+    const float width = 2.0f * kCarHalfWidth + kCorridorMargin;
+    constexpr float kComing = 40.0f; // a vehicle coming towards it this far off may reach the strip in time
+    bool clear = true;
+    t.for_each_entry_near(pos_, reach + kComing, [&](const RoadTraffic::GridEntry& e) {
+        const TrafficVehicle* v = e.vehicle;
+        if (!clear || v == this || v->is_pending_destroy()) return;
+        const Vec3 q = flat((e.placed ? v->body_position() : v->position()) - pos_);
+        if (std::fabs(glm::dot(q, side) - offset) > width) return;
+        const bool coming = glm::dot(e.heading, fwd) < -0.2f && v->speed > 0.5f;
+        const float along = glm::dot(q, fwd);
+        if (along > -2.0f * tuning.half_length - 0.5f && along < reach + (coming ? kComing : 0.0f))
+            clear = false;
+    });
+    return clear;
 }
 
 float TrafficVehicle::along_lane(const LaneGraph& g) const {
@@ -608,6 +828,16 @@ void RoadTraffic::refresh_grid() const {
                 fp.radius = std::sqrt(he.x * he.x + he.z * he.z);
             }
         }
+    }
+    // Where the player's vehicle stands still (within half a metre) since when.
+    if (Transform* m = monitored_.get()) {
+        const Vec3 at = flat(m->position());
+        if (player_still_since_ < 0.0 || glm::length(at - player_anchor_) > 0.5f) {
+            player_anchor_ = at;
+            player_still_since_ = time.fixed_time;
+        }
+    } else {
+        player_still_since_ = -1.0;
     }
     // Placed vehicles keep their entries up to date as they drive, and the looks widen by the slack: the
     // grid only needs a rebuild when one came, went or drifted past the slack.
@@ -815,7 +1045,7 @@ void RoadTraffic::refresh_closed_lanes() const {
 }
 
 bool RoadTraffic::next_on_lane(int l, float from, float range, const TrafficVehicle* self, float& gap,
-                               float& ahead_speed) const {
+                               float& ahead_speed, const TrafficVehicle** found_vehicle) const {
     if (l < 0 || l >= static_cast<int>(graph.lanes.size()) || graph.lanes[l].points.size() < 2 ||
         !(range > 0.0f))
         return false;
@@ -844,19 +1074,51 @@ bool RoadTraffic::next_on_lane(int l, float from, float range, const TrafficVehi
         gap = a;
         ahead_speed = v->speed;
         found = true;
+        if (found_vehicle) *found_vehicle = v;
     });
     return found;
 }
 
-bool RoadTraffic::room_past_crossing(const TrafficVehicle& v, int from_lane, int into) const {
+bool RoadTraffic::room_past_crossing(const TrafficVehicle& v, int from_lane, int into,
+                                     const TrafficVehicle** blocker) const {
     const auto& here = graph.lanes[from_lane].points;
     const auto& there = graph.lanes[into].points;
     const float cross = distance(here.back(), there.front());
     // Room for the whole vehicle on the next lane, standing behind the last one there.
     const float need = v.tuning.stop_distance + v.tuning.half_length;
     float gap = 0.0f, ahead_speed = 0.0f;
-    if (!next_on_lane(into, -cross - 2.0f, need + cross + 2.0f, &v, gap, ahead_speed)) return true;
-    return ahead_speed >= kQueueMoving || gap - cross - 2.0f >= need;
+    const TrafficVehicle* last = nullptr;
+    if (blocker) *blocker = nullptr;
+    if (!next_on_lane(into, -cross - 2.0f, need + cross + 2.0f, &v, gap, ahead_speed, &last)) return true;
+    if (ahead_speed >= kQueueMoving || gap - cross - 2.0f >= need) return true;
+    if (blocker) *blocker = last;
+    return false;
+}
+
+bool RoadTraffic::way_clear_of_player(int from_lane, int into, float offset) const {
+    const Footprint& fp = player_footprint();
+    if (!fp.valid) return true;
+    const auto& there = graph.lanes[into].points;
+    const Vec3 a = flat(graph.lanes[from_lane].points.back()), b = flat(there.front());
+    const Vec3 on = there.size() > 1 ? flat(there[1] - there[0]) : Vec3(0.0f);
+    const Vec3 dir = glm::length(on) > 1e-4f ? glm::normalize(on) : Vec3(0.0f);
+    const float margin = kCarHalfWidth + kCorridorMargin;
+    auto in_box = [&](const Vec3& p) {
+        const Vec3 d = p - fp.centre;
+        return std::fabs(glm::dot(d, fp.right)) <= fp.half_width + margin &&
+               std::fabs(glm::dot(d, fp.forward)) <= fp.half_length + margin;
+    };
+    // Across the crossing, then along the next lane as far as a vehicle stands in, a metre at a time.
+    const float cross = glm::length(b - a);
+    const float onto = 2.0f * kDefaultBody.z;
+    const Vec3 across_dir = cross > 1e-4f ? (b - a) / cross : dir;
+    const Vec3 right_across(across_dir.z, 0.0f, -across_dir.x), right_onto(dir.z, 0.0f, -dir.x);
+    for (float s = 0.0f; s <= cross + onto; s += 1.0f) {
+        const Vec3 p = s <= cross ? a + across_dir * s + right_across * offset
+                                  : b + dir * (s - cross) + right_onto * offset;
+        if (in_box(p)) return false;
+    }
+    return true;
 }
 
 bool RoadTraffic::spot_is_free(const Vec3& p) const {
@@ -971,7 +1233,8 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
         candidates_valid_ = true;
     }
     const float total = candidates_total_;
-    if (candidates_.empty()) {
+    // The map as full as lets its queues drain: nothing more comes.
+    if (candidates_.empty() || !map_has_room()) {
         ++failed_spawns_;
         return false;
     }
@@ -993,7 +1256,9 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
             float d = distance(centre, spot);
             if (d < spawn_min_distance || d > spawn_max_distance) continue;
         }
-        if (!spot_is_free(spot)) continue;
+        if (!lane_has_room(c->lane) || !spot_is_free(spot)) continue;
+        Vec3 dir = flat(pts[c->seg + 1] - pts[c->seg]);
+        if (seen_by_player(spot, glm::normalize(dir), kDefaultBody.z * 0.5f + 0.8f)) continue;
 
         const Prefab& prefab =
             vehicle_prefabs[rng.range_int(0, static_cast<int>(vehicle_prefabs.size()) - 1)];
@@ -1001,7 +1266,6 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
             log("traffic: empty vehicle prefab");
             return false;
         }
-        Vec3 dir = flat(pts[c->seg + 1] - pts[c->seg]);
         GameObject* g = nullptr;
         runtime().guarded("traffic prefab",
                           [&] { g = &scene().instantiate(prefab, spot, look_rotation(dir)); });
@@ -1029,6 +1293,8 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
         tv->place(c->lane, c->seg + 1, spot);
         tv->speed = start_speed(*tv);
         vehicles_.push_back(tv);
+        if (static_cast<std::size_t>(c->lane) < lane_count_.size())
+            ++lane_count_[static_cast<std::size_t>(c->lane)];
         grid_stale_ = true;
         peak_count_ = std::max(peak_count_, ai_vehicle_count());
         return true;
@@ -1080,10 +1346,130 @@ void RoadTraffic::fixed_update() {
                 scene().destroy(v->game_object());
         }
     }
+    break_gridlock();
     compact();
     const int target = target_count >= 0 ? target_count : peak_count_;
     for (int i = 0; i < refill_per_step && ai_vehicle_count() < target; ++i)
         spawn_random_vehicle(-1, -1);
+}
+
+void RoadTraffic::refresh_fill() const {
+    const Time& time = runtime().time();
+    if (map_room_for_ != active_map_ || map_room_lanes_ != graph.lanes.size() ||
+        map_room_closed_ != closed_version_ || map_room_gap_ != min_gap) {
+        map_room_for_ = active_map_;
+        map_room_lanes_ = graph.lanes.size();
+        map_room_closed_ = closed_version_;
+        map_room_gap_ = min_gap;
+        map_room_ = 0.0f;
+        std::vector<int> lanes;
+        if (allowed_lanes(-1, -1, lanes))
+            for (int l : lanes) {
+                if (lane_is_closed(l)) continue;
+                const auto& pts = graph.lanes[l].points;
+                for (std::size_t i = 1; i < pts.size(); ++i)
+                    map_room_ += distance(pts[i - 1], pts[i]) / std::max(1.0f, min_gap);
+            }
+    }
+    if (fill_frame_ == time.frame_count && fill_step_ == time.fixed_time &&
+        lane_count_.size() == graph.lanes.size())
+        return;
+    fill_frame_ = time.frame_count;
+    fill_step_ = time.fixed_time;
+    lane_count_.assign(graph.lanes.size(), 0);
+    for (const auto& ref : vehicles_) {
+        const TrafficVehicle* v = ref.get();
+        if (v && !v->is_pending_destroy() && v->lane >= 0 && v->lane < static_cast<int>(lane_count_.size()))
+            ++lane_count_[static_cast<std::size_t>(v->lane)];
+    }
+}
+
+bool RoadTraffic::map_has_room() const {
+    if (!(max_fill > 0.0f)) return true;
+    refresh_fill();
+    return static_cast<float>(ai_vehicle_count()) < max_fill * map_room_;
+}
+
+bool RoadTraffic::lane_has_room(int l) const {
+    if (!(max_fill > 0.0f)) return true;
+    refresh_fill();
+    if (l < 0 || l >= static_cast<int>(lane_count_.size())) return false;
+    const auto& pts = graph.lanes[l].points;
+    float length = 0.0f;
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        length += distance(pts[i - 1], pts[i]);
+    const float room = std::max(1.0f, max_fill * length / std::max(1.0f, min_gap));
+    return static_cast<float>(lane_count_[static_cast<std::size_t>(l)]) + 1.0f <= room + 0.5f;
+}
+
+const Camera* RoadTraffic::camera() const {
+    const Time& time = runtime().time();
+    if (camera_frame_ != time.frame_count || camera_step_ != time.fixed_time) {
+        camera_frame_ = time.frame_count;
+        camera_step_ = time.fixed_time;
+        camera_ = Camera::main();
+    }
+    return camera_;
+}
+
+bool RoadTraffic::seen_by_player(const Vec3& p, const Vec3& heading, float half_length) const {
+    const Camera* cam = camera();
+    if (!cam) return false;
+    const PhysicsWorld* world = scene().find_system<PhysicsWorld>();
+    const Vec3 eye = cam->transform().position();
+    const float w = static_cast<float>(cam->pixel_width), h = static_cast<float>(cam->pixel_height);
+    const float margin = 0.1f * std::max(w, h);
+    constexpr float kRoof = 1.2f; // looks at a vehicle's roof line
+    for (const Vec3& q : {p, p + heading * half_length, p - heading * half_length}) {
+        const Vec3 top = q + kUp * kRoof;
+        const Vec3 sp = cam->world_to_screen_point(top);
+        if (!(sp.z > cam->near_clip) || sp.z > cam->far_clip) continue;
+        if (sp.x < -margin || sp.x > w + margin || sp.y < -margin || sp.y > h + margin) continue;
+        if (!world) return true;
+        // In the view: seen unless a building (anything that is not a body) stands between.
+        const Vec3 to = top - eye;
+        const float length = glm::length(to);
+        if (length < 1e-3f) return true;
+        const Vec3 dir = to / length;
+        Vec3 from = eye;
+        float left = length;
+        bool hidden = false;
+        for (int i = 0; i < 6 && left > 0.3f; ++i) {
+            auto hit = world->raycast(from, dir, left - 0.3f);
+            if (!hit || !hit->collider) break;
+            if (!hit->collider->attached_rigidbody()) {
+                hidden = true;
+                break;
+            }
+            const float skip = hit->distance + 0.05f;
+            from += dir * skip;
+            left -= skip;
+        }
+        if (!hidden) return true;
+    }
+    return false;
+}
+
+float RoadTraffic::player_still_for() const {
+    refresh_grid();
+    return player_still_since_ < 0.0 ? 0.0f
+                                     : static_cast<float>(runtime().time().fixed_time - player_still_since_);
+}
+
+void RoadTraffic::break_gridlock() {
+    if (!(gridlock_seconds > 0.0f) || vehicles_.empty()) return;
+    // A vehicle is looked at every kStride steps: half a second at the game's step.
+    constexpr std::size_t kStride = 25;
+    const float now = static_cast<float>(runtime().time().fixed_time);
+    for (std::size_t i = gridlock_sweep_++ % kStride; i < vehicles_.size(); i += kStride) {
+        TrafficVehicle* v = vehicles_[i].get();
+        if (!v || v->is_pending_destroy() || !v->queue_head_ || v->stood_since_ < 0.0f ||
+            now - v->stood_since_ < gridlock_seconds)
+            continue;
+        if (seen_by_player(v->body_position(), v->heading_, v->tuning.half_length)) continue;
+        scene().destroy(v->game_object());
+        ++gridlock_removals_;
+    }
 }
 
 } // namespace kit

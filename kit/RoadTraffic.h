@@ -22,6 +22,22 @@
 // a monitored transform the distance rules are dropped and any spot of the map will do (only min_gap counts),
 // and nothing is recycled. After vehicles were recycled (or destroyed by anyone), the traffic refills itself
 // up to target_count, a few requests per physics step, so the count holds without the game asking again.
+// A spot the player's camera sees is never taken: no vehicle appears in front of the player's eyes.
+//
+// Heavy traffic never locks the city: a lane takes a new vehicle only while it holds less than max_fill of
+// what fits on it at min_gap, and the map's open lanes together too, so a request beyond that spawns nothing
+// and the queues keep room to drain into. A vehicle whose next lane has no room for it turns into another
+// way on that has. A vehicle that has stood gridlock_seconds waiting on others that stand too (not on the
+// player) is taken off the road where the player's camera does not see it; the spawner places one again
+// elsewhere, out of sight.
+//
+// Traffic never boxes the player in for ever: a vehicle that has waited player_patience seconds for the
+// player's vehicle while that stood still goes round it, to the side that needs the shorter swerve (at most
+// round_offset away from the kerb, yield_offset towards it), once the way round is clear of other traffic;
+// with no way round it backs off along its lane by up to back_off metres, if nothing stands behind it, and
+// stands back until the player has gone; and at a crossing the player stands in, a vehicle whose way across
+// keeps clear of the player's box goes after player_patience seconds instead of waiting for the player to
+// leave.
 //
 // Making way for an emergency vehicle: the game hands the traffic its emergency vehicle and whether the
 // siren is on (set_emergency_vehicle, each frame). While it is on, a vehicle ahead of it on the same road
@@ -49,6 +65,7 @@
 #include <vector>
 
 namespace engine {
+class Camera;
 class Collider;
 class PhysicsWorld;
 class Rigidbody;
@@ -115,9 +132,11 @@ class TrafficVehicle final : public engine::Behaviour {
     float speed = 0.0f;                // m/s
     float cruise = 12.0f;              // m/s
     bool stopped_for_obstacle = false; // something other than traffic blocks its path (the player, a body)
-    // It stands (or all but) for the monitored transform's vehicle in its way: a driver there who wants to
-    // get on must back off first, as it never reverses.
+    // It stands (or all but) for the monitored transform's vehicle in its way (for a while; see the top of
+    // this file).
     bool waiting_for_player() const { return waiting_for_player_; }
+    // Driving round the player's vehicle, off its lane's line by kerb_offset() metres.
+    bool going_round() const { return going_round_; }
     // On its way across a junction, or cleared to cross the one at its lane's end: it will not stop for it.
     bool crossing_junction() const { return committed_ || in_junction(); }
     engine::Ref<RoadTraffic> traffic; // the traffic it drives in; without one it stands still
@@ -153,17 +172,56 @@ class TrafficVehicle final : public engine::Behaviour {
     bool make_way(RoadTraffic& t, const engine::Vec3& fwd, float dt, float& goal);
     // Crossing a junction takes turns (see junction_gate).
     float junction_gate(RoadTraffic& t, float goal);
+    // Whether it has waited player_patience for the player's vehicle while that stood still.
+    bool out_of_patience(const RoadTraffic& t) const;
+    // Starts or ends going round the player's box, seen this step `across` min..max of its lane's line
+    // (to the right: positive) and reaching `far` metres ahead. `box_near`: some of the box lies beside or
+    // ahead of it.
+    void go_round(const RoadTraffic& t, const engine::Vec3& fwd, bool box_near, float min_across,
+                  float max_across, float far);
+    // Whether the strip `offset` metres right of its line, from beside it to `reach` ahead, is clear of
+    // other traffic (and of traffic coming towards it for a while after).
+    bool way_round_clear(const RoadTraffic& t, const engine::Vec3& fwd, float offset, float reach) const;
+    // Where its body stands on the ground: off its lane's line by kerb_offset().
+    engine::Vec3 body_position() const {
+        return lateral_ == 0.0f ? pos_ : pos_ + engine::Vec3(heading_.z, 0.0f, -heading_.x) * lateral_;
+    }
     // How far along its lane it is, in metres from the lane's start (negative while it crosses the junction
     // before it). Its lane must be one of the graph's.
     float along_lane(const LaneGraph& g) const;
     int choose_next(const RoadTraffic& t); // the lane it takes at its lane's end, drawn once per lane
-    bool in_junction() const;              // on its way across a junction to its lane's first point
+    // Another way on than `taken` from its lane's end, drawn from those with room past the crossing (and,
+    // when `clear_of_player`, whose way keeps clear of the player's box); -1 when there is none.
+    int choose_other(const RoadTraffic& t, int taken, bool clear_of_player);
+    bool in_junction() const; // on its way across a junction to its lane's first point
     int next_lane_ = -1;
     int entered_from_ = -1;        // the lane it came from into the junction it crosses
     bool committed_ = false;       // cleared to cross the junction at its lane's end
     float junction_since_ = -1.0f; // waiting at its lane's end to cross since then (game seconds)
     bool placed_ = false;
     bool waiting_for_player_ = false;
+    // What holds it up comes down to the player's vehicle: it waits for the player, or stands behind one that
+    // does (passed back along a queue one vehicle a step).
+    bool held_by_player_ = false;
+    bool player_first_ = false;       // waits at its lane's end for the player in the crossing
+    float player_wait_since_ = -1.0f; // waiting for the player since then (game seconds)
+    float stood_since_ = -1.0f;       // standing, held up by other traffic, since then (game seconds)
+    bool queue_head_ = false;         // no vehicle of its own lane holds it up
+    // The player's box as the last look saw it (see go_round).
+    struct BoxSeen {
+        bool near = false;
+        float min_across = 0.0f, max_across = 0.0f, far = 0.0f;
+    };
+    BoxSeen box_;
+    bool going_round_ = false;
+    float round_offset_ = 0.0f; // how far right of its lane's line it goes round
+    // With no way round, it backs off along its lane to give the player room, and stands back while the
+    // player's box lies ahead of it.
+    bool backing_ = false;
+    float backed_ = 0.0f; // metres backed off
+    // Whether it can back `step` metres more along its lane: room to its lane point behind, and nothing
+    // standing behind it.
+    bool can_back(const RoadTraffic& t, float step) const;
     YieldState yield_ = YieldState::None;
     float yield_timer_ = 0.0f;
     float yield_delay_ = -1.0f;
@@ -208,6 +266,22 @@ class RoadTraffic : public engine::Behaviour {
     // Metres a vehicle stands short of the rear of the monitored transform's vehicle (its collider), so the
     // player can back off a little in a queue.
     float player_gap = 4.5f;
+
+    // Heavy traffic (see the top of this file).
+    float max_fill = 0.35f;         // a lane (and the map) takes new vehicles below this share of its room
+    float gridlock_seconds = 20.0f; // standing this long on others that stand: taken off where unseen
+    float player_patience = 3.0f;   // waiting this long for a player who stands still: goes round
+    float round_offset = 3.4f;      // at most this far off its lane's line, away from the kerb
+    float round_speed = 4.0f;       // m/s while it goes round
+    float back_off = 5.0f;          // with no way round: backs off this far (metres), at back_speed
+    float back_speed = 1.2f;
+    // Vehicles taken off the road because they stood locked, so far.
+    int gridlock_removals() const { return gridlock_removals_; }
+    // Whether the player's camera (the main camera) sees a vehicle at p facing along `heading`: some of it
+    // lies in the view and no building stands between. With no camera nothing is seen.
+    bool seen_by_player(const engine::Vec3& p, const engine::Vec3& heading, float half_length) const;
+    // How long the monitored transform's vehicle has stood still (within half a metre), in seconds.
+    float player_still_for() const;
 
     // Making way for the emergency vehicle (see the top of this file). Distances are along the ground.
     float yield_ahead = 40.0f;          // how far ahead of it traffic makes way
@@ -318,12 +392,43 @@ class RoadTraffic : public engine::Behaviour {
   private:
     // The nearest vehicle on `lane` past `from` metres along it (negative: in the junction before its
     // start, crossing into it) and at most `range` past it, other than `self`: how far past `from` it is
-    // and its speed. False when there is none.
+    // and its speed (and, when asked, the vehicle). False when there is none.
     bool next_on_lane(int lane, float from, float range, const TrafficVehicle* self, float& gap,
-                      float& ahead_speed) const;
+                      float& ahead_speed, const TrafficVehicle** found = nullptr) const;
     // Whether a vehicle at the end of lane `from` would find room for the whole of itself on lane `into`
     // past the crossing: nothing stands there within its stop distance and length of the lane's start.
-    bool room_past_crossing(const TrafficVehicle& v, int from, int into) const;
+    // `blocker`, when given, is set to the vehicle that leaves no room (or null).
+    bool room_past_crossing(const TrafficVehicle& v, int from, int into,
+                            const TrafficVehicle** blocker = nullptr) const;
+    // Whether the way from the end of lane `from` across the crossing and onto `into`, `offset` metres right
+    // of its line, keeps clear of the player's box (by a vehicle's half width and a margin).
+    bool way_clear_of_player(int from, int into, float offset = 0.0f) const;
+    // Room for new vehicles (see max_fill): the vehicles on each lane this step, and what the open lanes of
+    // the active map hold together.
+    bool lane_has_room(int lane) const;
+    bool map_has_room() const;
+    void refresh_fill() const;
+    mutable std::vector<int> lane_count_;
+    mutable std::uint64_t fill_frame_ = ~std::uint64_t(0);
+    mutable double fill_step_ = -1.0;
+    mutable float map_room_ = 0.0f;
+    mutable int map_room_for_ = -1000000;
+    mutable std::size_t map_room_lanes_ = ~std::size_t(0);
+    mutable std::uint64_t map_room_closed_ = ~std::uint64_t(0);
+    mutable float map_room_gap_ = -1.0f;
+    // The gridlock breaker: takes off the road, looking at each vehicle once per half second, the first of a
+    // queue that stands locked where the player does not see it.
+    void break_gridlock();
+    int gridlock_removals_ = 0;
+    std::uint64_t gridlock_sweep_ = 0;
+    // The main camera, found once per step.
+    const engine::Camera* camera() const;
+    mutable const engine::Camera* camera_ = nullptr;
+    mutable std::uint64_t camera_frame_ = ~std::uint64_t(0);
+    mutable double camera_step_ = -1.0;
+    // Where the player's vehicle stood still since when.
+    mutable engine::Vec3 player_anchor_{0.0f};
+    mutable double player_still_since_ = -1.0;
     // The speed a vehicle just placed drives off at: its cruise, or slower where it must stop behind another.
     float start_speed(const TrafficVehicle& v) const;
     void refresh_junctions() const;

@@ -127,7 +127,7 @@ struct Batch {
     bool late = false; // very large shapes (the ground) after the rest, so they shade fewer hidden pixels
     bool unshadowed = false; // wholly outside the sun's shadowed square: lit without looking the shadow up
     std::vector<std::pair<float, std::uint32_t>> order; // sort key, shape item index
-    GLintptr offset = 0;
+    GLuint first = 0;                                   // its first instance in the frame's buffer
 };
 
 struct SystemInfo {
@@ -358,7 +358,11 @@ struct Renderer::Impl {
     bool quiet = false;    // a warm-up's renderer: logs nothing, leaves the rasteriser's threads alone
     std::shared_ptr<WarmupProgress> warmup; // in another thread, of warmup_variant's programs
     int warmup_variant = -1;
-    GLuint warm_vbo = 0; // one instance that draws nothing
+    // Draws name their first instance instead of moving the attribute pointers (ARB_base_instance): Mesa
+    // lays out the vertex fetch of a vertex array whose pointers changed after a draw differently, and the
+    // software rasteriser then compiles every program's vertex code a second time for that layout, which
+    // the warm-up (and the shader cache) never saw.
+    bool base_instance = false;
     GLuint warm_tex = 0; // a small texture with the filtering of the shapes' textures
     GLuint shadow_prog = 0, sky_prog = 0, upscale_prog = 0, overlay_prog = 0;
     GLint overlay_rect_loc = -1; // the overlay's rectangle in the picture
@@ -380,6 +384,7 @@ struct Renderer::Impl {
     int flame_w = 0, flame_h = 0;
     GLenum flame_depth_format = 0;
     bool flames_full = false; // the world's depth could not be copied: flames at full resolution
+    std::vector<TexelRect> flame_cells, flame_pieces; // what the flames cover, in the smaller picture
 
     // Per-frame lists; cleared, never freed, so a steady frame allocates nothing.
     std::vector<ShapeItem> shapes;
@@ -403,7 +408,7 @@ struct Renderer::Impl {
     CasterTracker tracker;
     std::vector<Instance> upload;
     std::vector<Sprite> sprites[kSpriteKinds];
-    GLintptr sprite_offset[kSpriteKinds] = {};
+    GLuint sprite_first[kSpriteKinds] = {};
     std::vector<Lamp> lamps;
     std::vector<std::pair<const engine::ParticleSystem*, Mat4>> systems_seen;
     struct Flare {
@@ -482,6 +487,8 @@ struct Renderer::Impl {
     void add_flare(const engine::LensFlare& f, const Mat4& world, bool on);
     void before_first_draw(int step, int variant);
     void ready_ahead(int variant);
+    bool readies(const WarmStep& s) const;
+    int unready(int variant) const;
     void warm_step(const WarmStep& s, int variant);
     void warm_up(int width, int height, WarmupProgress& progress, const std::atomic<bool>& stop);
     void add_shape(const engine::Shape& s, const Mat4& world);
@@ -498,7 +505,8 @@ struct Renderer::Impl {
     void ensure_scene_target(int w, int h);
     void upload_instances();
     void upload_sprites();
-    void bind_instances(GLintptr offset);
+    void draw_instances(int mesh, GLuint first, GLsizei count);
+    void draw_sprite_instances(GLuint first, GLsizei count);
     void draw_batch(const Batch& b, int variant);
     void draw_sprites(int kind, Blend blend);
     void prune_caches();
@@ -569,7 +577,18 @@ bool Renderer::Impl::init(std::string& error) {
     for (auto& r : readied)
         r.assign(order.size(), 0);
 
+    base_instance = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
+    // The instance and sprite buffers start with room for a busy frame, all zeros: their first entry stays
+    // an instance (and a sprite) of no size, which the warm-up's draws use.
+    instance_capacity = 64 * 1024;
+    sprite_capacity = 64 * 1024;
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(instance_capacity), 0);
     glGenBuffers(1, &instance_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    glBufferData(GL_ARRAY_BUFFER, instance_capacity, zeros.data(), GL_STREAM_DRAW);
+    glGenBuffers(1, &sprite_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo);
+    glBufferData(GL_ARRAY_BUFFER, sprite_capacity, zeros.data(), GL_STREAM_DRAW);
     for (int k = 0; k < kMeshSlots; ++k) {
         MeshData d = k < kMeshKinds ? make_unit_mesh(k) : make_unit_mesh(k == 5 ? 1 : k == 6 ? 2 : 4, true);
         GpuMesh& m = meshes[k];
@@ -591,18 +610,23 @@ bool Renderer::Impl::init(std::string& error) {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
         for (GLuint loc = 3; loc <= 9; ++loc) {
             glEnableVertexAttribArray(loc);
             glVertexAttribDivisor(loc, 1);
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(static_cast<GLintptr>((loc - 3) * 16)));
         }
         m.count = static_cast<GLsizei>(d.indices.size());
     }
     glGenVertexArrays(1, &sprite_vao);
-    glGenBuffers(1, &sprite_vbo);
     glBindVertexArray(sprite_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo);
     for (GLuint loc = 0; loc <= 2; ++loc) {
         glEnableVertexAttribArray(loc);
         glVertexAttribDivisor(loc, 1);
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
+                              reinterpret_cast<void*>(static_cast<GLintptr>(loc * 16)));
     }
     glGenVertexArrays(1, &empty_vao);
     glBindVertexArray(0);
@@ -659,8 +683,6 @@ void Renderer::Impl::release() {
         glDeleteBuffers(1, &m.ibo);
     }
     glDeleteBuffers(1, &instance_vbo);
-    if (warm_vbo) glDeleteBuffers(1, &warm_vbo);
-    warm_vbo = 0;
     for (auto& r : readied)
         r.clear();
     glDeleteBuffers(1, &sprite_vbo);
@@ -957,12 +979,6 @@ void Renderer::Impl::add_particles(const engine::ParticleSystem& ps) {
 // no size, in the state its batches are drawn in, rather than stalling the frame a look or a lamp count
 // first shows up in.
 void Renderer::Impl::warm_step(const WarmStep& s, int variant) {
-    if (!warm_vbo) {
-        glGenBuffers(1, &warm_vbo);
-        gl.array_buffer(warm_vbo);
-        const Instance nothing{};
-        glBufferData(GL_ARRAY_BUFFER, sizeof nothing, &nothing, GL_STATIC_DRAW);
-    }
     std::string error;
     GLuint program = 0;
     switch (s.kind) {
@@ -997,20 +1013,13 @@ void Renderer::Impl::warm_step(const WarmStep& s, int variant) {
         return;
     }
     gl.program(program);
+    // The first instance and sprite of the buffers have no size: the draw shades no pixel.
     if (s.kind == WarmStep::Sprite) {
         gl.vertex_array(sprite_vao);
-        gl.array_buffer(warm_vbo);
-        for (GLuint loc = 0; loc <= 2; ++loc)
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
-                                  reinterpret_cast<void*>(static_cast<GLintptr>(loc * 16)));
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+        draw_sprite_instances(0, 1);
     } else {
         gl.vertex_array(meshes[0].vao);
-        gl.array_buffer(warm_vbo);
-        for (GLuint loc = 3; loc <= 9; ++loc)
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(static_cast<GLintptr>((loc - 3) * 16)));
-        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1);
+        draw_instances(0, 0, 1);
     }
 }
 
@@ -1022,7 +1031,24 @@ void Renderer::Impl::before_first_draw(int step, int variant) {
     char& done = readied[variant][static_cast<std::size_t>(step)];
     if (done) return;
     done = 1;
+    ++stats.programs_first_used;
     if (warmup && variant == warmup_variant) warmup->wait_or_take(step, std::chrono::milliseconds(2000));
+}
+
+// Whether this renderer readies step `s` ahead of need: the lit programs and the particles' sprites; the
+// textured looks only once a shape with a texture has been seen (the city has none).
+bool Renderer::Impl::readies(const WarmStep& s) const {
+    if (s.kind == WarmStep::Sprite) return true;
+    return s.kind == WarmStep::Lit && (!s.textured || !textures.empty());
+}
+
+int Renderer::Impl::unready(int variant) const {
+    const std::vector<WarmStep>& order = warm_order();
+    const std::vector<char>& done = readied[variant];
+    int n = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (!done[i] && readies(order[i])) ++n;
+    return n;
 }
 
 // One program a frame readied ahead of need, from the second frame on: what the warm-up in another thread has
@@ -1036,9 +1062,9 @@ void Renderer::Impl::ready_ahead(int variant) {
     std::vector<char>& done = readied[variant];
     for (int i = 0; i < static_cast<int>(order.size()) && i < warmed; ++i) {
         const WarmStep& s = order[static_cast<std::size_t>(i)];
-        if (done[static_cast<std::size_t>(i)] || (s.kind != WarmStep::Lit && s.kind != WarmStep::Sprite))
-            continue;
+        if (done[static_cast<std::size_t>(i)] || !readies(s)) continue;
         done[static_cast<std::size_t>(i)] = 1;
+        ++stats.programs_readied;
         warm_step(s, variant);
         gl.blend(Blend::Off);
         gl.depth(true, true);
@@ -1144,10 +1170,11 @@ void Renderer::Impl::ensure_scene_target(int w, int h) {
 
 void Renderer::Impl::upload_instances() {
     upload.clear();
-    for (std::uint32_t i : shadow_list) // at offset 0
+    upload.push_back(Instance{});       // the instance of no size, for readying programs
+    for (std::uint32_t i : shadow_list) // from instance 1 on
         upload.push_back(shapes[i].inst);
     for (Batch& b : batches) {
-        b.offset = static_cast<GLintptr>(upload.size() * sizeof(Instance));
+        b.first = static_cast<GLuint>(upload.size());
         for (auto& [key, i] : b.order)
             upload.push_back(shapes[i].inst);
     }
@@ -1165,7 +1192,7 @@ void Renderer::Impl::upload_instances() {
 }
 
 void Renderer::Impl::upload_sprites() {
-    std::size_t total = 0;
+    std::size_t total = 1; // the first sprite has no size, for readying programs
     for (auto& s : sprites)
         total += s.size();
     gl.array_buffer(sprite_vbo);
@@ -1174,20 +1201,47 @@ void Renderer::Impl::upload_sprites() {
         sprite_capacity = std::max<GLsizeiptr>({bytes * 3 / 2, sprite_capacity, 64 * 1024});
         glBufferData(GL_ARRAY_BUFFER, sprite_capacity, nullptr, GL_STREAM_DRAW);
     }
-    GLintptr at = 0;
+    const Sprite none{};
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof none, &none);
+    GLuint at = 1;
     for (int k = 0; k < kSpriteKinds; ++k) {
-        sprite_offset[k] = at;
+        sprite_first[k] = at;
         const auto n = static_cast<GLsizeiptr>(sprites[k].size() * sizeof(Sprite));
-        if (n > 0) glBufferSubData(GL_ARRAY_BUFFER, at, n, sprites[k].data());
-        at += n;
+        if (n > 0)
+            glBufferSubData(GL_ARRAY_BUFFER,
+                            static_cast<GLintptr>(at) * static_cast<GLintptr>(sizeof(Sprite)), n,
+                            sprites[k].data());
+        at += static_cast<GLuint>(sprites[k].size());
     }
 }
 
-void Renderer::Impl::bind_instances(GLintptr offset) {
+// Instances [first, first + count) of the frame's buffer on mesh slot `mesh` (its vertex array bound).
+void Renderer::Impl::draw_instances(int mesh, GLuint first, GLsizei count) {
+    const GpuMesh& m = meshes[mesh];
+    if (base_instance) {
+        glDrawElementsInstancedBaseInstance(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, count, first);
+        return;
+    }
     gl.array_buffer(instance_vbo);
+    const auto offset = static_cast<GLintptr>(first) * static_cast<GLintptr>(sizeof(Instance));
     for (GLuint loc = 3; loc <= 9; ++loc)
         glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(offset + static_cast<GLintptr>((loc - 3) * 16)));
+    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, count);
+}
+
+// Sprites [first, first + count) of the frame's sprite buffer (the sprite vertex array bound).
+void Renderer::Impl::draw_sprite_instances(GLuint first, GLsizei count) {
+    if (base_instance) {
+        glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, count, first);
+        return;
+    }
+    gl.array_buffer(sprite_vbo);
+    const auto offset = static_cast<GLintptr>(first) * static_cast<GLintptr>(sizeof(Sprite));
+    for (GLuint loc = 0; loc <= 2; ++loc)
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
+                              reinterpret_cast<void*>(offset + static_cast<GLintptr>(loc * 16)));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
 }
 
 void Renderer::Impl::draw_batch(const Batch& b, int variant) {
@@ -1208,9 +1262,7 @@ void Renderer::Impl::draw_batch(const Batch& b, int variant) {
     gl.program(program);
     gl.texture(0, b.texture);
     gl.vertex_array(m.vao);
-    bind_instances(b.offset);
-    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr,
-                            static_cast<GLsizei>(b.order.size()));
+    draw_instances(b.mesh, b.first, static_cast<GLsizei>(b.order.size()));
     ++stats.draw_calls;
 }
 
@@ -1229,11 +1281,7 @@ void Renderer::Impl::draw_sprites(int kind, Blend blend) {
     gl.program(program);
     gl.blend(blend);
     gl.vertex_array(sprite_vao);
-    gl.array_buffer(sprite_vbo);
-    for (GLuint loc = 0; loc <= 2; ++loc)
-        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
-                              reinterpret_cast<void*>(sprite_offset[kind] + static_cast<GLintptr>(loc * 16)));
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(sprites[kind].size()));
+    draw_sprite_instances(sprite_first[kind], static_cast<GLsizei>(sprites[kind].size()));
     ++stats.draw_calls;
 }
 
@@ -1567,9 +1615,7 @@ void Renderer::Impl::shadow_pass(const FrameView& v) {
         for (int k = 0; k < kMeshSlots; ++k) {
             if (p.count[k] == 0) continue;
             gl.vertex_array(meshes[k].vao);
-            bind_instances(static_cast<GLintptr>(p.first[k] * sizeof(Instance)));
-            glDrawElementsInstanced(GL_TRIANGLES, meshes[k].count, GL_UNSIGNED_SHORT, nullptr,
-                                    static_cast<GLsizei>(p.count[k]));
+            draw_instances(k, 1 + p.first[k], static_cast<GLsizei>(p.count[k]));
             ++stats.draw_calls;
         }
     }
@@ -1678,34 +1724,32 @@ GLenum Renderer::Impl::world_depth_format(GLuint framebuffer) const {
 // done here (the world's depth will not copy): the flames are then drawn at full resolution.
 bool Renderer::Impl::half_res_flames(const FrameView& v) {
     if (flames_full || sprites[kFlame].empty()) return false;
-    // The rectangle the flames cover, in pixels of the picture: a sprite's corners lie within 0.82 × its
-    // size of its centre (flickering it grows by a quarter, turned its corners reach out by √2).
-    const float w = static_cast<float>(v.draw_w), h = static_cast<float>(v.draw_h);
     if (cull_px <= 0.0f) return false; // an orthographic view: drawn as they are
-    float x0 = w, y0 = h, x1 = 0.0f, y1 = 0.0f;
+    // What the flames cover, in texels of the half-size picture: a sprite's corners lie within 0.82 × its
+    // size of its centre (flickering it grows by a quarter, turned its corners reach out by √2), and a texel
+    // of margin each side. The fires of a site lie apart: a few rectangles around them cover far less
+    // than one around them all.
+    const float w = static_cast<float>(v.draw_w), h = static_cast<float>(v.draw_h);
+    const int fw = (v.draw_w + 1) / 2, fh = (v.draw_h + 1) / 2;
+    const TexelRect whole{0, 0, fw, fh};
+    flame_cells.clear();
     for (const Sprite& sp : sprites[kFlame]) {
         const Vec4 c = v.vp * Vec4(sp.pos_size[0], sp.pos_size[1], sp.pos_size[2], 1.0f);
         const float r = 0.82f * sp.pos_size[3];
         if (c.w <= r + v.near_clip) { // reaching past the near plane: the whole picture
-            x0 = y0 = 0.0f;
-            x1 = w;
-            y1 = h;
+            flame_cells.assign(1, whole);
             break;
         }
         const float px = (c.x / c.w * 0.5f + 0.5f) * w, py = (c.y / c.w * 0.5f + 0.5f) * h;
         const float pr = r * cull_px / (c.w - r);
-        x0 = std::min(x0, px - pr);
-        y0 = std::min(y0, py - pr);
-        x1 = std::max(x1, px + pr);
-        y1 = std::max(y1, py + pr);
+        const TexelRect cells{static_cast<std::int64_t>(std::floor((px - pr) * 0.5f)) - 1,
+                              static_cast<std::int64_t>(std::floor((py - pr) * 0.5f)) - 1,
+                              static_cast<std::int64_t>(std::ceil((px + pr) * 0.5f)) + 1,
+                              static_cast<std::int64_t>(std::ceil((py + pr) * 0.5f)) + 1};
+        if (!cells.clipped(whole).empty()) flame_cells.push_back(cells);
     }
-    // In texels of the half-size picture, a texel of margin (the filter reads one beyond the edge).
-    const int fw = (v.draw_w + 1) / 2, fh = (v.draw_h + 1) / 2;
-    const int tx0 = std::clamp(static_cast<int>(std::floor(x0 * 0.5f)) - 1, 0, fw);
-    const int ty0 = std::clamp(static_cast<int>(std::floor(y0 * 0.5f)) - 1, 0, fh);
-    const int tx1 = std::clamp(static_cast<int>(std::ceil(x1 * 0.5f)) + 1, 0, fw);
-    const int ty1 = std::clamp(static_cast<int>(std::ceil(y1 * 0.5f)) + 1, 0, fh);
-    if (tx1 <= tx0 || ty1 <= ty0) return true; // none on screen
+    flame_pieces = cover_with_tiles(flame_cells, whole, 16, 6);
+    if (flame_pieces.empty()) return true; // none on screen
 
     const GLuint world = static_cast<GLuint>(v.scaled ? scene_fbo : static_cast<GLuint>(v.target));
     if (!flame_fbo || fw != flame_w || fh != flame_h || !flame_depth_format) {
@@ -1742,45 +1786,54 @@ bool Renderer::Impl::half_res_flames(const FrameView& v) {
         flame_w = fw;
         flame_h = fh;
     }
-    // The world's depth under the rectangle, one pixel in four.
+    // The world's depth under the flames, one pixel in four.
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, world);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, flame_fbo);
-    glBlitFramebuffer(tx0 * 2, ty0 * 2, tx1 * 2, ty1 * 2, tx0, ty0, tx1, ty1, GL_DEPTH_BUFFER_BIT,
-                      GL_NEAREST);
+    for (const TexelRect& r : flame_pieces) {
+        const auto x0 = static_cast<GLint>(r.x0), y0 = static_cast<GLint>(r.y0);
+        const auto x1 = static_cast<GLint>(r.x1), y1 = static_cast<GLint>(r.y1);
+        glBlitFramebuffer(x0 * 2, y0 * 2, x1 * 2, y1 * 2, x0, y0, x1, y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
     if (glGetError() != GL_NO_ERROR) {
         flames_full = true;
         if (!quiet) engine::log("renderer: the picture's depth does not copy; flames at full resolution");
         glBindFramebuffer(GL_FRAMEBUFFER, world);
         return false;
     }
+    // Cleared a texel beyond each piece, where the filter of the overlay reads.
     glBindFramebuffer(GL_FRAMEBUFFER, flame_fbo);
     glViewport(0, 0, fw, fh);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(tx0, ty0, tx1 - tx0, ty1 - ty0);
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    for (const TexelRect& p : flame_pieces) {
+        const TexelRect r = TexelRect{p.x0 - 1, p.y0 - 1, p.x1 + 1, p.y1 + 1}.clipped(whole);
+        glScissor(static_cast<GLint>(r.x0), static_cast<GLint>(r.y0), static_cast<GLsizei>(r.x1 - r.x0),
+                  static_cast<GLsizei>(r.y1 - r.y0));
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
     gl.cull(false);
     gl.depth(true, false);
     draw_sprites(kFlame, Blend::Add);
-    glDisable(GL_SCISSOR_TEST);
 
-    // Their light added onto the picture over the rectangle, the alpha channel left as it was.
+    // Their light added onto the picture over the pieces, the alpha channel left as it was.
     glBindFramebuffer(GL_FRAMEBUFFER, world);
     glViewport(0, 0, v.draw_w, v.draw_h);
     gl.depth(false, false);
     gl.blend(Blend::Premultiplied);
     gl.program(overlay_prog);
-    const float px0 = std::min(static_cast<float>(tx0 * 2), w),
-                py0 = std::min(static_cast<float>(ty0 * 2), h);
-    const float px1 = std::min(static_cast<float>(tx1 * 2), w),
-                py1 = std::min(static_cast<float>(ty1 * 2), h);
-    glUniform4f(overlay_rect_loc, px0 / w, py0 / h, px1 / w, py1 / h);
     gl.texture(0, flame_color);
     gl.vertex_array(empty_vao);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    ++stats.draw_calls;
+    for (const TexelRect& r : flame_pieces) {
+        glUniform4f(overlay_rect_loc, std::min(static_cast<float>(r.x0 * 2), w) / w,
+                    std::min(static_cast<float>(r.y0 * 2), h) / h,
+                    std::min(static_cast<float>(r.x1 * 2), w) / w,
+                    std::min(static_cast<float>(r.y1 * 2), h) / h);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats.draw_calls;
+    }
     gl.texture(0, 0);
     return true;
 }
@@ -1850,6 +1903,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     stats.lamps = static_cast<int>(lamps.size());
     stats.scaled_width = v.draw_w;
     stats.scaled_height = v.draw_h;
+    stats.programs_unready = unready(v.variant);
     if (frame_no % 120 == 0) prune_caches();
 }
 

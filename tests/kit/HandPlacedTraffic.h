@@ -31,6 +31,7 @@ struct HandPlacedTraffic {
         traffic = &scene.create("Traffic").add_component<kit::RoadTraffic>();
         traffic->vehicle_prefabs = {make_car};
         traffic->target_count = 0;
+        traffic->max_fill = 0.0f; // cars go where a test puts them, however full that makes a lane
         traffic->graph = std::move(g);
     }
     engine::Runtime rt;

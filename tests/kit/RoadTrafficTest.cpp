@@ -151,6 +151,7 @@ TEST(TrafficFill, FiftyVehiclesAtTwentyRequestsAFrameKeepingTheSpawnRules) {
         w.player.transform().set_position(centre);
         w.traffic->set_monitored_transform(&w.player.transform());
         w.traffic->spawn_min_distance = 20.0f;
+        w.traffic->max_fill = 0.0f; // the spacing rules alone decide what fits
 
         int requests = w.fill(50);
         ASSERT_EQ(w.traffic->ai_vehicle_count(), 50) << "after " << requests << " requests";
