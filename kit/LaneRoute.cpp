@@ -59,20 +59,40 @@ Spot spot_on(const LaneGraph& g, int l, const engine::Vec3& p) {
     return best;
 }
 
-// The lane point nearest `p`, as (lane, point); lane -1 for none.
-std::pair<int, std::size_t> nearest_point(const LaneGraph& g, const engine::Vec3& p) {
-    std::pair<int, std::size_t> best{-1, 0};
-    float best_d = kNone;
-    for (std::size_t l = 0; l < g.lanes.size(); ++l)
+// Where a route may end: a lane point near the goal, and how much farther from the goal it lies than the
+// nearest one.
+struct End {
+    int lane = -1;
+    std::size_t point = 0;
+    float extra = 0.0f;
+};
+
+// Each lane's point nearest `p`, of the lanes whose point lies within kSameRoadMetres of the nearest: a goal
+// beside a road is as well reached from the lane running either way, and one on a corner from either road.
+std::vector<End> ends_near(const LaneGraph& g, const engine::Vec3& p) {
+    std::vector<End> ends;
+    std::vector<float> dist;
+    float nearest = kNone;
+    for (std::size_t l = 0; l < g.lanes.size(); ++l) {
+        End e;
+        float best = kNone;
         for (std::size_t i = 0; i < g.lanes[l].points.size(); ++i) {
-            const engine::Vec3 d = flat(g.lanes[l].points[i] - p);
-            const float dist = glm::dot(d, d);
-            if (dist < best_d) {
-                best_d = dist;
-                best = {int(l), i};
+            const float d = glm::length(flat(g.lanes[l].points[i] - p));
+            if (d < best) {
+                best = d;
+                e = {int(l), i, 0.0f};
             }
         }
-    return best;
+        if (e.lane < 0) continue;
+        ends.push_back(e);
+        dist.push_back(best);
+        nearest = std::min(nearest, best);
+    }
+    std::vector<End> near;
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        if (dist[k] <= nearest + kSameRoadMetres)
+            near.push_back({ends[k].lane, ends[k].point, dist[k] - nearest});
+    return near;
 }
 
 float length(const Lane& lane, std::size_t from, std::size_t to) {
@@ -158,10 +178,24 @@ float route_from(const LaneGraph& g, const Spot& a, int b_lane, std::size_t b_po
     return dist[std::size_t(b_lane)] + length(g.lanes[std::size_t(b_lane)], 0, b_point);
 }
 
+// The shortest drive from spot `a` to any of `ends`, each charged its extra distance from the goal.
+float route_to_ends(const LaneGraph& g, const Spot& a, const std::vector<End>& ends,
+                    std::vector<engine::Vec3>& route) {
+    float best = kNone;
+    std::vector<engine::Vec3> candidate;
+    for (const End& e : ends) {
+        const float cost = route_from(g, a, e.lane, e.point, candidate);
+        if (cost == kNone || cost + e.extra >= best) continue;
+        best = cost + e.extra;
+        route.swap(candidate);
+    }
+    return best;
+}
+
 std::vector<engine::Vec3> plan(const LaneGraph& g, const engine::Vec3& from, const engine::Vec3& heading,
                                const engine::Vec3& to, float turn_cost) {
-    const auto [b_lane, b_point] = nearest_point(g, to);
-    if (b_lane < 0) return {};
+    const std::vector<End> ends = ends_near(g, to);
+    if (ends.empty()) return {};
     std::vector<Spot> spots;
     float nearest = kNone;
     for (std::size_t l = 0; l < g.lanes.size(); ++l)
@@ -177,7 +211,7 @@ std::vector<engine::Vec3> plan(const LaneGraph& g, const engine::Vec3& from, con
         if (!any || s.dist < any->dist) any = &s;
     std::vector<engine::Vec3> route;
     if (h_len <= 0.0f)
-        return route_from(g, *any, b_lane, b_point, route) < kNone ? route : std::vector<engine::Vec3>{};
+        return route_to_ends(g, *any, ends, route) < kNone ? route : std::vector<engine::Vec3>{};
     // Each lane of the road the vehicle is on, charged for the turn onto it: nothing for the lane running
     // its way, the whole turn round for the one against it, half for one across its bonnet.
     float best = kNone;
@@ -185,7 +219,7 @@ std::vector<engine::Vec3> plan(const LaneGraph& g, const engine::Vec3& from, con
     for (const Spot& s : spots) {
         if (s.dist > nearest + kSameRoadMetres) continue;
         const float c = std::clamp(glm::dot(s.dir, h) / h_len, -1.0f, 1.0f);
-        const float cost = route_from(g, s, b_lane, b_point, candidate);
+        const float cost = route_to_ends(g, s, ends, candidate);
         if (cost == kNone) continue;
         const float charged = cost + turn_cost * (1.0f - c) * 0.5f;
         if (charged < best) {

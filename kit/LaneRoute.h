@@ -12,9 +12,10 @@ namespace kit {
 // way the vehicle faces is longer by more than this.
 inline constexpr float kTurnRoundMetres = 60.0f;
 
-// Points from the spot on the lane nearest `from` to the lane point nearest `to`, following lanes in their
-// driving direction and their links at crossings (shortest by length). Empty when the graph has no lanes
-// or `to` cannot be reached from `from`'s lane.
+// Points from the spot on the lane nearest `from` to a lane point by `to`, following lanes in their driving
+// direction and their links at crossings (shortest by length). It ends on the lane point nearest `to` or on
+// another lane's point hardly farther off (the far lane of the same road, the road round the corner), the
+// extra distance counted. Empty when the graph has no lanes or `to` cannot be reached from `from`'s lane.
 std::vector<engine::Vec3> shortest_route(const LaneGraph& graph, const engine::Vec3& from,
                                          const engine::Vec3& to);
 

@@ -111,6 +111,17 @@ TEST(LaneRoute, TurnsRoundOnlyWhenThatIsShorterByMoreThanItsCost) {
     EXPECT_FLOAT_EQ(across.front().z, 3.0f);
 }
 
+// A goal beside the road is as well reached on the lane running the vehicle's way: the route ends there,
+// straight ahead, rather than on the far lane the goal lies a little nearer to.
+TEST(LaneRoute, AGoalBesideTheRoadIsReachedOnEitherLane) {
+    const kit::LaneGraph g = grid();
+    auto r = kit::shortest_route(g, {150, 0, -3}, {1, 0, 0}, {180, 0, 5});
+    ASSERT_FALSE(r.empty());
+    EXPECT_FLOAT_EQ(r.front().z, -3.0f);
+    EXPECT_EQ(r.back(), Vec3(175, 0, -3));
+    EXPECT_LT(route_length(r), 30.0f);
+}
+
 // Rolling a few metres past the goal's lane point ends the route there instead of sending it round again.
 TEST(LaneRoute, JustPastTheGoalIsArrivedNotALap) {
     auto r = kit::shortest_route(block(), {79, 0, 1}, {1, 0, 0}, {75, 0, 5});
