@@ -75,17 +75,22 @@ struct City {
                     ++n;
         return n;
     }
-    // Pairs of traffic vehicles whose centres stand less than a metre apart along the ground: vehicles
-    // driven into one another.
+    // Where a vehicle's body stands: off its lane's line while it pulls over or goes round the player.
+    static Vec3 body(const kit::TrafficVehicle& v) {
+        const Vec3 h = v.heading();
+        return v.position() + Vec3(h.z, 0.0f, -h.x) * v.kerb_offset();
+    }
+    // Pairs of traffic vehicles whose bodies' centres stand less than a metre apart along the ground:
+    // vehicles driven into one another.
     int piled_pairs() const {
         if (!traffic) return 0;
         int pairs = 0;
         for (const auto& ref : traffic->vehicles()) {
             const kit::TrafficVehicle* a = ref.get();
             if (!a || a->is_pending_destroy()) continue;
-            const Vec3 p = a->position();
-            traffic->for_each_near(p, 1.0f, [&](const kit::TrafficVehicle& b) {
-                const Vec3 d = b.position() - p;
+            const Vec3 p = body(*a);
+            traffic->for_each_near(p, 5.0f, [&](const kit::TrafficVehicle& b) {
+                const Vec3 d = body(b) - p;
                 if (&b != a && b.instance_id() > a->instance_id() && d.x * d.x + d.z * d.z < 1.0f) ++pairs;
             });
         }

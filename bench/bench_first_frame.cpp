@@ -2,8 +2,9 @@
 // (world and UI, GL work finished), in the window and offscreen, with Mesa's shader cache switched off (a new
 // cache folder and MESA_SHADER_CACHE_DISABLE=true), with a new empty cache folder (a fresh machine) and with
 // the cache a run before filled. Then the first minute of play from the menu with a new cache folder (or the
-// cache off), every frame drawn offscreen: its worst frames and where they fell. Each run is a new process
-// of this program, started with the cache settings of its case.
+// cache off), every frame drawn offscreen: its worst frames, where they fell and whether they readied or
+// first drew a shader program. Each run is a new process of this program, started with the cache settings
+// of its case.
 //
 //   bench_first_frame [--runs N] [--size WxH] [--minute S] [--minute-cache-off]
 //                     [--only window|offscreen|minute]
@@ -12,20 +13,16 @@
 // Software rendering (LIBGL_ALWAYS_SOFTWARE=1) with two rasteriser threads unless the environment says
 // otherwise.
 #include "app/desktop/DesktopApp.h"
+#include "app/desktop/GameSetup.h"
 #include "app/desktop/UiDrawer.h"
 #include "app/render/OffscreenContext.h"
 #include "app/render/Renderer.h"
 #include "app/render/Warmup.h"
 #include "app/runner/App.h"
 #include "app/runner/CommandLine.h"
-#include "app/runner/Demo.h"
-#include "app/runner/DriveHooks.h"
 #include "app/runner/HeadlessRunner.h"
-#include "app/runner/KitHooks.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Navigator.h"
-#include "scenes/Content.h"
-#include "scenes/Scenes.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -53,21 +50,6 @@ long long now_ns() {
         .count();
 }
 
-// The game as siren-city sets it up, with the window and offscreen drawing given by the caller.
-app::AppSetup game_setup() {
-    app::AppSetup setup;
-    setup.register_scenes_for_run = [](engine::Runtime& rt, const app::CommandLine& cl) {
-        scenes::register_all(rt, scenes::SceneOptions{cl.traffic, cl.promo});
-    };
-    setup.load_content = [] { scenes::content(); };
-    setup.hooks = app::kit_game_hooks();
-    app::add_drive_hooks(setup.hooks);
-    setup.demo = app::run_demo;
-    setup.display_available = app::desktop::display_available;
-    setup.before_drawing_run = [](const app::CommandLine&) { app::render::ProgramWarmup::start_early(); };
-    return setup;
-}
-
 // Offscreen drawing of every frame the runner runs, as the window draws them; the first frame's time since
 // the process started, and each frame's time (game step and drawing) for the minute.
 struct Drawn {
@@ -81,7 +63,8 @@ struct Drawn {
 };
 
 int child(const std::string& mode, long long t0, int width, int height, double minute, const fs::path& data) {
-    app::AppSetup setup = game_setup();
+    // The game as siren-city starts it, with this program's own window and offscreen drawing.
+    app::AppSetup setup = app::desktop::game_setup();
     std::vector<std::string> args = {"siren-city", "--promo", "off", "--data-dir", data.string()};
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     bool reported = false;
@@ -127,6 +110,7 @@ int child(const std::string& mode, long long t0, int width, int height, double m
             engine::Runtime& rt = runner.runtime();
             auto last = std::make_shared<long long>(0);
             runner.set_frame_hook([o, &rt, &runner, &reported, t0, last, mode] {
+                const long long drawing = now_ns();
                 o->context->bind();
                 const int w = o->context->width(), h = o->context->height();
                 o->renderer.draw_world(rt, w, h);
@@ -141,9 +125,13 @@ int child(const std::string& mode, long long t0, int width, int height, double m
                     std::fflush(stdout);
                     reported = true;
                 }
-                if (mode == "minute" && *last)
-                    std::printf("frame %.3f %.2f\n", runner.elapsed_seconds(),
-                                static_cast<double>(t - *last) * 1e-6);
+                if (mode == "minute" && *last) {
+                    const app::render::RenderStats& s = o->renderer.stats();
+                    std::printf("frame %.3f %.2f %.2f %d %d\n", runner.elapsed_seconds(),
+                                static_cast<double>(t - *last) * 1e-6,
+                                static_cast<double>(t - drawing) * 1e-6, s.programs_readied,
+                                s.programs_first_used);
+                }
                 *last = t;
             });
             keep = d;
@@ -318,10 +306,18 @@ int main(int argc, char** argv) {
     }
     if (only.empty() || only == "minute") {
         const auto lines = spawn({"minute", minute_cache}, work / "minute-new", work, width, height, minute);
-        std::vector<std::pair<double, double>> frames; // ms, game seconds
+        struct Frame {
+            double ms, seconds;
+            double drawing;          // of the ms, the drawing (the rest is the game's step)
+            int readied, first_used; // programs readied ahead, and drawn unreadied
+            bool operator<(const Frame& o) const { return ms < o.ms; }
+        };
+        std::vector<Frame> frames;
         for (const auto& l : lines) {
-            double t = 0, ms = 0;
-            if (std::sscanf(l.c_str(), "frame %lf %lf", &t, &ms) == 2) frames.push_back({ms, t});
+            Frame f{};
+            if (std::sscanf(l.c_str(), "frame %lf %lf %lf %d %d", &f.seconds, &f.ms, &f.drawing, &f.readied,
+                            &f.first_used) == 5)
+                frames.push_back(f);
         }
         if (frames.empty()) {
             std::printf("first minute: failed\n");
@@ -329,16 +325,27 @@ int main(int argc, char** argv) {
             std::sort(frames.rbegin(), frames.rend());
             std::vector<double> all;
             for (const auto& f : frames)
-                all.push_back(f.first);
+                all.push_back(f.ms);
             std::sort(all.begin(), all.end());
+            const auto slow =
+                std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.ms > 50.0; });
+            const auto slow_programs = std::count_if(frames.begin(), frames.end(), [](const Frame& f) {
+                return f.ms > 50.0 && (f.readied > 0 || f.first_used > 0);
+            });
             std::printf(
-                "first minute %s (demo, offscreen, %zu frames): p50 %.1f ms, worst %.1f ms at %.1f s; "
-                "over 50 ms: %zu; next worst:",
-                name_of(minute_cache), frames.size(), all[all.size() / 2], frames[0].first, frames[0].second,
-                static_cast<std::size_t>(
-                    std::count_if(all.begin(), all.end(), [](double v) { return v > 50.0; })));
-            for (std::size_t i = 1; i < std::min<std::size_t>(frames.size(), 6); ++i)
-                std::printf(" %.0f (%.1f s)", frames[i].first, frames[i].second);
+                "first minute %s (demo, offscreen, %zu frames): p50 %.1f ms; over 50 ms: %zu (%zu of them "
+                "readied or first drew a program); worst:",
+                name_of(minute_cache), frames.size(), all[all.size() / 2], static_cast<std::size_t>(slow),
+                static_cast<std::size_t>(slow_programs));
+            // Each with when it fell, its drawing's share and the programs it readied ahead (r) and drew
+            // unreadied (f).
+            for (std::size_t i = 0; i < std::min<std::size_t>(frames.size(), 6); ++i) {
+                const Frame& f = frames[i];
+                std::printf(" %.0f (%.1f s, drawing %.0f", f.ms, f.seconds, f.drawing);
+                if (f.readied > 0) std::printf(", %dr", f.readied);
+                if (f.first_used > 0) std::printf(", %df", f.first_used);
+                std::printf(")");
+            }
             std::printf("\n");
         }
     }

@@ -1,7 +1,9 @@
 // Frame time of the real city as a player sees it: the fire engine driving in full traffic, then parked at a
 // burning site with the water jet on, drawn offscreen at 1280 × 720 on Mesa's software renderer with two
 // threads. Prints p50 and p99 of the drawing (GL work finished) and of the whole frame (game step + drawing)
-// at the default quality level and at the highest.
+// at the default quality level and at the highest, over steady frames: the renderer first readies its
+// programs one a frame (drawing each once so the driver compiles it), and those frames, like any later one
+// that readies or first draws a program, are reported apart.
 //
 //   bench_render [--frames N] [--png DIR] [--size WxH] [--level L] [--dump FILE]
 //
@@ -165,7 +167,25 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
     // Driving in traffic: the fill happens in the first two seconds.
     city.drive(1.0f, 0.0f);
     city.rt.run_frames(150, kDt);
-    std::vector<double> draw_ms, frame_ms, draw_cpu;
+    // The same game frame drawn again until every program this level draws is ready, so that the frames
+    // measured below are the same ones whatever the readying took.
+    std::vector<double> ready_ms;
+    int first_used = 0; // programs the first frame drew unreadied
+    do {
+        const double t0 = now_ms();
+        draw();
+        if (ready_ms.empty()) first_used = renderer.stats().programs_first_used;
+        ready_ms.push_back(now_ms() - t0);
+        record("readying", 0, ready_ms.back(), 0);
+    } while (renderer.stats().programs_unready > 0 && ready_ms.size() < 200);
+    const Figures readying = percentiles(ready_ms);
+    const double ready_worst = *std::max_element(ready_ms.begin(), ready_ms.end());
+    std::vector<double> draw_ms, frame_ms, draw_cpu, unsteady_ms;
+    // A frame that readied or first drew a program counts apart.
+    auto steady = [&] {
+        const app::render::RenderStats& s = renderer.stats();
+        return s.programs_readied == 0 && s.programs_first_used == 0;
+    };
     const std::string tag = "level" + std::to_string(level);
     draw();
     save(ctx, opt.png_dir, tag + "_driving");
@@ -175,10 +195,14 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
         const double t1 = now_ms(), c1 = cpu_ms();
         draw();
         const double t2 = now_ms();
+        record("driving", t1 - t0, t2 - t1, cpu_ms() - c1);
+        if (!steady()) {
+            unsteady_ms.push_back(t2 - t0);
+            continue;
+        }
         draw_cpu.push_back(cpu_ms() - c1);
         draw_ms.push_back(t2 - t1);
         frame_ms.push_back(t2 - t0);
-        record("driving", t1 - t0, t2 - t1, draw_cpu.back());
     }
     const Figures driving = percentiles(draw_ms);
     const auto* traffic = city.rt.find_object_of_type<kit::RoadTraffic>();
@@ -200,11 +224,15 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
         const double t1 = now_ms(), c1 = cpu_ms();
         draw();
         const double t2 = now_ms();
+        record("fire", t1 - t0, t2 - t1, cpu_ms() - c1);
+        particles = std::max(particles, renderer.stats().particles);
+        if (!steady()) {
+            unsteady_ms.push_back(t2 - t0);
+            continue;
+        }
         draw_cpu.push_back(cpu_ms() - c1);
         draw_ms.push_back(t2 - t1);
         frame_ms.push_back(t2 - t0);
-        record("fire", t1 - t0, t2 - t1, draw_cpu.back());
-        particles = std::max(particles, renderer.stats().particles);
     }
     const app::render::RenderStats& st = renderer.stats();
     const Figures d = percentiles(draw_ms), f = percentiles(frame_ms), c = percentiles(draw_cpu);
@@ -214,7 +242,15 @@ void run_level(app::render::OffscreenContext& ctx, int level, const Options& opt
         level, app::render::quality_level(level).name, app::render::quality_level(level).render_scale,
         app::render::quality_level(level).shadow_size, app::render::quality_level(level).particle_share, cars,
         st.instances, st.culled, particles, st.draw_calls);
-    std::printf("  drawing:       p50 %.2f ms  p99 %.2f ms\n", d.p50, d.p99);
+    std::printf("  readying:      %zu frames until every program was ready (the first drew %d), p50 %.2f ms, "
+                "worst %.2f ms\n",
+                ready_ms.size(), first_used, readying.p50, ready_worst);
+    std::printf("  drawing:       p50 %.2f ms  p99 %.2f ms  (%zu steady frames", d.p50, d.p99,
+                draw_ms.size());
+    if (!unsteady_ms.empty())
+        std::printf("; %zu more readied or first drew a program, worst %.2f ms", unsteady_ms.size(),
+                    *std::max_element(unsteady_ms.begin(), unsteady_ms.end()));
+    std::printf(")\n");
     std::printf("  (driving alone p50 %.2f ms  p99 %.2f ms)\n", driving.p50, driving.p99);
     std::printf("  whole frame:   p50 %.2f ms  p99 %.2f ms\n", f.p50, f.p99);
     std::printf("  drawing, processor time of all threads: p50 %.2f ms  p99 %.2f ms\n", c.p50, c.p99);

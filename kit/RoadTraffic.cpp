@@ -146,12 +146,20 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
         float along = glm::dot(o, fwd);
         if (along <= 0.0f || along > look_ahead) return;
         const float reach = kLaneHalfWidth + along * 0.1f;
-        float lateral = glm::length(o - fwd * along);
-        // Going round, its body runs off the lane's line, where oncoming traffic may drive too.
-        const float lateral_body = going_round_ ? glm::length(flat(other - me) - fwd * along) : lateral;
-        if (std::min(lateral, lateral_body) > reach) return;
-        if (!any_heading && other_heading && glm::dot(*other_heading, fwd) < -0.2f && lateral_body > reach)
-            return; // oncoming: another lane
+        const float lateral = glm::length(o - fwd * along);
+        // A body off its lane's line (its own going round, or the other's) is in the way only where the two
+        // bodies would meet side by side: there the lanes' widening look ahead does not count.
+        constexpr float kBodies = 2.0f * kCarHalfWidth + kCorridorMargin;
+        if (any_heading) {
+            if (lateral > kBodies) return;
+        } else if (going_round_) {
+            const float lateral_body = glm::length(flat(other - me) - fwd * along);
+            const bool oncoming = other_heading && glm::dot(*other_heading, fwd) < -0.2f;
+            if (lateral_body > kBodies && (oncoming || lateral > reach)) return;
+        } else {
+            if (lateral > reach) return;
+            if (other_heading && glm::dot(*other_heading, fwd) < -0.2f) return; // oncoming: another lane
+        }
         if (vehicle) {
             if (vehicle->is_pending_destroy()) return;
             // Paths crossing in a junction, each ahead of the other: the earlier-made one drives on, the

@@ -127,7 +127,7 @@ struct Batch {
     bool late = false; // very large shapes (the ground) after the rest, so they shade fewer hidden pixels
     bool unshadowed = false; // wholly outside the sun's shadowed square: lit without looking the shadow up
     std::vector<std::pair<float, std::uint32_t>> order; // sort key, shape item index
-    GLintptr offset = 0;
+    GLuint first = 0;                                   // its first instance in the frame's buffer
 };
 
 struct SystemInfo {
@@ -358,7 +358,11 @@ struct Renderer::Impl {
     bool quiet = false;    // a warm-up's renderer: logs nothing, leaves the rasteriser's threads alone
     std::shared_ptr<WarmupProgress> warmup; // in another thread, of warmup_variant's programs
     int warmup_variant = -1;
-    GLuint warm_vbo = 0; // one instance that draws nothing
+    // Draws name their first instance instead of moving the attribute pointers (ARB_base_instance): Mesa
+    // lays out the vertex fetch of a vertex array whose pointers changed after a draw differently, and the
+    // software rasteriser then compiles every program's vertex code a second time for that layout, which
+    // the warm-up (and the shader cache) never saw.
+    bool base_instance = false;
     GLuint warm_tex = 0; // a small texture with the filtering of the shapes' textures
     GLuint shadow_prog = 0, sky_prog = 0, upscale_prog = 0, overlay_prog = 0;
     GLint overlay_rect_loc = -1; // the overlay's rectangle in the picture
@@ -404,7 +408,7 @@ struct Renderer::Impl {
     CasterTracker tracker;
     std::vector<Instance> upload;
     std::vector<Sprite> sprites[kSpriteKinds];
-    GLintptr sprite_offset[kSpriteKinds] = {};
+    GLuint sprite_first[kSpriteKinds] = {};
     std::vector<Lamp> lamps;
     std::vector<std::pair<const engine::ParticleSystem*, Mat4>> systems_seen;
     struct Flare {
@@ -483,6 +487,8 @@ struct Renderer::Impl {
     void add_flare(const engine::LensFlare& f, const Mat4& world, bool on);
     void before_first_draw(int step, int variant);
     void ready_ahead(int variant);
+    bool readies(const WarmStep& s) const;
+    int unready(int variant) const;
     void warm_step(const WarmStep& s, int variant);
     void warm_up(int width, int height, WarmupProgress& progress, const std::atomic<bool>& stop);
     void add_shape(const engine::Shape& s, const Mat4& world);
@@ -499,7 +505,8 @@ struct Renderer::Impl {
     void ensure_scene_target(int w, int h);
     void upload_instances();
     void upload_sprites();
-    void bind_instances(GLintptr offset);
+    void draw_instances(int mesh, GLuint first, GLsizei count);
+    void draw_sprite_instances(GLuint first, GLsizei count);
     void draw_batch(const Batch& b, int variant);
     void draw_sprites(int kind, Blend blend);
     void prune_caches();
@@ -570,7 +577,18 @@ bool Renderer::Impl::init(std::string& error) {
     for (auto& r : readied)
         r.assign(order.size(), 0);
 
+    base_instance = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
+    // The instance and sprite buffers start with room for a busy frame, all zeros: their first entry stays
+    // an instance (and a sprite) of no size, which the warm-up's draws use.
+    instance_capacity = 64 * 1024;
+    sprite_capacity = 64 * 1024;
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(instance_capacity), 0);
     glGenBuffers(1, &instance_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    glBufferData(GL_ARRAY_BUFFER, instance_capacity, zeros.data(), GL_STREAM_DRAW);
+    glGenBuffers(1, &sprite_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo);
+    glBufferData(GL_ARRAY_BUFFER, sprite_capacity, zeros.data(), GL_STREAM_DRAW);
     for (int k = 0; k < kMeshSlots; ++k) {
         MeshData d = k < kMeshKinds ? make_unit_mesh(k) : make_unit_mesh(k == 5 ? 1 : k == 6 ? 2 : 4, true);
         GpuMesh& m = meshes[k];
@@ -592,18 +610,23 @@ bool Renderer::Impl::init(std::string& error) {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
         for (GLuint loc = 3; loc <= 9; ++loc) {
             glEnableVertexAttribArray(loc);
             glVertexAttribDivisor(loc, 1);
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(static_cast<GLintptr>((loc - 3) * 16)));
         }
         m.count = static_cast<GLsizei>(d.indices.size());
     }
     glGenVertexArrays(1, &sprite_vao);
-    glGenBuffers(1, &sprite_vbo);
     glBindVertexArray(sprite_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo);
     for (GLuint loc = 0; loc <= 2; ++loc) {
         glEnableVertexAttribArray(loc);
         glVertexAttribDivisor(loc, 1);
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
+                              reinterpret_cast<void*>(static_cast<GLintptr>(loc * 16)));
     }
     glGenVertexArrays(1, &empty_vao);
     glBindVertexArray(0);
@@ -660,8 +683,6 @@ void Renderer::Impl::release() {
         glDeleteBuffers(1, &m.ibo);
     }
     glDeleteBuffers(1, &instance_vbo);
-    if (warm_vbo) glDeleteBuffers(1, &warm_vbo);
-    warm_vbo = 0;
     for (auto& r : readied)
         r.clear();
     glDeleteBuffers(1, &sprite_vbo);
@@ -958,12 +979,6 @@ void Renderer::Impl::add_particles(const engine::ParticleSystem& ps) {
 // no size, in the state its batches are drawn in, rather than stalling the frame a look or a lamp count
 // first shows up in.
 void Renderer::Impl::warm_step(const WarmStep& s, int variant) {
-    if (!warm_vbo) {
-        glGenBuffers(1, &warm_vbo);
-        gl.array_buffer(warm_vbo);
-        const Instance nothing{};
-        glBufferData(GL_ARRAY_BUFFER, sizeof nothing, &nothing, GL_STATIC_DRAW);
-    }
     std::string error;
     GLuint program = 0;
     switch (s.kind) {
@@ -998,20 +1013,13 @@ void Renderer::Impl::warm_step(const WarmStep& s, int variant) {
         return;
     }
     gl.program(program);
+    // The first instance and sprite of the buffers have no size: the draw shades no pixel.
     if (s.kind == WarmStep::Sprite) {
         gl.vertex_array(sprite_vao);
-        gl.array_buffer(warm_vbo);
-        for (GLuint loc = 0; loc <= 2; ++loc)
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
-                                  reinterpret_cast<void*>(static_cast<GLintptr>(loc * 16)));
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+        draw_sprite_instances(0, 1);
     } else {
         gl.vertex_array(meshes[0].vao);
-        gl.array_buffer(warm_vbo);
-        for (GLuint loc = 3; loc <= 9; ++loc)
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(static_cast<GLintptr>((loc - 3) * 16)));
-        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1);
+        draw_instances(0, 0, 1);
     }
 }
 
@@ -1023,7 +1031,24 @@ void Renderer::Impl::before_first_draw(int step, int variant) {
     char& done = readied[variant][static_cast<std::size_t>(step)];
     if (done) return;
     done = 1;
+    ++stats.programs_first_used;
     if (warmup && variant == warmup_variant) warmup->wait_or_take(step, std::chrono::milliseconds(2000));
+}
+
+// Whether this renderer readies step `s` ahead of need: the lit programs and the particles' sprites; the
+// textured looks only once a shape with a texture has been seen (the city has none).
+bool Renderer::Impl::readies(const WarmStep& s) const {
+    if (s.kind == WarmStep::Sprite) return true;
+    return s.kind == WarmStep::Lit && (!s.textured || !textures.empty());
+}
+
+int Renderer::Impl::unready(int variant) const {
+    const std::vector<WarmStep>& order = warm_order();
+    const std::vector<char>& done = readied[variant];
+    int n = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (!done[i] && readies(order[i])) ++n;
+    return n;
 }
 
 // One program a frame readied ahead of need, from the second frame on: what the warm-up in another thread has
@@ -1037,9 +1062,9 @@ void Renderer::Impl::ready_ahead(int variant) {
     std::vector<char>& done = readied[variant];
     for (int i = 0; i < static_cast<int>(order.size()) && i < warmed; ++i) {
         const WarmStep& s = order[static_cast<std::size_t>(i)];
-        if (done[static_cast<std::size_t>(i)] || (s.kind != WarmStep::Lit && s.kind != WarmStep::Sprite))
-            continue;
+        if (done[static_cast<std::size_t>(i)] || !readies(s)) continue;
         done[static_cast<std::size_t>(i)] = 1;
+        ++stats.programs_readied;
         warm_step(s, variant);
         gl.blend(Blend::Off);
         gl.depth(true, true);
@@ -1145,10 +1170,11 @@ void Renderer::Impl::ensure_scene_target(int w, int h) {
 
 void Renderer::Impl::upload_instances() {
     upload.clear();
-    for (std::uint32_t i : shadow_list) // at offset 0
+    upload.push_back(Instance{});       // the instance of no size, for readying programs
+    for (std::uint32_t i : shadow_list) // from instance 1 on
         upload.push_back(shapes[i].inst);
     for (Batch& b : batches) {
-        b.offset = static_cast<GLintptr>(upload.size() * sizeof(Instance));
+        b.first = static_cast<GLuint>(upload.size());
         for (auto& [key, i] : b.order)
             upload.push_back(shapes[i].inst);
     }
@@ -1166,7 +1192,7 @@ void Renderer::Impl::upload_instances() {
 }
 
 void Renderer::Impl::upload_sprites() {
-    std::size_t total = 0;
+    std::size_t total = 1; // the first sprite has no size, for readying programs
     for (auto& s : sprites)
         total += s.size();
     gl.array_buffer(sprite_vbo);
@@ -1175,20 +1201,47 @@ void Renderer::Impl::upload_sprites() {
         sprite_capacity = std::max<GLsizeiptr>({bytes * 3 / 2, sprite_capacity, 64 * 1024});
         glBufferData(GL_ARRAY_BUFFER, sprite_capacity, nullptr, GL_STREAM_DRAW);
     }
-    GLintptr at = 0;
+    const Sprite none{};
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof none, &none);
+    GLuint at = 1;
     for (int k = 0; k < kSpriteKinds; ++k) {
-        sprite_offset[k] = at;
+        sprite_first[k] = at;
         const auto n = static_cast<GLsizeiptr>(sprites[k].size() * sizeof(Sprite));
-        if (n > 0) glBufferSubData(GL_ARRAY_BUFFER, at, n, sprites[k].data());
-        at += n;
+        if (n > 0)
+            glBufferSubData(GL_ARRAY_BUFFER,
+                            static_cast<GLintptr>(at) * static_cast<GLintptr>(sizeof(Sprite)), n,
+                            sprites[k].data());
+        at += static_cast<GLuint>(sprites[k].size());
     }
 }
 
-void Renderer::Impl::bind_instances(GLintptr offset) {
+// Instances [first, first + count) of the frame's buffer on mesh slot `mesh` (its vertex array bound).
+void Renderer::Impl::draw_instances(int mesh, GLuint first, GLsizei count) {
+    const GpuMesh& m = meshes[mesh];
+    if (base_instance) {
+        glDrawElementsInstancedBaseInstance(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, count, first);
+        return;
+    }
     gl.array_buffer(instance_vbo);
+    const auto offset = static_cast<GLintptr>(first) * static_cast<GLintptr>(sizeof(Instance));
     for (GLuint loc = 3; loc <= 9; ++loc)
         glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(offset + static_cast<GLintptr>((loc - 3) * 16)));
+    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, count);
+}
+
+// Sprites [first, first + count) of the frame's sprite buffer (the sprite vertex array bound).
+void Renderer::Impl::draw_sprite_instances(GLuint first, GLsizei count) {
+    if (base_instance) {
+        glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, count, first);
+        return;
+    }
+    gl.array_buffer(sprite_vbo);
+    const auto offset = static_cast<GLintptr>(first) * static_cast<GLintptr>(sizeof(Sprite));
+    for (GLuint loc = 0; loc <= 2; ++loc)
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
+                              reinterpret_cast<void*>(offset + static_cast<GLintptr>(loc * 16)));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
 }
 
 void Renderer::Impl::draw_batch(const Batch& b, int variant) {
@@ -1209,9 +1262,7 @@ void Renderer::Impl::draw_batch(const Batch& b, int variant) {
     gl.program(program);
     gl.texture(0, b.texture);
     gl.vertex_array(m.vao);
-    bind_instances(b.offset);
-    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr,
-                            static_cast<GLsizei>(b.order.size()));
+    draw_instances(b.mesh, b.first, static_cast<GLsizei>(b.order.size()));
     ++stats.draw_calls;
 }
 
@@ -1230,11 +1281,7 @@ void Renderer::Impl::draw_sprites(int kind, Blend blend) {
     gl.program(program);
     gl.blend(blend);
     gl.vertex_array(sprite_vao);
-    gl.array_buffer(sprite_vbo);
-    for (GLuint loc = 0; loc <= 2; ++loc)
-        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
-                              reinterpret_cast<void*>(sprite_offset[kind] + static_cast<GLintptr>(loc * 16)));
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(sprites[kind].size()));
+    draw_sprite_instances(sprite_first[kind], static_cast<GLsizei>(sprites[kind].size()));
     ++stats.draw_calls;
 }
 
@@ -1568,9 +1615,7 @@ void Renderer::Impl::shadow_pass(const FrameView& v) {
         for (int k = 0; k < kMeshSlots; ++k) {
             if (p.count[k] == 0) continue;
             gl.vertex_array(meshes[k].vao);
-            bind_instances(static_cast<GLintptr>(p.first[k] * sizeof(Instance)));
-            glDrawElementsInstanced(GL_TRIANGLES, meshes[k].count, GL_UNSIGNED_SHORT, nullptr,
-                                    static_cast<GLsizei>(p.count[k]));
+            draw_instances(k, 1 + p.first[k], static_cast<GLsizei>(p.count[k]));
             ++stats.draw_calls;
         }
     }
@@ -1858,6 +1903,7 @@ void Renderer::Impl::draw(engine::Runtime& rt, int width, int height) {
     stats.lamps = static_cast<int>(lamps.size());
     stats.scaled_width = v.draw_w;
     stats.scaled_height = v.draw_h;
+    stats.programs_unready = unready(v.variant);
     if (frame_no % 120 == 0) prune_caches();
 }
 

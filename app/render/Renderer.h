@@ -39,6 +39,12 @@ struct RenderStats {
     int shadow_redrawn = 0;                  // texels of the sun's map drawn this frame (the rest was kept)
     int lamps = 0;                           // point and spot lights lighting the frame
     int scaled_width = 0, scaled_height = 0; // the size the world was drawn at before scaling up
+    // Programs readied ahead of need this frame (drawn once in the state their batches use, so the driver
+    // has their machine code), and those a batch drew unreadied: each can cost the frame tens of
+    // milliseconds on the software rasteriser.
+    int programs_readied = 0;
+    int programs_first_used = 0;
+    int programs_unready = 0; // of those this level's frames may draw here, not yet readied
 };
 
 // How far a warm-up of the programs in another thread has come, step by step through the warm-up order,

@@ -280,25 +280,30 @@ TEST(TrafficAroundThePlayer, AVehicleWaitingForAPlayerWhoStandsStillGoesRoundOrB
     }
 }
 
-TEST(TrafficAroundThePlayer, ItGoesRoundOnceTheWayRoundIsClearOfOncomingTraffic) {
-    // A narrow road (lanes 4 m apart) and the player's vehicle in the middle of lane 0: going round takes
-    // some of the oncoming lane, where a car comes the other way.
-    PlayerOnTheRoad w(Vec3(3.6f, 0, 60), 0.0f, -1.0f);
-    TrafficVehicle& car = w.car(0, 1, Vec3(3, 0, 40), 12.5f);
-    TrafficVehicle& oncoming = w.car(1, 1, Vec3(-1, 0, 130), 12.5f);
-    bool crashed = false, touched = false;
-    for (int i = 0; i < 50 * 30; ++i) {
-        w.rt.frame(kStep);
-        // The two bodies, both along z, overlapping.
-        const float body_x = car.position().x + car.heading().z * car.kerb_offset();
-        crashed = crashed || (std::fabs(body_x - oncoming.position().x) < 2.0f &&
-                              std::fabs(car.position().z - oncoming.position().z) < kCarLength);
-        touched = touched || w.touches_player(car);
+TEST(TrafficAroundThePlayer, GoingRoundItNeverMeetsOncomingTrafficHeadOn) {
+    // The player's vehicle in the middle of lane 0 and a car coming the other way on lane 1 while a car
+    // behind the player goes round. On a narrow road (lanes 4 m apart) the way round takes some of the
+    // oncoming lane: it waits for the oncoming car to pass. On the city's roads (6 m) the two pass side by
+    // side.
+    for (const float south_x : {-1.0f, -3.0f}) {
+        SCOPED_TRACE(south_x);
+        PlayerOnTheRoad w(Vec3(3.6f, 0, 60), 0.0f, south_x);
+        TrafficVehicle& car = w.car(0, 1, Vec3(3, 0, 40), 12.5f);
+        TrafficVehicle& oncoming = w.car(1, 1, Vec3(south_x, 0, 130), 12.5f);
+        bool crashed = false, touched = false;
+        for (int i = 0; i < 50 * 30; ++i) {
+            w.rt.frame(kStep);
+            // The two bodies, both along z, overlapping.
+            const float body_x = car.position().x + car.heading().z * car.kerb_offset();
+            crashed = crashed || (std::fabs(body_x - oncoming.position().x) < 2.0f &&
+                                  std::fabs(car.position().z - oncoming.position().z) < kCarLength);
+            touched = touched || w.touches_player(car);
+        }
+        EXPECT_GT(car.position().z, 80.0f) << "never got past";
+        EXPECT_LT(oncoming.position().z, 0.0f); // it drove on by
+        EXPECT_FALSE(crashed);
+        EXPECT_FALSE(touched);
     }
-    EXPECT_GT(car.position().z, 80.0f) << "never got past";
-    EXPECT_LT(oncoming.position().z, 0.0f); // it drove on by
-    EXPECT_FALSE(crashed);
-    EXPECT_FALSE(touched);
 }
 
 TEST(TrafficAroundThePlayer, AtACrossingThePlayerStandsInWaysClearOfItGoAfterAWhile) {

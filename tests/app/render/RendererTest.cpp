@@ -321,6 +321,89 @@ TEST_F(RendererTest, FlamesAddLightAndFollowTheParticleShare) {
     EXPECT_GT(red, blue * 1.5);
 }
 
+// The programs a level's frames may use are readied one a frame, each drawn once before any batch needs it.
+class ReadyingTest : public RendererTest {
+  protected:
+    void base() {
+        sun();
+        shape("Ground", Shape::Kind::Plane, {0, 0, 0}, {60, 1, 60}, {0.4f, 0.4f, 0.4f, 1});
+        shape("Tower", Shape::Kind::Box, {-4, 4, 6}, {5, 8, 5}, {0.7f, 0.6f, 0.5f, 1},
+              Material::Surface::Facade);
+        shape("Pane", Shape::Kind::Box, {0, 1, 1}, {1.5f, 1.5f, 0.1f}, {0.4f, 0.6f, 0.8f, 0.4f},
+              Material::Surface::Glass);
+        shape("Pill", Shape::Kind::Capsule, {2, 1, -1}, {0.6f, 2, 0.6f}, {0.9f, 0.9f, 0.2f, 1});
+        look({0, 3, -8}, {0, 1, 2});
+        rt.frame(0.02f);
+    }
+    // Two lamps by the shapes, a pool and a fire.
+    void more() {
+        for (Vec3 at : {Vec3(0, 2, -2), Vec3(2, 2, 0)}) {
+            GameObject& lamp = rt.scene().create("Lamp");
+            lamp.transform().set_position(at);
+            lamp.add_component<Light>(Light::Type::Point, Color(1, 0.8f, 0.6f), 2.0f).range = 8.0f;
+        }
+        shape("Pool", Shape::Kind::Box, {4, 0.05f, 2}, {4, 0.1f, 4}, {0.1f, 0.3f, 0.5f, 0.8f},
+              Material::Surface::Water);
+        GameObject& fire = rt.scene().create("Fire");
+        fire.transform().set_position({-1, 0.5f, 0});
+        fire.transform().set_euler_angles({-90, 0, 0});
+        auto& flames = fire.add_component<ParticleSystem>();
+        flames.look = ParticleSystem::Look::Flame;
+        flames.emission_rate = 100.0f;
+        flames.start_size = 0.5f;
+        rt.run_frames(10, 1.0f / 30.0f);
+    }
+    const app::render::RenderStats& stats() const { return renderer.stats(); }
+};
+
+// What the fuller scene adds draws programs the first one did not.
+TEST_F(ReadyingTest, TheFullerSceneNeedsProgramsTheFirstDidNotDraw) {
+    base();
+    draw();
+    EXPECT_GT(stats().programs_first_used, 0); // the first frame draws its programs unreadied
+    EXPECT_EQ(stats().programs_readied, 0);
+    more();
+    draw();
+    EXPECT_EQ(stats().programs_readied, 1);
+    EXPECT_GT(stats().programs_first_used, 0);
+}
+
+// Once readying is done, lamps coming on, water and a fire find every program they draw readied; a shape
+// with a texture brings the textured looks into the readying.
+TEST_F(ReadyingTest, OnceDoneTheSceneFindsEveryProgramItComesToDrawReadied) {
+    base();
+    draw();
+    EXPECT_GT(stats().programs_first_used, 0);
+    EXPECT_GT(stats().programs_unready, 10);
+    int frames = 0;
+    while (stats().programs_unready > 0 && frames < 200) {
+        const int before = stats().programs_unready;
+        draw();
+        ++frames;
+        EXPECT_EQ(stats().programs_readied, 1);
+        EXPECT_EQ(stats().programs_first_used, 0);
+        EXPECT_EQ(stats().programs_unready, before - 1);
+    }
+    EXPECT_EQ(stats().programs_unready, 0);
+    EXPECT_GT(frames, 10);
+
+    more();
+    draw();
+    EXPECT_EQ(stats().lamps, 2);
+    EXPECT_GT(stats().particles, 0);
+    EXPECT_EQ(stats().programs_first_used, 0);
+    EXPECT_EQ(stats().programs_readied, 0);
+
+    GameObject& sign = shape("Sign", Shape::Kind::Box, {1, 1.5f, 0}, {1, 0.6f, 0.1f}, {1, 1, 1, 1});
+    auto picture = std::make_shared<Texture>();
+    picture->width = picture->height = 2;
+    picture->rgba.assign(16, 200);
+    sign.get_component<Shape>()->material->main_texture = picture;
+    draw();
+    EXPECT_EQ(stats().programs_first_used, 1);
+    EXPECT_GT(stats().programs_unready, 5);
+}
+
 TEST_F(RendererTest, FlamesStayHiddenBehindWhatStandsBeforeThemAtTheHighestLevel) {
     // The highest level draws the flames at half resolution over a copy of the world's depth.
     shape("Backdrop", Shape::Kind::Box, {0, 2, 4}, {20, 10, 1}, {0.05f, 0.05f, 0.06f, 1},
