@@ -155,6 +155,14 @@ struct UiDrawer::Impl {
         GLuint id = 0;
     };
     std::map<const engine::Texture*, GpuTexture> textures;
+    // Mesa's software rasteriser compiles the picture program's pixel code anew for each kind of picture it
+    // samples (sides of a power of two or not, the number of mipmap levels): the first loading screen and
+    // the first HUD, each bringing pictures of new kinds, stalled their frames by tens of milliseconds. So
+    // one picture of each kind, among them the sizes of the game's icons (128 and 160 texels) and gauges
+    // (400 × 250), is drawn with no size, one a frame from the second frame on.
+    std::vector<std::shared_ptr<engine::Texture>> kinds;
+    std::size_t kinds_drawn = 0;
+    std::uint64_t frames = 0;
 
     ~Impl() {
         for (auto& [key, t] : textures)
@@ -413,6 +421,15 @@ bool UiDrawer::init(std::string& error) {
         error = "the UI drawer could not start on this OpenGL context";
         return false;
     }
+    for (const auto& [w, h] :
+         {std::pair{1, 1}, {2, 2}, {3, 2}, {2, 3}, {3, 3}, {128, 128}, {400, 250}, {160, 160}}) {
+        auto t = std::make_shared<engine::Texture>();
+        t->width = w;
+        t->height = h;
+        t->rgba.assign(static_cast<std::size_t>(w * h * 4), 255);
+        t->name = "picture kind";
+        impl_->kinds.push_back(std::move(t));
+    }
     impl_->ready = true;
     return true;
 }
@@ -522,6 +539,12 @@ void UiDrawer::draw(engine::Runtime& rt, int width, int height, const PointerLoo
             dl.AddRectFilled(a, {base.x + w / 2.0f + 8.0f, base.y}, IM_COL32(0, 0, 0, 160), 4.0f);
             dl.AddText(m.small, size, {a.x + 8.0f, a.y + 4.0f}, IM_COL32(255, 210, 150, 255), notice.c_str());
         }
+    }
+
+    if (++m.frames >= 2 && m.kinds_drawn < m.kinds.size()) {
+        if (ImTextureID tex = m.texture_of(m.kinds[m.kinds_drawn++]))
+            dl.AddImage(tex, {0, 0}, {0, 0}, {0, 0}, {1, 1}, IM_COL32(255, 255, 255, 0));
+        if (m.kinds_drawn == m.kinds.size()) m.kinds.clear(); // their copies go with the next frame
     }
 
     ImGui::Render();
