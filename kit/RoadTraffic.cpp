@@ -730,16 +730,22 @@ bool TrafficVehicle::way_round_clear(const RoadTraffic& t, const Vec3& fwd, floa
     const float width = 2.0f * kCarHalfWidth + kCorridorMargin;
     constexpr float kComing = 40.0f; // a vehicle coming towards it this far off may reach the strip in time
     bool clear = true;
-    t.for_each_entry_near(pos_, reach + kComing, [&](const RoadTraffic::GridEntry& e) {
-        const TrafficVehicle* v = e.vehicle;
-        if (!clear || v == this || v->is_pending_destroy()) return;
-        const Vec3 q = flat((e.placed ? v->body_position() : v->position()) - pos_);
-        if (std::fabs(glm::dot(q, side) - offset) > width) return;
-        const bool coming = glm::dot(e.heading, fwd) < -0.2f && v->speed > 0.5f;
-        const float along = glm::dot(q, fwd);
-        if (along > -2.0f * tuning.half_length - 0.5f && along < reach + (coming ? kComing : 0.0f))
-            clear = false;
-    });
+    // The ground box round the strip, from behind it to as far as an oncoming vehicle matters.
+    const Vec3 mid = pos_ + side * offset;
+    const Vec3 a = mid - fwd * (2.0f * tuning.half_length + 0.5f), b = mid + fwd * (reach + kComing);
+    const float pad = width + std::max(t.round_offset, t.yield_offset); // bodies stand off their lines
+    t.for_each_entry_in(std::min(a.x, b.x) - pad, std::min(a.z, b.z) - pad, std::max(a.x, b.x) + pad,
+                        std::max(a.z, b.z) + pad, [&](const RoadTraffic::GridEntry& e) {
+                            const TrafficVehicle* v = e.vehicle;
+                            if (!clear || v == this || v->is_pending_destroy()) return;
+                            const Vec3 q = flat((e.placed ? v->body_position() : v->position()) - pos_);
+                            if (std::fabs(glm::dot(q, side) - offset) > width) return;
+                            const bool coming = glm::dot(e.heading, fwd) < -0.2f && v->speed > 0.5f;
+                            const float along = glm::dot(q, fwd);
+                            if (along > -2.0f * tuning.half_length - 0.5f &&
+                                along < reach + (coming ? kComing : 0.0f))
+                                clear = false;
+                        });
     return clear;
 }
 
@@ -1403,13 +1409,15 @@ bool RoadTraffic::lane_has_room(int l) const {
 }
 
 const Camera* RoadTraffic::camera() const {
-    const Time& time = runtime().time();
-    if (camera_frame_ != time.frame_count || camera_step_ != time.fixed_time) {
-        camera_frame_ = time.frame_count;
-        camera_step_ = time.fixed_time;
-        camera_ = Camera::main();
+    // Looked for again a few times a second (the player may get out and walk, or open the map), and at once
+    // when the one found is gone.
+    const double now = runtime().time().fixed_time;
+    Camera* cam = camera_.get();
+    if (!cam || !cam->is_live() || now < camera_at_ || now >= camera_at_ + 0.25) {
+        camera_ = cam = Camera::main();
+        camera_at_ = now;
     }
-    return camera_;
+    return cam;
 }
 
 bool RoadTraffic::seen_by_player(const Vec3& p, const Vec3& heading, float half_length) const {

@@ -421,11 +421,10 @@ class RoadTraffic : public engine::Behaviour {
     void break_gridlock();
     int gridlock_removals_ = 0;
     std::uint64_t gridlock_sweep_ = 0;
-    // The main camera, found once per step.
+    // The main camera, found a few times a second.
     const engine::Camera* camera() const;
-    mutable const engine::Camera* camera_ = nullptr;
-    mutable std::uint64_t camera_frame_ = ~std::uint64_t(0);
-    mutable double camera_step_ = -1.0;
+    mutable engine::Ref<engine::Camera> camera_;
+    mutable double camera_at_ = -1.0;
     // Where the player's vehicle stood still since when.
     mutable engine::Vec3 player_anchor_{0.0f};
     mutable double player_still_since_ = -1.0;

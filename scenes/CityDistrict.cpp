@@ -10,6 +10,7 @@
 #include "game/gameplay/StuckHint.h"
 #include "game/menu/PlayerSettings.h"
 #include "game/missions/FuelPump.h"
+#include "game/missions/MissionArrowTarget.h"
 #include "game/missions/Mission_Manager.h"
 #include "kit/Minimap.h"
 #include "scenes/CityParts.h"
@@ -179,6 +180,7 @@ void light_district(CityBuild& b) {
     // table (T unless rebound) and shows it.
     GameObject& watcher = b.scene.create("StuckHint");
     auto& stuck = watcher.add_component<game::StuckHint>();
+    stuck.goal = [] { return game::MissionArrowTarget::pick(); };
     b.targets->stuck = &stuck;
     BuiltUi ui = b.panels("stuck_hint");
     stuck.hint = &ui["StuckHintPanel"];

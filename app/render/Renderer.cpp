@@ -2,8 +2,8 @@
 // subtrees skipped), cull shapes by the view, batch them by mesh and surface look into one instance buffer,
 // bring the sun's shadow map up to date (it is kept between frames: only the cells that the camera's move
 // uncovered and those under casters that moved are drawn again), then one lit pass front to back, the sky
-// behind it, water and glass, particles and glows; at a render scale below 1 the picture is drawn smaller
-// and stretched onto the target.
+// behind it, water and glass, particles and glows (at the highest level the flames at half resolution, laid
+// over the picture); at a render scale below 1 the picture is drawn smaller and stretched onto the target.
 #include "app/render/Renderer.h"
 
 #include "app/render/GlState.h"

@@ -7,15 +7,20 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/gameplay/GameManager.h"
+#include "kit/LaneRoute.h"
 #include "kit/RoadTraffic.h"
 #include "kit/VehicleController.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace game {
 
 namespace {
+
+// Ways from the points are compared as driven from them onwards, without turning round on the spot.
+constexpr float kNoTurning = 1e6f;
 
 kit::VehicleController* vehicle(GameManager& gm) {
     engine::Transform* car = gm.Current_Player.get();
@@ -57,12 +62,30 @@ void StuckHint::back_to_road() {
     // The nearest lane point with no other vehicle on it: a vehicle wedged on a car in its lane, or boxed in
     // by a queue, would land back where it stood.
     const Spot* pick = &spots.front();
+    std::vector<const Spot*> free;
     if (auto* world = scene().find_system<engine::PhysicsWorld>())
         for (std::size_t k = 0; k < spots.size() && k < kSpotsTried; ++k)
-            if (clear_of_vehicles(*world, spots[k].p, *car)) {
-                pick = &spots[k];
-                break;
+            if (clear_of_vehicles(*world, spots[k].p, *car)) free.push_back(&spots[k]);
+    if (!free.empty()) pick = free.front();
+    // With somewhere to go, of the free points little farther than that one, the one the way there by road
+    // is shortest from (counting the way to the point too): the lane heading there, not away from it.
+    const engine::Transform* to = goal ? goal() : nullptr;
+    if (to && free.size() > 1) {
+        float best = std::numeric_limits<float>::max();
+        for (const Spot* s : free) {
+            if (s->d > free.front()->d + kGoalSlack) break;
+            const std::vector<engine::Vec3> way =
+                kit::shortest_route(traffic->graph, s->p, s->along, to->position(), kNoTurning);
+            if (way.empty()) continue;
+            float length = s->d;
+            for (std::size_t i = 1; i < way.size(); ++i)
+                length += glm::length(way[i] - way[i - 1]);
+            if (length < best) {
+                best = length;
+                pick = s;
             }
+        }
+    }
     car->set_position(pick->p + engine::Vec3(0, 2.0f, 0));
     car->set_euler_angles(engine::Vec3(0, engine::yaw_of(pick->along), 0));
     if (auto* body = car->game_object().get_component<engine::Rigidbody>()) {

@@ -152,24 +152,14 @@ void Mission_Manager::update_rings() {
     }
     if (open == !rings_dimmed_) return;
     rings_dimmed_ = !open;
-    // Dimmed: the beam and its light go out and the ring on the road fades.
+    // Shut: the beam and its light go out and the ring leaves the road. A dimmed copy of its yellow read as a
+    // brown stain on the asphalt; the rings' dots stay on the maps.
     for (const auto& point : MissionPoints) {
         engine::GameObject* ring = point.get();
         if (!ring) continue;
         for (engine::Transform* child : ring->transform().children()) {
             engine::GameObject& part = child->game_object();
-            if (part.name() == "Beam") part.set_active(open);
-            if (part.name() != "Ring") continue;
-            if (auto* shape = part.get_component<engine::Shape>()) {
-                auto mats = shape->own_materials();
-                if (mats.empty() || !mats[0]) continue;
-                if (!open) lit_ring_colour_ = mats[0]->color();
-                const engine::Color lit = lit_ring_colour_;
-                const float k = open ? 1.0f : 0.3f;
-                const engine::Color c(lit.r * k, lit.g * k, lit.b * k, 1.0f);
-                mats[0]->set_color(engine::Color(c.r, c.g, c.b, 1.0f));
-                mats[0]->set_color(engine::Material::kEmissionColor, engine::Color(c.r, c.g, c.b, 1.0f));
-            }
+            if (part.name() == "Beam" || part.name() == "Ring") part.set_active(open);
         }
     }
 }

@@ -121,7 +121,7 @@ class Mission_Manager : public engine::Behaviour {
     bool ring_may_open(int i) const;
     // The vehicle is in ring i: it has to leave it before the ring opens again.
     void ring_entered(int i);
-    // Rings are dimmed while a call task is under way.
+    // Rings are shut while a call task is under way: their beams and the rings on the road are hidden.
     bool rings_dimmed() const { return rings_dimmed_; }
     // "Play again" / "Try again": the restart of the result's mission, then its intro at its restart pose,
     // which lies outside the ring. From the fail panel the panel's own button runs first.
@@ -141,7 +141,6 @@ class Mission_Manager : public engine::Behaviour {
     bool result_given_ = false;
     std::vector<bool> ring_armed_ = std::vector<bool>(kMissionCount, true);
     bool rings_dimmed_ = false;
-    engine::Color lit_ring_colour_ = engine::Color::white();
 };
 
 } // namespace game

@@ -123,6 +123,23 @@ TEST_F(MenuFixture, AFreshStoreOpensOnTheTitleWithTheFirstVehicleOwnedAndTheDefa
     EXPECT_TRUE(menu().levelSetting[1].locked);
     EXPECT_FALSE(shown("Lock1"));
     EXPECT_TRUE(shown("Lock2"));
+    // A locked card names its district once: its cover hides the card's own label beneath, and the name,
+    // the lock and the reason sit one under the other.
+    for (int k = 2; k <= 5; ++k) {
+        const std::string n = std::to_string(k);
+        GameObject* cover = rt->find_any("Lock" + n);
+        ASSERT_NE(cover, nullptr);
+        EXPECT_FLOAT_EQ(cover->get_component<Image>()->color.a, 1.0f) << k;
+        GameObject* name_text = rt->find_any("LockName" + n);
+        ASSERT_NE(name_text, nullptr) << k;
+        const UiRect* name = name_text->get_component<UiRect>();
+        const UiRect* icon = rt->find_any("LockIcon" + n)->get_component<UiRect>();
+        const UiRect* why = rt->find_any("LockText" + n)->get_component<UiRect>();
+        EXPECT_EQ(name_text->get_component<Text>()->text,
+                  rt->find_any("Level" + n + "_Label")->get_component<Text>()->text);
+        EXPECT_LE(name->y + name->h, icon->y) << k;
+        EXPECT_LE(icon->y + icon->h, why->y) << k;
+    }
 }
 
 TEST_F(MenuFixture, BuyingSpendsScoreOnceAndPaintSurvivesARestart) {

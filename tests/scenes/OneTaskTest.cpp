@@ -1,7 +1,8 @@
 // One task at a time in the city: a call waits while the other dispatcher's call rings or its job runs, the
-// mission rings dim and stay shut during a call job, an unanswered call counts as declined after 20 s, and
+// mission rings go out and stay shut during a call job, an unanswered call counts as declined after 20 s, and
 // a ring opens only for a vehicle that drove into it.
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Navigator.h"
 #include "engine/ui/Ui.h"
@@ -13,6 +14,7 @@
 #include "game/missions/Mission_Panel_system.h"
 #include "game/missions/TaskGate.h"
 #include "kit/AdNetwork.h"
+#include "kit/LaneRoute.h"
 #include "scenes/CityLayout.h"
 #include "scenes/StoryLayout.h"
 #include "tests/scenes/CityPlay.h"
@@ -81,12 +83,13 @@ struct OneTaskCity : CityPlay {
             seconds);
         truck().get_component<Rigidbody>()->set_velocity(Vec3(0));
     }
-    bool beam_lit(int k) {
+    bool part_shown(int k, const char* part) {
         GameObject* ring = mm().MissionPoints[static_cast<std::size_t>(k - 1)].get();
         for (Transform* c : ring->transform().children())
-            if (c->game_object().name() == "Beam") return c->game_object().active_self();
+            if (c->game_object().name() == part) return c->game_object().active_self();
         return false;
     }
+    bool beam_lit(int k) { return part_shown(k, "Beam"); }
 };
 
 TEST_F(OneTaskCity, TheSecondDispatcherWaitsWhileTheFirstsCallRingsAndItsJobRuns) {
@@ -121,7 +124,7 @@ TEST_F(OneTaskCity, AnUnansweredCallIsDeclinedAfterTwentySecondsAndTheOtherMayRi
     EXPECT_TRUE(fast_until([&] { return shown(second().UI_call_Panel); }, 1.0));
 }
 
-TEST_F(OneTaskCity, RingsDimAndStayShutWhileACallJobRuns) {
+TEST_F(OneTaskCity, RingsGoOutAndStayShutWhileACallJobRuns) {
     EXPECT_TRUE(beam_lit(3));
     ASSERT_TRUE(fast_until([&] { return shown(first().CallUI_Object); }, 30.0));
     rt.frame(kDt);
@@ -129,6 +132,7 @@ TEST_F(OneTaskCity, RingsDimAndStayShutWhileACallJobRuns) {
     press("AcceptCall");
     rt.frame(kDt);
     EXPECT_FALSE(beam_lit(3));
+    EXPECT_FALSE(part_shown(3, "Ring")) << "a shut ring leaves the road, no dark stain of it";
     drive_into_ring(3);
     EXPECT_FALSE(shown(mps().MisisonPanels[2]));
     EXPECT_GE(logs.count("MissionTrigger_3 is closed for now"), 1);
@@ -138,6 +142,7 @@ TEST_F(OneTaskCity, RingsDimAndStayShutWhileACallJobRuns) {
         run_until([&] { return !shown(first().MissionComplete_panel) && !first().MissionCalled; }, 8.0));
     rt.frame(kDt);
     EXPECT_TRUE(beam_lit(3));
+    EXPECT_TRUE(part_shown(3, "Ring"));
     EXPECT_FALSE(shown(mps().MisisonPanels[2]));
     drive_into_ring(3);
     EXPECT_TRUE(shown(mps().MisisonPanels[2]));
@@ -248,6 +253,58 @@ TEST_F(OneTaskCity, BackToTheRoadSkipsALanePointAnotherVehicleCovers) {
     rt.frame(kDt);
     stuck->back_to_road();
     EXPECT_LT(flat(t.position() - first), 0.5f); // with the lane clear again, the nearest point
+}
+
+// With a job running, the way back to the road does not leave the vehicle facing away from it: of the free
+// lane points near the nearest, it takes the one the drive to the site is shortest from, here the lane
+// beside the one the vehicle stood on, running the other way.
+TEST_F(OneTaskCity, WithAJobRunningBackToTheRoadFacesTheWayToTheSite) {
+    ASSERT_TRUE(fast_until([&] { return shown(first().CallUI_Object); }, 30.0));
+    press("AcceptCall");
+    rt.frame(kDt);
+    const Vec3 site =
+        first().FireMission[static_cast<std::size_t>(first().RandomMission)]->transform().position();
+    const kit::LaneGraph& g = gm().traffic_system->graph;
+    auto* world = rt.scene().find_system<PhysicsWorld>();
+    ASSERT_NE(world, nullptr);
+    Transform& t = truck().transform();
+    auto drive = [&](Vec3 from, Vec3 heading) {
+        const std::vector<Vec3> r = kit::shortest_route(g, from, heading, site, 1e6f); // onwards
+        float sum = r.empty() ? 1e9f : 0.0f;
+        for (std::size_t i = 1; i < r.size(); ++i)
+            sum += glm::length(r[i] - r[i - 1]);
+        return sum;
+    };
+    // A lane point whose lane runs away from the site while the lane beside it, both free, runs towards it.
+    Vec3 from(0), beside(0);
+    bool found = false;
+    for (std::size_t a = 0; a < g.lanes.size() && !found; ++a)
+        for (std::size_t i = 0; i + 1 < g.lanes[a].points.size() && !found; ++i)
+            for (std::size_t b = 0; b < g.lanes.size() && !found; ++b)
+                for (std::size_t j = 0; j + 1 < g.lanes[b].points.size() && !found; ++j) {
+                    const Vec3 p = g.lanes[a].points[i], q = g.lanes[b].points[j];
+                    const Vec3 pa = g.lanes[a].points[i + 1] - p, qb = g.lanes[b].points[j + 1] - q;
+                    if (glm::length(q - p) > 7.0f || glm::dot(pa, qb) >= 0.0f) continue;
+                    if (drive(p, pa) < drive(q, qb) + 150.0f) continue;
+                    if (!game::StuckHint::clear_of_vehicles(*world, p, t) ||
+                        !game::StuckHint::clear_of_vehicles(*world, q, t))
+                        continue;
+                    from = p;
+                    beside = q;
+                    found = true;
+                }
+    ASSERT_TRUE(found);
+    auto* stuck = rt.find_any("StuckHint")->get_component<game::StuckHint>();
+    t.set_position(from + Vec3(0, 2.0f, 0));
+    rt.frame(kDt);
+    stuck->back_to_road();
+    EXPECT_LT(glm::length(Vec3(t.position().x - beside.x, 0, t.position().z - beside.z)), 0.5f);
+    // Without a goal it is the nearest free point, the one it stood on.
+    stuck->goal = nullptr;
+    t.set_position(from + Vec3(0, 2.0f, 0));
+    rt.frame(kDt);
+    stuck->back_to_road();
+    EXPECT_LT(glm::length(Vec3(t.position().x - from.x, 0, t.position().z - from.z)), 0.5f);
 }
 
 // The hint's key comes from the controls table: T by default, shown on the button, and once rebound the new
