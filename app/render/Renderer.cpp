@@ -384,6 +384,7 @@ struct Renderer::Impl {
     int flame_w = 0, flame_h = 0;
     GLenum flame_depth_format = 0;
     bool flames_full = false; // the world's depth could not be copied: flames at full resolution
+    int flames_readied = 0;   // steps of the half-resolution pass drawn ahead of the first flames
     std::vector<TexelRect> flame_cells, flame_pieces; // what the flames cover, in the smaller picture
 
     // Per-frame lists; cleared, never freed, so a steady frame allocates nothing.
@@ -481,6 +482,8 @@ struct Renderer::Impl {
     void particle_pass(const FrameView& v, const QualityLevel& q);
     bool half_res_flames(const FrameView& v);
     GLenum world_depth_format(GLuint framebuffer) const;
+    bool ensure_flame_target(GLuint world, int fw, int fh);
+    void ready_flames(const FrameView& v);
     void upscale(const FrameView& v);
 
     void walk(engine::GameObject& g, const Mat4& parent);
@@ -707,6 +710,7 @@ void Renderer::Impl::release() {
     shadow_size = scene_w = scene_h = flame_w = flame_h = 0;
     flame_depth_format = 0;
     flames_full = false;
+    flames_readied = 0;
     forget_shadow();
     ready = false;
 }
@@ -1684,6 +1688,7 @@ void Renderer::Impl::particle_pass(const FrameView& v, const QualityLevel& q) {
     gl.depth(true, false);
     draw_sprites(kSmoke, Blend::Alpha);
     draw_sprites(kDroplet, Blend::Alpha);
+    if (q.half_res_flames) ready_flames(v);
     if (!q.half_res_flames || !half_res_flames(v)) draw_sprites(kFlame, Blend::Add);
     gl.cull(false);
     gl.depth(true, false);
@@ -1715,6 +1720,96 @@ GLenum Renderer::Impl::world_depth_format(GLuint framebuffer) const {
     if (bits == 32) return GL_DEPTH_COMPONENT32;
     if (bits == 16) return GL_DEPTH_COMPONENT16;
     return 0;
+}
+
+// The smaller picture for the flames and its depth, of the world's depth format; false (flames at full
+// resolution from then on) when the world's picture has no depth.
+bool Renderer::Impl::ensure_flame_target(GLuint world, int fw, int fh) {
+    if (flame_fbo && fw == flame_w && fh == flame_h && flame_depth_format) return true;
+    flame_depth_format = world_depth_format(world);
+    if (!flame_depth_format) {
+        flames_full = true;
+        if (!quiet) engine::log("renderer: the picture has no depth to copy; flames at full resolution");
+        glBindFramebuffer(GL_FRAMEBUFFER, world);
+        return false;
+    }
+    if (!flame_fbo) {
+        glGenFramebuffers(1, &flame_fbo);
+        glGenTextures(1, &flame_color);
+        glGenRenderbuffers(1, &flame_depth);
+    }
+    glBindTexture(GL_TEXTURE_2D, flame_color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fw, fh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    gl.forget();
+    glBindRenderbuffer(GL_RENDERBUFFER, flame_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, flame_depth_format, fw, fh);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, flame_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, flame_color, 0);
+    const bool with_stencil =
+        flame_depth_format == GL_DEPTH24_STENCIL8 || flame_depth_format == GL_DEPTH32F_STENCIL8;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                              with_stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, flame_depth);
+    flame_w = fw;
+    flame_h = fh;
+    return true;
+}
+
+// Mesa readies a program's code at its first draw in a state, and the half-resolution pass draws three
+// the frame's others do not (the flames into the smaller picture, the copy of the depth and the overlay):
+// drawn once ahead, one a frame and shading no pixel, before the first flames show up, so that frame
+// does not stall for them.
+void Renderer::Impl::ready_flames(const FrameView& v) {
+    if (flames_readied >= 3 || flames_full || frame_no < 2) return;
+    if (!sprites[kFlame].empty()) { // the flames are here: their pass readies itself
+        flames_readied = 3;
+        return;
+    }
+    const GLuint world = static_cast<GLuint>(v.scaled ? scene_fbo : static_cast<GLuint>(v.target));
+    const int fw = (v.draw_w + 1) / 2, fh = (v.draw_h + 1) / 2;
+    if (!ensure_flame_target(world, fw, fh)) return;
+    switch (flames_readied++) {
+    case 0: // the depth copy, of one texel
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, world);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, flame_fbo);
+        glBlitFramebuffer(0, 0, 2, 2, 0, 0, 1, 1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        break;
+    case 1: { // the flames' program into the smaller picture, with the sprite of no size
+        std::string error;
+        const GLuint program = sprite_program(kFlame, error);
+        if (!program) break;
+        glBindFramebuffer(GL_FRAMEBUFFER, flame_fbo);
+        glViewport(0, 0, fw, fh);
+        gl.program(program);
+        gl.blend(Blend::Add);
+        gl.cull(false);
+        gl.depth(true, false);
+        gl.vertex_array(sprite_vao);
+        draw_sprite_instances(0, 1);
+        break;
+    }
+    default: // the overlay, over a rectangle of no size
+        glBindFramebuffer(GL_FRAMEBUFFER, world);
+        gl.depth(false, false);
+        gl.blend(Blend::Premultiplied);
+        gl.program(overlay_prog);
+        gl.texture(0, flame_color);
+        gl.vertex_array(empty_vao);
+        glUniform4f(overlay_rect_loc, 0.0f, 0.0f, 0.0f, 0.0f);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl.texture(0, 0);
+        break;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, world);
+    glViewport(0, 0, v.draw_w, v.draw_h);
+    gl.cull(false);
+    gl.depth(true, false);
 }
 
 // The flames are faint and overlap by the hundred, so their pixels cost more than all the rest of a fire:
@@ -1752,40 +1847,7 @@ bool Renderer::Impl::half_res_flames(const FrameView& v) {
     if (flame_pieces.empty()) return true; // none on screen
 
     const GLuint world = static_cast<GLuint>(v.scaled ? scene_fbo : static_cast<GLuint>(v.target));
-    if (!flame_fbo || fw != flame_w || fh != flame_h || !flame_depth_format) {
-        flame_depth_format = world_depth_format(world);
-        if (!flame_depth_format) {
-            flames_full = true;
-            if (!quiet) engine::log("renderer: the picture has no depth to copy; flames at full resolution");
-            glBindFramebuffer(GL_FRAMEBUFFER, world);
-            return false;
-        }
-        if (!flame_fbo) {
-            glGenFramebuffers(1, &flame_fbo);
-            glGenTextures(1, &flame_color);
-            glGenRenderbuffers(1, &flame_depth);
-        }
-        glBindTexture(GL_TEXTURE_2D, flame_color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fw, fh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        gl.forget();
-        glBindRenderbuffer(GL_RENDERBUFFER, flame_depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, flame_depth_format, fw, fh);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, flame_fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, flame_color, 0);
-        const bool with_stencil =
-            flame_depth_format == GL_DEPTH24_STENCIL8 || flame_depth_format == GL_DEPTH32F_STENCIL8;
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER,
-                                  with_stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                                  GL_RENDERBUFFER, flame_depth);
-        flame_w = fw;
-        flame_h = fh;
-    }
+    if (!ensure_flame_target(world, fw, fh)) return false;
     // The world's depth under the flames, one pixel in four.
     while (glGetError() != GL_NO_ERROR) {
     }
