@@ -183,7 +183,8 @@ float TrafficVehicle::target_speed(const RoadTraffic& t, const Vec3& fwd) {
     // keep_behind only looks look_ahead along fwd and a lane and a bit to the side: the ground box around
     // that stretch holds everything it can see.
     // A vehicle going round the player stands off its line: the box widens by how far it may be off.
-    const float side = kLaneHalfWidth + look_ahead * 0.1f + std::max(t.round_offset, t.yield_offset);
+    const float side =
+        kLaneHalfWidth + look_ahead * 0.1f + (t.going_round_count_ > 0 ? t.round_offset : 0.0f);
     const Vec3 tip = me + fwd * look_ahead;
     t.for_each_entry_in(std::min(me.x, tip.x) - side, std::min(me.z, tip.z) - side,
                         std::max(me.x, tip.x) + side, std::max(me.z, tip.z) + side,
@@ -592,8 +593,12 @@ float TrafficVehicle::junction_gate(RoadTraffic& t, float goal) {
     if (committed_) return goal; // cleared to cross: it never stops for the crossing once cleared
     const float to_end = glm::length(flat(here.points.back() - pos_));
     const float brake = std::max(0.1f, tuning.braking) * kBrakeMargin;
-    // Slowing for a queue on its way on, near its lane's end: another way on with room will do.
-    if (to_end <= t.junction_wait_distance && speed < 3.0f)
+    // Slowing for a queue on its way on, near its lane's end: another way on with room will do. It looks
+    // for one a few times a second.
+    const float now = static_cast<float>(runtime().time().fixed_time);
+    const bool look_for_other = now >= other_look_at_;
+    if (look_for_other) other_look_at_ = now + 0.25f;
+    if (look_for_other && to_end <= t.junction_wait_distance && speed < 3.0f)
         if (const int taken = choose_next(t); taken >= 0 && !t.room_past_crossing(*this, lane, taken))
             if (const int other = choose_other(t, taken, false); other >= 0) next_lane_ = other;
     if (to_end > std::max(3.0f, speed * speed / (2.0f * brake) + 2.0f)) return goal;
@@ -605,7 +610,7 @@ float TrafficVehicle::junction_gate(RoadTraffic& t, float goal) {
     // is room (so nobody waits for it meanwhile).
     const TrafficVehicle* full = nullptr;
     if (!t.room_past_crossing(*this, lane, next, &full)) {
-        const int other = choose_other(t, next, false);
+        const int other = look_for_other ? choose_other(t, next, false) : -1;
         if (other < 0) {
             held_by_player_ = held_by_player_ || (full && full->held_by_player_);
             junction_since_ = -1.0f;
@@ -613,7 +618,6 @@ float TrafficVehicle::junction_gate(RoadTraffic& t, float goal) {
         }
         next = next_lane_ = other;
     }
-    const float now = static_cast<float>(runtime().time().fixed_time);
     const float since = junction_since_ >= 0.0f ? junction_since_ : now;
     // The player's vehicle in the crossing, or at its mouth, goes first. A player who stands there for
     // long lets by those whose way keeps clear of the vehicle, and the others take such a way if there is
@@ -1354,6 +1358,10 @@ void RoadTraffic::fixed_update() {
     }
     break_gridlock();
     compact();
+    // Vehicles going round the player stand off their lanes' lines: the others look wider while there are.
+    going_round_count_ = 0;
+    for (const auto& ref : vehicles_)
+        if (const TrafficVehicle* v = ref.get(); v && v->going_round_) ++going_round_count_;
     const int target = target_count >= 0 ? target_count : peak_count_;
     for (int i = 0; i < refill_per_step && ai_vehicle_count() < target; ++i)
         spawn_random_vehicle(-1, -1);

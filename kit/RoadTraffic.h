@@ -213,6 +213,7 @@ class TrafficVehicle final : public engine::Behaviour {
         float min_across = 0.0f, max_across = 0.0f, far = 0.0f;
     };
     BoxSeen box_;
+    float other_look_at_ = 0.0f; // looks for another way on from then (game seconds)
     bool going_round_ = false;
     float round_offset_ = 0.0f; // how far right of its lane's line it goes round
     // With no way round, it backs off along its lane to give the player room, and stands back while the
@@ -420,6 +421,7 @@ class RoadTraffic : public engine::Behaviour {
     // queue that stands locked where the player does not see it.
     void break_gridlock();
     int gridlock_removals_ = 0;
+    int going_round_count_ = 0; // vehicles going round the player, as of the last step
     std::uint64_t gridlock_sweep_ = 0;
     // The main camera, found a few times a second.
     const engine::Camera* camera() const;
