@@ -79,6 +79,8 @@ struct City {
         rt.frame(kDt);
         if (Selectable* car = ui::find_control("Car1")) car->press();
         rt.frame(kDt);
+        for (int i = 0; i < 600 && !gm().Current_Player; ++i)
+            rt.frame(kDt);
     }
     game::GameManager& gm() { return *game::GameManager::Instance; }
     GameObject& truck() { return gm().Current_Player->game_object(); }
