@@ -392,10 +392,16 @@ struct UiDrawer::Impl {
                 return ImVec2{c.x + x * std::cos(head) - y * std::sin(head),
                               c.y + x * std::sin(head) + y * std::cos(head)};
             };
-            dl.AddTriangleFilled(rot(0, -s * 1.3f), rot(s * 0.8f, s), rot(-s * 0.8f, s),
-                                 to_u32({0.2f, 0.7f, 1.0f, 1.0f}, alpha));
-            dl.AddTriangle(rot(0, -s * 1.3f), rot(s * 0.8f, s), rot(-s * 0.8f, s),
-                           to_u32(Color::white(), alpha), std::max(1.0f, 1.5f * ui_scale));
+            // An arrowhead with a notched tail, so which end leads reads at a glance even this small (a
+            // plain wide triangle could be taken for pointing either way).
+            const ImVec2 tip = rot(0, -s * 1.4f), left = rot(-s * 0.85f, s), right = rot(s * 0.85f, s),
+                         notch = rot(0, s * 0.35f);
+            const ImU32 fill = to_u32({0.2f, 0.7f, 1.0f, 1.0f}, alpha);
+            dl.AddTriangleFilled(tip, notch, left, fill);
+            dl.AddTriangleFilled(tip, right, notch, fill);
+            const ImVec2 outline[] = {tip, right, notch, left};
+            dl.AddPolyline(outline, 4, to_u32(Color::white(), alpha), ImDrawFlags_Closed,
+                           std::max(1.0f, 1.5f * ui_scale));
         }
         dl.AddRect(a, b, to_u32({1, 1, 1, 0.7f}, alpha), 0.0f, 0, std::max(1.0f, 2.0f * ui_scale));
     }
