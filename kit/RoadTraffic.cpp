@@ -1352,7 +1352,13 @@ void RoadTraffic::fixed_update() {
         const Vec3 centre = m->position();
         for (const auto& ref : vehicles_) {
             TrafficVehicle* v = ref.get();
-            if (v && !v->is_pending_destroy() && distance(v->position(), centre) > recycle_distance)
+            if (!v || v->is_pending_destroy()) continue;
+            const float d = distance(v->position(), centre);
+            // One the player's camera still sees down a long street stays until it is out of sight (or
+            // twice as far): vehicles do not vanish before the player's eyes.
+            if (d > recycle_distance &&
+                (d > 2.0f * recycle_distance ||
+                 !seen_by_player(v->body_position(), v->heading_, v->tuning.half_length)))
                 scene().destroy(v->game_object());
         }
     }

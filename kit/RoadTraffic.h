@@ -254,9 +254,9 @@ class RoadTraffic : public engine::Behaviour {
     std::vector<engine::Prefab> vehicle_prefabs; // random pick per spawn
     float spawn_min_distance = 30.0f;            // never spawn right next to the player
     float spawn_max_distance = 180.0f;
-    float recycle_distance = 260.0f;
-    float min_gap = 9.0f; // metres between vehicles on a lane (and between spawn spots)
-    int spawn_tries = 8;  // candidate spots per spawn request
+    float recycle_distance = 260.0f; // taken off beyond this, once the camera does not see it
+    float min_gap = 9.0f;            // metres between vehicles on a lane (and between spawn spots)
+    int spawn_tries = 8;             // candidate spots per spawn request
     // The count the traffic refills to by itself after losses; -1 keeps the highest count reached so far.
     int target_count = -1;
     int refill_per_step = 4;       // refill requests per physics step at most

@@ -335,4 +335,40 @@ TEST(TrafficAroundThePlayer, AtACrossingThePlayerStandsInWaysClearOfItGoAfterAWh
     EXPECT_LT(blocked.speed, 0.5f);
 }
 
+TEST(TrafficGridlock, AFarVehicleTheCameraSeesStaysUntilOutOfSightOrTwiceAsFar) {
+    // One long street north of the player; a car stands 300 m up it (past the recycle distance) and one
+    // 600 m up (past twice that). The camera stands at the player.
+    LaneGraph g;
+    Lane street;
+    street.points = {Vec3(0, 0, 20), Vec3(0, 0, 1200)};
+    g.lanes = {street};
+    struct Case {
+        const char* name;
+        float yaw;
+        bool wall, near_stays;
+    };
+    for (const Case c :
+         {Case{"looking up the street", 0.0f, false, true}, Case{"looking away", 180.0f, false, false},
+          Case{"a wall before the camera", 0.0f, true, false}}) {
+        SCOPED_TRACE(c.name);
+        traffic_test::HandPlacedTraffic w(g, 4);
+        Ref<TrafficVehicle> near_one(&w.car(0, 1, Vec3(0, 0, 300), 0.0f));
+        Ref<TrafficVehicle> far_one(&w.car(0, 1, Vec3(0, 0, 600), 0.0f));
+        GameObject& player = w.scene.create("Player");
+        w.traffic->set_monitored_transform(&player.transform());
+        GameObject& eye = w.scene.create("Camera");
+        eye.add_component<Camera>().far_clip = 2000.0f;
+        eye.transform().set_position(Vec3(0, 3, 0));
+        eye.transform().set_euler_angles(Vec3(0, c.yaw, 0));
+        if (c.wall) {
+            GameObject& block = w.scene.create("Wall");
+            block.add_component<BoxCollider>(Vec3(20, 20, 1));
+            block.transform().set_position(Vec3(0, 5, 10));
+        }
+        w.rt.run_frames(5, kStep);
+        EXPECT_EQ(static_cast<bool>(near_one), c.near_stays);
+        EXPECT_FALSE(far_one);
+    }
+}
+
 } // namespace
