@@ -28,6 +28,8 @@ constexpr float kCorridorMargin = 0.35f; // and a little room to the side
 constexpr float kJunctionMerge = 10.0f;  // lane ends and starts closer than this meet at one crossing
 constexpr float kWaitingSpeed = 0.5f;    // m/s: held below this by the player, it waits for the player
 constexpr float kQueueMoving = 1.0f;     // m/s: a vehicle this fast drives on; a slower one stands in a queue
+constexpr float kTrafficFriction = 0.05f; // a traffic body's grip on what touches it
+constexpr float kJunctionStand = 0.5f; // a vehicle waiting to cross stands this far short of its lane's end
 
 Vec3 flat(const Vec3& v) {
     return Vec3(v.x, 0.0f, v.z);
@@ -509,12 +511,19 @@ bool TrafficVehicle::make_way(RoadTraffic& t, const Vec3& fwd, float dt, float& 
     bool pulling_over = false;
     // Inside a closed area (a burning site) it never stands to make way: it drives on and out.
     const bool in_closed = !t.closed_.empty() && t.in_closed_area(pos_);
+    // Once in a crossing it neither pulls over nor waits there: it drives on and clears the crossing, so it
+    // never stands in the emergency vehicle's way across it. In it are a vehicle on its way across to its
+    // next lane, until its rear is on that lane, and one cleared to cross whose front is past where it stands
+    // to wait at its lane's end (or that can no longer stop there).
+    const bool at_end = segment == static_cast<int>(here.points.size()) - 1 && !here.next.empty();
+    const float to_end = at_end ? glm::length(flat(here.points.back() - pos_)) : 0.0f;
+    constexpr float kPastStand = 0.3f; // past where it stands by this much, it is in
+    const bool entering =
+        at_end && committed_ &&
+        speed * speed / (2.0f * std::max(0.1f, tuning.braking)) > to_end - (kJunctionStand - kPastStand);
+    const bool in_crossing = entering || (segment <= 1 && along_lane(t.graph) < tuning.half_length + 0.5f);
     if (yield_ == YieldState::PullOver && !in_closed) {
-        // Crossing a junction (on its way to the next lane's first point) it cannot pull over: it drives on,
-        // until its front is on the next lane, so it never stands across the crossing behind one at the kerb.
-        const bool crossing =
-            segment == 0 && glm::length(flat(here.points.front() - pos_)) > tuning.half_length + 0.5f;
-        if (!crossing) {
+        if (!in_crossing) {
             lateral_goal_ = static_cast<float>(t.kerb_side < 0 ? -1 : 1) * t.yield_offset;
             pulling_over = true;
         }
@@ -524,9 +533,7 @@ bool TrafficVehicle::make_way(RoadTraffic& t, const Vec3& fwd, float dt, float& 
         goal = std::min(goal, cruise * t.oncoming_speed);
     }
     // About to enter a junction the emergency vehicle is crossing or heading for: wait at the lane's end.
-    if (!pulling_over && !in_closed && segment == static_cast<int>(here.points.size()) - 1 &&
-        !here.next.empty()) {
-        const float to_end = glm::length(flat(here.points.back() - pos_));
+    if (!pulling_over && !in_closed && at_end && !entering) {
         if (to_end <= t.junction_wait_distance) {
             Vec3 j = here.points.back();
             int n = 1;
@@ -544,7 +551,7 @@ bool TrafficVehicle::make_way(RoadTraffic& t, const Vec3& fwd, float dt, float& 
             if (crossing || heading_there) {
                 junction_wait_ = true;
                 const float brake = std::max(0.1f, tuning.braking) * kBrakeMargin;
-                goal = std::min(goal, std::sqrt(2.0f * brake * std::max(0.0f, to_end - 0.5f)));
+                goal = std::min(goal, std::sqrt(2.0f * brake * std::max(0.0f, to_end - kJunctionStand)));
             }
         }
     }
@@ -602,7 +609,8 @@ float TrafficVehicle::junction_gate(RoadTraffic& t, float goal) {
         if (const int taken = choose_next(t); taken >= 0 && !t.room_past_crossing(*this, lane, taken))
             if (const int other = choose_other(t, taken, false); other >= 0) next_lane_ = other;
     if (to_end > std::max(3.0f, speed * speed / (2.0f * brake) + 2.0f)) return goal;
-    const float stop_at_end = std::min(goal, std::sqrt(2.0f * brake * std::max(0.0f, to_end - 0.5f)));
+    const float stop_at_end =
+        std::min(goal, std::sqrt(2.0f * brake * std::max(0.0f, to_end - kJunctionStand)));
     int next = choose_next(t);
     if (next < 0) return goal;
     // A queue standing on the next lane with no room for it past the crossing: it takes another way on that
@@ -1286,6 +1294,9 @@ bool RoadTraffic::spawn_random_vehicle(int road, int lane) {
         if (!body) body = &g->add_component<Rigidbody>(1200.0f);
         body->set_kinematic(true);
         body->set_use_gravity(false);
+        // Slick: the player's vehicle that runs into one slides along it and can steer away, rather than
+        // being gripped by a body that never gives.
+        body->set_friction(kTrafficFriction);
         float half = kDefaultBody.z * 0.5f;
         if (auto* box = g->get_component_in_children<BoxCollider>(true)) {
             half = box->size().z * 0.5f + box->center().z;

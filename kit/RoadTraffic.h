@@ -44,10 +44,12 @@
 // and direction, within yield_ahead and in its path, waits its own reaction delay (drawn once per vehicle
 // from the runtime's random source, when it first has to react), then pulls yield_offset towards the kerb
 // side of its lane and slows to a stop; it drives on once the emergency vehicle has passed it by
-// yield_resume (or the siren went off, or the emergency vehicle turned away). A vehicle crossing a junction
-// cannot pull over there and drives on until it is on its next lane. Oncoming vehicles within yield_ahead
-// slow to oncoming_speed x their cruise; a vehicle about to enter a junction that the emergency vehicle is
-// crossing, or is heading for within yield_ahead, waits at its lane's end. Each vehicle looks at the one
+// yield_resume (or the siren went off, or the emergency vehicle turned away). A vehicle already in a
+// crossing (on its way across, until its rear is on its next lane, or cleared to cross with its front past
+// where it stands to wait) neither pulls over nor waits there: it drives on and clears the crossing. Oncoming
+// vehicles within yield_ahead slow to oncoming_speed x their cruise; a vehicle not yet in a junction that the
+// emergency vehicle is crossing, or is heading for within yield_ahead, waits at its lane's end. Traffic
+// bodies are slick: the player's vehicle slides along one it runs into. Each vehicle looks at the one
 // emergency vehicle, seen once per step: no vehicle looks at the others for it. With the siren off nothing
 // of this runs and the traffic drives as before.
 #pragma once

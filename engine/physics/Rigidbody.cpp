@@ -33,7 +33,7 @@ Rigidbody::Rigidbody(float mass) : mass_(mass) {
                                                   btVector3(1, 1, 1) * (0.1f * mass_));
     info.m_linearDamping = 0.0f; // the game's drag is applied after each step instead
     info.m_angularDamping = 0.0f;
-    info.m_friction = 0.6f;
+    info.m_friction = friction_;
     body_->rb = std::make_unique<btRigidBody>(info);
     body_->rb->setUserIndex(kKindBody);
     body_->rb->setUserPointer(body_.get());
@@ -70,6 +70,15 @@ void Rigidbody::set_kinematic(bool k) {
         body_->rb->setAngularVelocity(btVector3(0, 0, 0));
     }
     changed(*this, *body_);
+}
+
+void Rigidbody::set_friction(float f) {
+    if (!(f >= 0.0f)) {
+        log("rigidbody friction must be 0 or more, got " + std::to_string(f));
+        return;
+    }
+    friction_ = f;
+    body_->rb->setFriction(f);
 }
 
 void Rigidbody::set_use_gravity(bool g) {

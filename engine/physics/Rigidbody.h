@@ -29,6 +29,10 @@ class Rigidbody final : public Component {
     void set_kinematic(bool k);
     bool use_gravity() const { return use_gravity_; }
     void set_use_gravity(bool g);
+    // How much it grips what it touches, from 0 (slides along it) up; the grip of a contact is the two
+    // bodies' values multiplied. Negative or not a number: logged and ignored.
+    float friction() const { return friction_; }
+    void set_friction(float f);
     // Keeps the body upright (no rotation about x and z); walkers use it.
     void set_freeze_rotation(bool f);
     bool freeze_rotation() const { return freeze_rotation_; }
@@ -70,6 +74,7 @@ class Rigidbody final : public Component {
     bool use_gravity_ = true;
     bool freeze_rotation_ = false;
     bool can_sleep_ = true;
+    float friction_ = 0.6f;
     Vec3 com_{0.0f};
     std::unique_ptr<Body> body_;
 };

@@ -266,6 +266,46 @@ TEST_F(PhysicsFixture, KinematicBodiesFollowMovesAndPushDynamicOnes) {
     EXPECT_GT(crate.transform().position().z, 6.0f) << "pushed ahead of the mover";
 }
 
+TEST_F(PhysicsFixture, ABodySlidesAlongAKinematicOneWithLittleFrictionAndIsHeldByOneWithMore) {
+    // A crate dropped onto a kinematic slab, moving sideways: a slab that grips stops it; a slick one lets
+    // it slide on.
+    struct Case {
+        float friction;
+        bool slides;
+    };
+    for (const Case c : {Case{0.6f, false}, Case{0.02f, true}}) {
+        SCOPED_TRACE("friction " + std::to_string(c.friction));
+        Runtime run{3};
+        Scene& s = run.scene();
+        GameObject& slab = s.create("slab");
+        slab.transform().set_position(Vec3(0.0f, 0.0f, 0.0f));
+        slab.add_component<BoxCollider>(Vec3(40.0f, 1.0f, 4.0f));
+        auto& kin = slab.add_component<Rigidbody>(1200.0f);
+        kin.set_kinematic(true);
+        kin.set_use_gravity(false);
+        kin.set_friction(c.friction);
+        EXPECT_FLOAT_EQ(kin.friction(), c.friction);
+        GameObject& crate = s.create("crate");
+        crate.transform().set_position(Vec3(0.0f, 1.0f, 0.0f));
+        crate.add_component<BoxCollider>(Vec3(1.0f));
+        auto& rb = crate.add_component<Rigidbody>(50.0f);
+        run.run_frames(20, kStep);
+        rb.set_velocity(Vec3(4.0f, 0.0f, 0.0f));
+        run.run_frames(50, kStep);
+        if (c.slides) {
+            EXPECT_GT(rb.velocity().x, 3.0f);
+        } else {
+            EXPECT_LT(rb.velocity().x, 0.5f);
+        }
+    }
+    // Bad values change nothing.
+    GameObject& g = scene().create("body");
+    auto& rb = g.add_component<Rigidbody>(1.0f);
+    rb.set_friction(-1.0f);
+    rb.set_friction(std::nanf(""));
+    EXPECT_FLOAT_EQ(rb.friction(), 0.6f);
+}
+
 TEST_F(PhysicsFixture, OverlapSphereFindsCollidersByBounds) {
     make_static_box("a", Vec3(0.0f, 0.0f, 2.0f), Vec3(1.0f));
     make_static_box("b", Vec3(0.0f, 0.0f, 8.0f), Vec3(1.0f));
