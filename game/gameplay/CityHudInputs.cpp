@@ -149,7 +149,12 @@ void LabelPop::update() {
 void MeterBackdrop::update() {
     Image* w = wheel.get();
     auto* img = game_object().get_component<Image>();
-    if (img) img->color.a = w && w->fill_amount > 0.0f ? alpha : 0.0f;
+    if (img) img->color.a = alpha_for(w ? w->fill_amount : 0.0f, alpha);
+}
+
+float MeterBackdrop::alpha_for(float fill, float full_alpha) {
+    constexpr float kWhole = 0.6f;
+    return full_alpha * std::clamp(fill / kWhole, 0.0f, 1.0f);
 }
 
 void MatchAlpha::update() {

@@ -86,6 +86,9 @@ class MeterBackdrop final : public engine::Behaviour {
   public:
     engine::Ref<engine::Image> wheel;
     float alpha = 0.72f;
+    // The backdrop fades in as the wheel fills: a slide only starting to build shows its thin arc alone,
+    // not a dark box round almost nothing; from 60 % filled on (and while drifting) it is whole.
+    static float alpha_for(float fill, float full_alpha);
     void update() override;
 };
 

@@ -54,4 +54,15 @@ TEST(HudMeasures, HardBrakingOnlyAtSpeed) {
     EXPECT_FALSE(HudMeasures::hard_braking(-50.0f, 1.0f, 0.0f, false)); // reversing fast, throttle forward
 }
 
+TEST(MeterBackdrop, FadesInAsTheDriftWheelFills) {
+    struct Case {
+        float fill, alpha;
+    };
+    // No drift: no box; a slide just starting: barely there round its thin arc; well under way and
+    // drifting: the whole backdrop.
+    for (const Case& c : {Case{0.0f, 0.0f}, Case{0.06f, 0.072f}, Case{0.3f, 0.36f}, Case{0.6f, 0.72f},
+                          Case{1.0f, 0.72f}, Case{-0.5f, 0.0f}, Case{3.0f, 0.72f}})
+        EXPECT_NEAR(game::MeterBackdrop::alpha_for(c.fill, 0.72f), c.alpha, 1e-4f) << c.fill;
+}
+
 } // namespace
