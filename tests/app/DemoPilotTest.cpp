@@ -1,5 +1,6 @@
 // The demo bot completes a paid job on the real city level for several seeds, driving all the way.
 #include "app/runner/DemoPilot.h"
+#include "CityStart.h"
 #include "app/runner/LaneDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStore.h"
@@ -75,17 +76,10 @@ namespace {
 // A car left standing in the fire engine's lane: the driver waits a little, backs off and goes round it.
 TEST(LaneDriverTest, ABodyThatStaysInTheLaneIsDrivenRound) {
     Runtime rt(3);
-    rt.set_store(std::make_shared<MemoryStore>());
-    scenes::register_all(rt, scenes::SceneOptions{0});
-    rt.load_scene(1);
-    const float dt = 1.0f / 60.0f;
-    rt.run_frames(10, dt);
-    ASSERT_NE(ui::find_control("Car1"), nullptr);
-    ui::find_control("Car1")->press();
-    rt.run_frames(10, dt);
-    auto* gm = game::GameManager::Instance.get();
-    ASSERT_TRUE(gm && gm->Current_Player);
-    Transform& car = *gm->Current_Player;
+    Transform* player = city_start::in_the_fire_engine(rt, 0);
+    ASSERT_NE(player, nullptr);
+    const float dt = city_start::kFrame;
+    Transform& car = *player;
     auto* vc = car.game_object().get_component<kit::VehicleController>();
     ASSERT_NE(vc, nullptr);
 

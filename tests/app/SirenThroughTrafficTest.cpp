@@ -1,6 +1,7 @@
 // The fire engine with its siren on, driven by the lane driver through the real city's heavy traffic (200
 // vehicles): the traffic ahead makes way, so over 600 m of road, with one turn, it keeps above the 30 km/h a
 // call needs for most of the way.
+#include "CityStart.h"
 #include "app/runner/LaneDriver.h"
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
@@ -29,20 +30,11 @@ struct Drive {
 Drive drive_with_siren(std::uint64_t seed, bool siren) {
     Drive out;
     Runtime rt(seed);
-    rt.set_store(std::make_shared<MemoryStore>());
-    scenes::register_all(rt, scenes::SceneOptions{200});
-    rt.load_scene(1);
-    const float dt = 1.0f / 60.0f;
-    rt.run_frames(10, dt);
-    Selectable* pick = ui::find_control("Car1");
-    EXPECT_NE(pick, nullptr);
-    if (!pick) return out;
-    pick->press();
-    rt.run_frames(10, dt);
+    Transform* player = city_start::in_the_fire_engine(rt, 200);
+    if (!player) return out;
+    const float dt = city_start::kFrame;
     auto* gm = game::GameManager::Instance.get();
-    EXPECT_TRUE(gm && gm->Current_Player);
-    if (!gm || !gm->Current_Player) return out;
-    Transform& car = *gm->Current_Player;
+    Transform& car = *player;
     auto* vc = car.game_object().get_component<kit::VehicleController>();
     EXPECT_NE(vc, nullptr);
     if (!vc) return out;

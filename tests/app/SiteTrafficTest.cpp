@@ -1,5 +1,6 @@
 // On the real city: while an accepted job's site burns, the lanes beside it are closed to traffic, nothing
 // new is placed on them, and once its fires are out they open again.
+#include "CityStart.h"
 #include "engine/core/MemoryStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/ParticleSystem.h"
@@ -18,15 +19,8 @@ using namespace engine;
 
 TEST(SiteTraffic, TheLanesBesideABurningSiteCloseWhileTheJobRuns) {
     Runtime rt(2);
-    rt.set_store(std::make_shared<MemoryStore>());
-    scenes::register_all(rt, scenes::SceneOptions{200});
-    rt.load_scene(1);
-    const float dt = 1.0f / 60.0f;
-    rt.run_frames(10, dt);
-    Selectable* pick = ui::find_control("Car1");
-    ASSERT_NE(pick, nullptr);
-    pick->press();
-    rt.run_frames(10, dt);
+    ASSERT_NE(city_start::in_the_fire_engine(rt, 200), nullptr);
+    const float dt = city_start::kFrame;
     auto* gm = game::GameManager::Instance.get();
     auto* calls = game::CALLSYSTEM::Instance_CallingSystem.get();
     ASSERT_TRUE(gm && calls && gm->traffic_system);

@@ -25,6 +25,22 @@ inline engine::GameObject& make_car(engine::Scene& s) {
     return g;
 }
 
+// Two roads crossing at the origin, one way each; lanes end (and start) 8 m short of it: lane 0 comes from
+// the south into 1 (north on, at x = 0), lane 2 from the west into 3 (east on, at z = 0).
+inline kit::LaneGraph cross_roads() {
+    using engine::Vec3;
+    kit::LaneGraph g;
+    kit::Lane n_in, n_out, e_in, e_out;
+    n_in.points = {Vec3(0, 0, -200), Vec3(0, 0, -100), Vec3(0, 0, -8)};
+    n_in.next = {1};
+    n_out.points = {Vec3(0, 0, 8), Vec3(0, 0, 200)};
+    e_in.points = {Vec3(-200, 0, 0), Vec3(-100, 0, 0), Vec3(-8, 0, 0)};
+    e_in.next = {3};
+    e_out.points = {Vec3(8, 0, 0), Vec3(200, 0, 0)};
+    g.lanes = {n_in, n_out, e_in, e_out};
+    return g;
+}
+
 struct HandPlacedTraffic {
     HandPlacedTraffic(kit::LaneGraph g, std::uint64_t seed) : rt(seed) {
         scene.system<engine::PhysicsWorld>();

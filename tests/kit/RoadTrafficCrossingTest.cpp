@@ -18,22 +18,8 @@ using kit::TrafficVehicle;
 
 namespace {
 
+using traffic_test::cross_roads;
 using traffic_test::kStep;
-
-// Two roads crossing at the origin; lanes end (and start) 8 m short of it. Lane 0 comes from the south into
-// 1, north on at x = 0; lane 2 comes from the west into 3 (east on) or 1 (turning north).
-LaneGraph cross_roads() {
-    LaneGraph g;
-    Lane n_in, n_out, e_in, e_out;
-    n_in.points = {Vec3(0, 0, -200), Vec3(0, 0, -100), Vec3(0, 0, -8)};
-    n_in.next = {1};
-    n_out.points = {Vec3(0, 0, 8), Vec3(0, 0, 200)};
-    e_in.points = {Vec3(-200, 0, 0), Vec3(-100, 0, 0), Vec3(-8, 0, 0)};
-    e_in.next = {3};
-    e_out.points = {Vec3(8, 0, 0), Vec3(200, 0, 0)};
-    g.lanes = {n_in, n_out, e_in, e_out};
-    return g;
-}
 
 constexpr float kCrossing = 8.0f; // the crossing's square: |x| and |z| below this
 

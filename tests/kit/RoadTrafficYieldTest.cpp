@@ -40,21 +40,6 @@ LaneGraph two_way_road() {
     return g;
 }
 
-// A crossing at the origin: lanes 0 (north, ending 8 m short of it) into 1 (north on), and 2 (east, ending 8
-// m short) into 3 (east on).
-LaneGraph crossing() {
-    LaneGraph g;
-    Lane n_in, n_out, e_in, e_out;
-    n_in.points = {Vec3(0, 0, -200), Vec3(0, 0, -100), Vec3(0, 0, -8)};
-    n_in.next = {1};
-    n_out.points = {Vec3(0, 0, 8), Vec3(0, 0, 200)};
-    e_in.points = {Vec3(-200, 0, 0), Vec3(-100, 0, 0), Vec3(-8, 0, 0)};
-    e_in.next = {3};
-    e_out.points = {Vec3(8, 0, 0), Vec3(200, 0, 0)};
-    g.lanes = {n_in, n_out, e_in, e_out};
-    return g;
-}
-
 // A scene with traffic on a hand-made graph and an emergency vehicle moved by hand (no body: its direction
 // of travel is where it went since the last step).
 struct YieldWorld {
@@ -174,7 +159,7 @@ TEST(TrafficYield, AnOncomingCarSlowsButDoesNotPullOver) {
 }
 
 TEST(TrafficYield, ACarAboutToEnterAJunctionWaitsForTheEmergencyVehicleToCrossIt) {
-    YieldWorld w(crossing());
+    YieldWorld w(traffic_test::cross_roads());
     TrafficVehicle& v = w.car(2, 2, Vec3(-40, 0, 0), 8.0f); // eastbound, 32 m from its lane's end
     w.emergency(Vec3(-1.1f, 0, -60), kForward, true);       // northbound, 60 m short of the crossing
     const Vec3 engine_speed(0, 0, 10.0f);
@@ -198,7 +183,7 @@ TEST(TrafficYield, ACarAboutToEnterAJunctionWaitsForTheEmergencyVehicleToCrossIt
 }
 
 TEST(TrafficYield, ACarCrossingAJunctionDrivesOnUntilItCanPullOver) {
-    YieldWorld w(crossing());
+    YieldWorld w(traffic_test::cross_roads());
     // In the crossing on its way to lane 1's first point, the fire engine close behind.
     TrafficVehicle& v = w.car(1, 0, Vec3(0, 0, -4), 6.0f);
     w.emergency(Vec3(-1.1f, 0, -16), kForward, true);
