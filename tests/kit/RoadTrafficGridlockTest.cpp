@@ -60,24 +60,33 @@ LaneGraph ring(bool exits) {
     return g;
 }
 
-// Cars 6.5 m apart, bumper to bumper as a queue stands, along every lane of the ring.
-std::vector<TrafficVehicle*> fill_ring(traffic_test::HandPlacedTraffic& w) {
-    std::vector<TrafficVehicle*> cars;
+// Cars 6.5 m apart, bumper to bumper as a queue stands, along every lane of the ring. Held by weak
+// references: the ones taken off the road are gone.
+std::vector<Ref<TrafficVehicle>> fill_ring(traffic_test::HandPlacedTraffic& w) {
+    std::vector<Ref<TrafficVehicle>> cars;
     for (int l = 0; l < 4; ++l) {
         const auto& pts = w.traffic->graph.lanes[l].points;
         const Vec3 d = glm::normalize(pts.back() - pts.front());
         for (float back = 0.5f; back < 58.0f; back += 6.5f) {
             const Vec3 at = pts.back() - d * back;
-            cars.push_back(&w.car(l, ground_distance(at, pts.front()) < 30.0f ? 1 : 2, at, 12.0f));
-            cars.back()->speed = 0.0f;
+            TrafficVehicle& v = w.car(l, ground_distance(at, pts.front()) < 30.0f ? 1 : 2, at, 12.0f);
+            v.speed = 0.0f;
+            cars.emplace_back(&v);
         }
     }
     return cars;
 }
 
-int moving(const std::vector<TrafficVehicle*>& cars) {
-    return static_cast<int>(std::count_if(cars.begin(), cars.end(), [](const TrafficVehicle* v) {
-        return !v->is_pending_destroy() && v->speed > 1.0f;
+// Whether the car is still on the road (not taken off, not about to be).
+const TrafficVehicle* on_road(const Ref<TrafficVehicle>& r) {
+    const TrafficVehicle* v = r.get();
+    return v && !v->is_pending_destroy() ? v : nullptr;
+}
+
+int moving(const std::vector<Ref<TrafficVehicle>>& cars) {
+    return static_cast<int>(std::count_if(cars.begin(), cars.end(), [](const Ref<TrafficVehicle>& r) {
+        const TrafficVehicle* v = on_road(r);
+        return v && v->speed > 1.0f;
     }));
 }
 
@@ -178,7 +187,7 @@ TEST(TrafficGridlock, ARingOfFullLanesDrainsWhereTheCameraDoesNotLook) {
             eye.transform().set_position(Vec3(38, 90, 38));
             eye.transform().set_euler_angles(Vec3(c.camera == 1 ? 90.0f : -90.0f, 0, 0));
         }
-        std::vector<TrafficVehicle*> cars = fill_ring(w);
+        std::vector<Ref<TrafficVehicle>> cars = fill_ring(w);
         const int count = static_cast<int>(cars.size());
         w.rt.run_frames(50 * 10, kStep);
         ASSERT_EQ(moving(cars), 0) << "the ring stands locked";
@@ -187,10 +196,12 @@ TEST(TrafficGridlock, ARingOfFullLanesDrainsWhereTheCameraDoesNotLook) {
         for (int i = 0; i < 50 * 60; ++i) {
             w.rt.frame(kStep);
             most_moving = std::max(most_moving, moving(cars));
-            for (const TrafficVehicle* a : cars)
-                for (const TrafficVehicle* b : cars)
-                    if (a < b && !a->is_pending_destroy() && !b->is_pending_destroy())
+            for (const auto& ra : cars)
+                for (const auto& rb : cars) {
+                    const TrafficVehicle *a = on_road(ra), *b = on_road(rb);
+                    if (a && b && a < b)
                         closest = std::min(closest, ground_distance(a->position(), b->position()));
+                }
         }
         EXPECT_GT(closest, kCarLength);
         if (c.drains) {
@@ -288,19 +299,27 @@ TEST(TrafficAroundThePlayer, GoingRoundItNeverMeetsOncomingTrafficHeadOn) {
     for (const float south_x : {-1.0f, -3.0f}) {
         SCOPED_TRACE(south_x);
         PlayerOnTheRoad w(Vec3(3.6f, 0, 60), 0.0f, south_x);
-        TrafficVehicle& car = w.car(0, 1, Vec3(3, 0, 40), 12.5f);
-        TrafficVehicle& oncoming = w.car(1, 1, Vec3(south_x, 0, 130), 12.5f);
-        bool crashed = false, touched = false;
+        // Both leave the road at their lanes' far ends (z = 300 and z = -100) before the time is up.
+        const Ref<TrafficVehicle> car(&w.car(0, 1, Vec3(3, 0, 40), 12.5f));
+        const Ref<TrafficVehicle> oncoming(&w.car(1, 1, Vec3(south_x, 0, 130), 12.5f));
+        bool crashed = false, touched = false, passed = false;
+        float car_z = 40.0f;
         for (int i = 0; i < 50 * 30; ++i) {
             w.rt.frame(kStep);
+            const TrafficVehicle* c = on_road(car);
+            const TrafficVehicle* o = on_road(oncoming);
+            passed = passed || !o || o->position().z < 0.0f; // it drove on by
+            if (!c) break;
+            car_z = c->position().z;
+            touched = touched || w.touches_player(*c);
+            if (!o) continue;
             // The two bodies, both along z, overlapping.
-            const float body_x = car.position().x + car.heading().z * car.kerb_offset();
-            crashed = crashed || (std::fabs(body_x - oncoming.position().x) < 2.0f &&
-                                  std::fabs(car.position().z - oncoming.position().z) < kCarLength);
-            touched = touched || w.touches_player(car);
+            const float body_x = c->position().x + c->heading().z * c->kerb_offset();
+            crashed = crashed || (std::fabs(body_x - o->position().x) < 2.0f &&
+                                  std::fabs(c->position().z - o->position().z) < kCarLength);
         }
-        EXPECT_GT(car.position().z, 80.0f) << "never got past";
-        EXPECT_LT(oncoming.position().z, 0.0f); // it drove on by
+        EXPECT_GT(car_z, 80.0f) << "never got past";
+        EXPECT_TRUE(passed);
         EXPECT_FALSE(crashed);
         EXPECT_FALSE(touched);
     }
