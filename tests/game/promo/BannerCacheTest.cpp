@@ -106,9 +106,12 @@ TEST_F(PromoFixture, DownloadsLeaveOneWholeFilePerImageVersion) {
     EXPECT_EQ(files_in(dir / "files"), (std::set<std::string>{"a_0.png", "b_2.png", "c_4.png"}));
     std::ifstream in(dir / "files" / "b_2.png", std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(bytes, promotest::png(8, 4, 'b'));         // exactly as received
-    EXPECT_TRUE(logs.contains("FullFilename: a_0.png")); // the back-screen variant logs its four lines
-    EXPECT_TRUE(logs.contains("LocalName: " + (dir / "files" / "a_0.png").string()));
+    EXPECT_EQ(bytes, promotest::png(8, 4, 'b')); // exactly as received
+    // Whichever selection fetches a_0 first names its file: the back-screen one in the log, the main one
+    // in its debug text (the other then finds it cached).
+    for (const std::string& line :
+         {std::string("FullFilename: a_0.png"), "LocalName: " + (dir / "files" / "a_0.png").string()})
+        EXPECT_TRUE(logs.contains(line) || has_text(m, line)) << line;
     EXPECT_TRUE(has_text(m, "Re-downloading (main) banner from URL: " + server.url("/img/b.png?2")));
 }
 
