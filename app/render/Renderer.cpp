@@ -506,6 +506,7 @@ struct Renderer::Impl {
     bool software = false;   // Mesa's software rasteriser
     void ensure_shadow_map(int size);
     void ensure_scene_target(int w, int h);
+    void size_target(GLuint& fbo, GLuint& color, GLuint& depth, GLenum depth_format, int w, int h);
     void upload_instances();
     void upload_sprites();
     void draw_instances(int mesh, GLuint first, GLsizei count);
@@ -1147,14 +1148,16 @@ void Renderer::Impl::ensure_shadow_map(int size) {
     gl.forget();
 }
 
-void Renderer::Impl::ensure_scene_target(int w, int h) {
-    if (scene_fbo && w == scene_w && h == scene_h) return;
-    if (!scene_fbo) {
-        glGenFramebuffers(1, &scene_fbo);
-        glGenTextures(1, &scene_color);
-        glGenRenderbuffers(1, &scene_depth);
+// A picture to draw into: a filtered colour texture and a depth (and stencil) buffer of `depth_format`, made
+// on first use and sized (again) to w × h. Leaves the framebuffer bound.
+void Renderer::Impl::size_target(GLuint& fbo, GLuint& color, GLuint& depth, GLenum depth_format, int w,
+                                 int h) {
+    if (!fbo) {
+        glGenFramebuffers(1, &fbo);
+        glGenTextures(1, &color);
+        glGenRenderbuffers(1, &depth);
     }
-    glBindTexture(GL_TEXTURE_2D, scene_color);
+    glBindTexture(GL_TEXTURE_2D, color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -1162,12 +1165,20 @@ void Renderer::Impl::ensure_scene_target(int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     gl.forget();
-    glBindRenderbuffer(GL_RENDERBUFFER, scene_depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, depth_format, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene_color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, scene_depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    const bool with_stencil = depth_format == GL_DEPTH24_STENCIL8 || depth_format == GL_DEPTH32F_STENCIL8;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                              with_stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, depth);
+}
+
+void Renderer::Impl::ensure_scene_target(int w, int h) {
+    if (scene_fbo && w == scene_w && h == scene_h) return;
+    size_target(scene_fbo, scene_color, scene_depth, GL_DEPTH24_STENCIL8, w, h);
     scene_w = w;
     scene_h = h;
 }
@@ -1733,29 +1744,7 @@ bool Renderer::Impl::ensure_flame_target(GLuint world, int fw, int fh) {
         glBindFramebuffer(GL_FRAMEBUFFER, world);
         return false;
     }
-    if (!flame_fbo) {
-        glGenFramebuffers(1, &flame_fbo);
-        glGenTextures(1, &flame_color);
-        glGenRenderbuffers(1, &flame_depth);
-    }
-    glBindTexture(GL_TEXTURE_2D, flame_color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fw, fh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    gl.forget();
-    glBindRenderbuffer(GL_RENDERBUFFER, flame_depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, flame_depth_format, fw, fh);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, flame_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, flame_color, 0);
-    const bool with_stencil =
-        flame_depth_format == GL_DEPTH24_STENCIL8 || flame_depth_format == GL_DEPTH32F_STENCIL8;
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
-                              with_stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                              GL_RENDERBUFFER, flame_depth);
+    size_target(flame_fbo, flame_color, flame_depth, flame_depth_format, fw, fh);
     flame_w = fw;
     flame_h = fh;
     return true;
